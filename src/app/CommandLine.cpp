@@ -1,0 +1,142 @@
+#include "app/CommandLine.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace App {
+
+namespace {
+bool ParseInt64(const std::string& s, int64_t& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  out = v;
+  return true;
+}
+
+bool ParseUInt64(const std::string& s, uint64_t& out) {
+  if (s.empty() || s[0] == '-') return false;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  out = v;
+  return true;
+}
+
+bool ParseDouble(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  double v = std::strtod(s.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool ParseSize(const std::string& s, int& w, int& h) {
+  size_t x = s.find('x');
+  if (x == std::string::npos) return false;
+  int64_t a, b;
+  if (!ParseInt64(s.substr(0, x), a) || !ParseInt64(s.substr(x + 1), b)) return false;
+  if (a < 64 || b < 64 || a > 16384 || b > 16384) return false;
+  w = static_cast<int>(a);
+  h = static_cast<int>(b);
+  return true;
+}
+}  // namespace
+
+std::string Usage() {
+  return "usage: cubedrive [options]\n"
+         "\n"
+         "  --headless          no window, null renderer, no audio device\n"
+         "  --frames N          stop after N frames\n"
+         "  --seconds S         stop after S seconds (simulated seconds with --fixed-dt)\n"
+         "  --fixed-dt S        advance every frame by exactly S seconds (repeatable runs)\n"
+         "  --seed N            seed every random source\n"
+         "  --data-dir DIR      keep preferences and saves in DIR\n"
+         "  --assets DIR        read designer data from DIR\n"
+         "  --scene NAME        load assets/scenes/NAME.json (default Main)\n"
+         "  --window WxH        window size in pixels (default 540x960)\n"
+         "  --screenshot FILE   write a PNG of the last frame\n"
+         "  --stats             print frame-time figures at exit\n"
+         "  --event-log FILE    append one JSON line per game event\n"
+         "  --autoplay          a bot plays the game\n"
+         "  --log-level L       debug, info, warning, error or off (default info)\n"
+         "  --help              show this text\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+  ParseResult r;
+  auto fail = [&](const std::string& message) {
+    r.action = ParseResult::Action::Error;
+    r.error = message;
+    return r;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      r.action = ParseResult::Action::Help;
+      return r;
+    } else if (a == "--headless") {
+      r.options.headless = true;
+    } else if (a == "--stats") {
+      r.options.stats = true;
+    } else if (a == "--autoplay") {
+      r.options.autoplay = true;
+    } else if (a == "--frames") {
+      int64_t n;
+      if (!value(v) || !ParseInt64(v, n) || n < 0) return fail("--frames needs a whole number of frames, 0 or more");
+      r.options.frames = n;
+    } else if (a == "--seconds") {
+      double s;
+      if (!value(v) || !ParseDouble(v, s) || s < 0) return fail("--seconds needs a number of seconds, 0 or more");
+      r.options.seconds = s;
+    } else if (a == "--fixed-dt") {
+      double s;
+      if (!value(v) || !ParseDouble(v, s) || s <= 0 || s > 1) return fail("--fixed-dt needs a step in seconds, above 0 and at most 1");
+      r.options.fixedDt = static_cast<float>(s);
+    } else if (a == "--seed") {
+      uint64_t n;
+      if (!value(v) || !ParseUInt64(v, n)) return fail("--seed needs a whole number, 0 or more");
+      r.options.seeded = true;
+      r.options.seed = n;
+    } else if (a == "--data-dir") {
+      if (!value(v) || v.empty()) return fail("--data-dir needs a directory");
+      r.options.dataDir = v;
+    } else if (a == "--assets") {
+      if (!value(v) || v.empty()) return fail("--assets needs a directory");
+      r.options.assetsDir = v;
+    } else if (a == "--scene") {
+      if (!value(v) || v.empty() || v.find('/') != std::string::npos || v.find("..") != std::string::npos)
+        return fail("--scene needs the name of a scene in assets/scenes (no path)");
+      r.options.scene = v;
+    } else if (a == "--window") {
+      if (!value(v) || !ParseSize(v, r.options.windowWidth, r.options.windowHeight))
+        return fail("--window needs a size such as 540x960 (64 to 16384 pixels each way)");
+    } else if (a == "--screenshot") {
+      if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
+      r.options.screenshot = v;
+    } else if (a == "--event-log") {
+      if (!value(v) || v.empty()) return fail("--event-log needs a file name");
+      r.options.eventLog = v;
+    } else if (a == "--log-level") {
+      if (!value(v) || !Engine::Log::ParseLevel(v, r.options.logLevel))
+        return fail("--log-level needs one of debug, info, warning, error, off");
+    } else {
+      return fail("unknown option " + a);
+    }
+  }
+  return r;
+}
+
+}  // namespace App

@@ -1,0 +1,35 @@
+// cubedrive: the game executable.
+#include <cstdio>
+#include <exception>
+
+#include "app/CommandLine.h"
+#include "engine/DataError.h"
+#include "engine/Runtime.h"
+#include "engine/TaskPool.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  App::ParseResult parsed = App::ParseCommandLine(args);
+  if (parsed.action == App::ParseResult::Action::Help) {
+    std::fputs(App::Usage().c_str(), stdout);
+    return 0;
+  }
+  if (parsed.action == App::ParseResult::Action::Error) {
+    std::fprintf(stderr, "cubedrive: %s\n\n%s", parsed.error.c_str(), App::Usage().c_str());
+    return 2;
+  }
+  int status = 0;
+  try {
+    Engine::Runtime runtime(parsed.options);
+    runtime.LoadScene(parsed.options.scene);
+    status = runtime.Run();
+  } catch (const Engine::DataError& e) {
+    std::fprintf(stderr, "cubedrive: bad designer data: %s\n", e.what());
+    status = 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cubedrive: fatal error: %s\n", e.what());
+    status = 1;
+  }
+  Engine::TaskPool::Shutdown();
+  return status;
+}

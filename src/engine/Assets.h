@@ -1,0 +1,60 @@
+#pragma once
+// The asset store. Designer data is read from a list of roots, the first one
+// that holds a file wins: the designer-data root (assets/ next to the
+// executable, or --assets DIR) and the generated-assets root (fonts, sounds
+// and icons made at build time). Everything loaded stays loaded for the
+// process; tests call UnloadAll between cases.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/Resource.h"
+
+namespace Engine {
+
+class Template;
+
+class Assets {
+ public:
+  static void SetRoots(std::vector<std::string> roots);
+  static const std::vector<std::string>& Roots();
+
+  // Full path of a file under the roots, or "" when no root has it.
+  static std::string Find(const std::string& relativePath);
+  static bool Exists(const std::string& relativePath) { return !Find(relativePath).empty(); }
+  // Whole file; throws DataError naming the file when it is missing.
+  static std::string ReadText(const std::string& relativePath);
+  // Parsed JSON; throws DataError with the parser's position when malformed.
+  static void ReadJson(const std::string& relativePath, nlohmann::json& out);
+
+  // A loader makes the resource `name` of one folder ("materials", "sounds",
+  // ...). It throws DataError when the asset is missing or malformed. Loaders
+  // must not need a window or GPU (upload lazily), so headless runs load the
+  // same data.
+  using FolderLoader = std::function<std::unique_ptr<Resource>(const std::string& name)>;
+  static void RegisterFolder(const std::string& folder, FolderLoader loader);
+  static bool HasFolder(const std::string& folder);
+
+  // Loads once; throws DataError for a missing or malformed asset.
+  static Resource* GetResource(const std::string& folder, const std::string& name);
+  template <class T> static T* Get(const std::string& name) {
+    return dynamic_cast<T*>(GetResource(T::ResourceFolder(), name));
+  }
+  // A configuration asset by name; null when it has another type.
+  template <class T> static T* GetConfig(const std::string& name) {
+    return dynamic_cast<T*>(GetResource("config", name));
+  }
+  // Adds a resource made in code (tests, procedural meshes).
+  static Resource* AddResource(const std::string& folder, std::unique_ptr<Resource> resource);
+
+  static const Template* GetTemplate(const std::string& name);
+  // A template from JSON text (tests); validated like a file.
+  static const Template* AddTemplate(const std::string& name, const std::string& jsonText);
+
+  static void UnloadAll();
+};
+
+}  // namespace Engine

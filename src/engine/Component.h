@@ -1,0 +1,113 @@
+#pragma once
+// Components: the behaviour attached to scene objects.
+//
+// Lifecycle, in the order the engine calls it:
+//   Awake      once, when the object is first active in the hierarchy (an
+//              object created inactive gets it when first activated);
+//   OnEnable   each time the component becomes enabled and active in the
+//              hierarchy; game components subscribe to hub events here;
+//   Start      once, before the component's first FixedUpdate or Update;
+//   FixedUpdate / Update / LateUpdate   every physics step / frame;
+//   OnDisable  each time it stops being enabled and active in the hierarchy
+//              (also before destruction); unsubscribe here; every timed
+//              sequence the component owns is stopped;
+//   OnDestroy  once, when the object or component is really destroyed (end
+//              of the frame after Destroy, or DestroyImmediate), if Awake ran.
+// Contacts (OnTriggerEnter, OnCollisionEnter) are delivered after a physics
+// step, never from inside the physics library. OnApplicationPause and
+// OnApplicationQuit reach every enabled component.
+//
+// Overrides of the per-frame hooks must be public: the engine checks at
+// compile time which hooks a type overrides and walks only those lists.
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Sequence.h"
+
+namespace Engine {
+
+class GameObject;
+class Transform;
+class Scene;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  GameObject* gameObject() const { return _gameObject; }
+  Transform* transform() const;
+  const std::string& name() const;
+
+  bool enabled() const { return _enabled; }
+  void SetEnabled(bool value);
+  // Enabled and its object active in the hierarchy (OnEnable has run).
+  bool isActiveAndEnabled() const { return _enabledCalled; }
+
+  template <class T> T* GetComponent() const;
+  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T> T* GetComponentInParent() const;
+  bool CompareTag(const std::string& tag) const;
+
+  // --- lifecycle hooks ---
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider* /*other*/) {}
+  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationQuit() {}
+
+  // --- timed sequences owned by this component ---
+  // Runs `sequence` at once up to its first wait; it then resumes in the
+  // frame loop and ends when it returns, when stopped, or when this component
+  // is disabled or destroyed. Starting on a component that is not active and
+  // enabled logs a warning and returns an empty handle.
+  SequenceHandle StartSequence(Sequence sequence);
+  void StopSequence(SequenceHandle handle);
+  void StopAllSequences();
+  int RunningSequenceCount() const { return _sequenceCount; }
+
+  // Which per-frame hooks a component type overrides (bit flags).
+  enum HookBits : uint8_t { kHookUpdate = 1, kHookFixedUpdate = 2, kHookLateUpdate = 4 };
+  template <class T>
+  static constexpr uint8_t HookMask() {
+    uint8_t m = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>) m |= kHookUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), decltype(&Component::FixedUpdate)>)
+      m |= kHookFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>)
+      m |= kHookLateUpdate;
+    return m;
+  }
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  friend class SequenceScheduler;
+
+  GameObject* _gameObject = nullptr;
+  bool _enabled = true;
+  bool _awoken = false;
+  bool _started = false;
+  bool _startQueued = false;
+  bool _enabledCalled = false;
+  bool _pendingDestroy = false;
+  uint8_t _hooks = 0;
+  int _listIndex[3] = {-1, -1, -1};
+  int _sequenceCount = 0;
+};
+
+}  // namespace Engine
+
+// Component's template members are defined with GameObject.
+#include "engine/GameObject.h"

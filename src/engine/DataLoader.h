@@ -1,0 +1,56 @@
+#pragma once
+// Internals of loading designer data into reflected objects. Included by the
+// loaders (templates, scenes, configuration assets) and by modules that add a
+// custom field type; game code does not need it.
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/DataError.h"
+#include "engine/Reflection.h"
+
+namespace Engine {
+
+class EventList;
+
+struct PendingRef {
+  void* field;
+  const TypeDesc* type;
+  std::string path;
+  std::string objectPath;
+  std::string fieldPath;
+};
+
+struct PendingCall {
+  EventList* list;
+  Json call;
+  std::string objectPath;
+  std::string fieldPath;
+};
+
+class LoadContext {
+ public:
+  std::string file;
+  std::string objectPath;
+  std::string fieldPath;
+  bool allowObjectRefs = true;
+  std::vector<PendingRef> refs;
+  std::vector<PendingCall> calls;
+
+  [[noreturn]] void Fail(const std::string& problem) const;
+};
+
+// Loads `value` into the object at `target`, of type `type`.
+void LoadValue(const TypeDesc* type, const Json& value, void* target, LoadContext& ctx);
+// Loads the members of a JSON object into the fields of `cls`; unknown
+// members are errors, except those listed in `reserved`.
+void LoadFields(const ClassInfo* cls, void* object, const Json& members, LoadContext& ctx,
+                std::initializer_list<const char*> reserved = {});
+// Writes the reflected fields of `object` (plain values only: numbers,
+// strings, vectors, colours, enums, records and arrays of them).
+Json SaveFields(const ClassInfo* cls, const void* object);
+
+std::string JsonTypeName(const Json& v);
+
+}  // namespace Engine

@@ -1,0 +1,63 @@
+#include "engine/GameObject.h"
+
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Transform.h"
+
+namespace Engine {
+
+GameObject::GameObject(Scene* scene, std::string name) : _scene(scene), _name(std::move(name)) {
+  auto t = std::make_unique<Transform>();
+  _transform = t.get();
+  t->_gameObject = this;
+  t->_awoken = true;  // a transform has no hooks of its own
+  _components.push_back(std::move(t));
+}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetLayer(int layer) {
+  if (layer < 0 || layer > 31) {
+    Log::Error("GameObject '" + _name + "': layer " + std::to_string(layer) + " is outside 0-31");
+    return;
+  }
+  _layer = layer;
+}
+
+void GameObject::SetActive(bool value) {
+  if (_activeSelf == value) return;
+  _activeSelf = value;
+  if (!_constructing) _scene->RefreshActive(this);
+}
+
+void GameObject::OnParentChanged(bool /*wasActiveInHierarchy*/) {
+  if (!_constructing) _scene->RefreshActive(this);
+}
+
+Component* GameObject::AddComponentInternal(std::unique_ptr<Component> component, uint8_t hooks) {
+  Component* c = component.get();
+  c->_gameObject = this;
+  c->_hooks = hooks;
+  _components.push_back(std::move(component));
+  if (!_constructing && _activeInHierarchy) _scene->AwakeAndEnable(c);
+  return c;
+}
+
+size_t GameObject::ChildCount() const { return _transform->children().size(); }
+GameObject* GameObject::ChildAt(size_t index) const { return _transform->children()[index]->gameObject(); }
+GameObject* GameObject::Parent() const {
+  return _transform->parent() ? _transform->parent()->gameObject() : nullptr;
+}
+
+GameObject* GameObject::FindChild(const std::string& path) const {
+  Transform* t = _transform->Find(path);
+  return t ? t->gameObject() : nullptr;
+}
+
+std::string GameObject::Path() const {
+  std::string p = _name;
+  for (Transform* t = _transform->parent(); t; t = t->parent()) p = t->gameObject()->name() + "/" + p;
+  return p;
+}
+
+}  // namespace Engine

@@ -1,0 +1,93 @@
+#pragma once
+// Base of everything with an identity: scene objects, components, templates
+// and loaded assets. Each gets an integer instance id unique for the process
+// and a slot in the handle table, so that Ref<T> can tell when it is gone.
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class Object;
+
+// Slot table behind Ref<T>. A slot's generation changes when its object dies,
+// so stale handles read as null. Slot 0 is never used.
+struct HandleSlot {
+  Object* object;
+  uint32_t generation;
+};
+
+class HandleTable {
+ public:
+  using Slot = HandleSlot;
+  static uint32_t Allocate(Object* object, uint32_t& generationOut);
+  static void Release(uint32_t slot);
+  static Object* Resolve(uint32_t slot, uint32_t generation) {
+    if (slot == 0 || slot >= s_slots.size()) return nullptr;
+    const Slot& s = s_slots[slot];
+    return s.generation == generation ? s.object : nullptr;
+  }
+  static size_t LiveCount();
+
+ private:
+  static inline std::vector<Slot> s_slots{Slot{nullptr, 1}};
+  static inline std::vector<uint32_t> s_free;
+  static inline size_t s_live = 0;
+};
+
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  int GetInstanceID() const { return _instanceId; }
+  uint32_t HandleSlot() const { return _slot; }
+  uint32_t HandleGeneration() const { return _generation; }
+
+ private:
+  int _instanceId;
+  uint32_t _slot;
+  uint32_t _generation;
+};
+
+// Weak, generation-checked handle. Reads as null once the object has been
+// destroyed; never keeps anything alive. Copyable and trivially cheap.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* object) {  // NOLINT(google-explicit-constructor): handles are made from pointers everywhere
+    if (object) {
+      const Object* o = object;
+      _slot = o->HandleSlot();
+      _generation = o->HandleGeneration();
+    }
+  }
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
+
+  T* Get() const { return static_cast<T*>(HandleTable::Resolve(_slot, _generation)); }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  bool IsAlive() const { return Get() != nullptr; }
+  // True when the handle was set to an object, alive or not.
+  bool IsAssigned() const { return _slot != 0; }
+  void Reset() { _slot = 0, _generation = 0; }
+
+  bool operator==(const Ref& o) const { return Get() == o.Get(); }
+  bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+  bool operator==(const T* p) const { return Get() == p; }
+
+ private:
+  uint32_t _slot = 0;
+  uint32_t _generation = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,40 @@
+#pragma once
+// Random numbers. The shared generator serves the game's "global random
+// numbers"; per-component generators are made with Random::MakeSeed(), which
+// follows --seed so that seeded runs repeat exactly.
+#include <cstdint>
+
+#include "engine/Math.h"
+
+namespace Engine {
+
+// Small fast generator (xoshiro128**), also used for per-component streams.
+class Rng {
+ public:
+  explicit Rng(uint64_t seed = 1) { Seed(seed); }
+  void Seed(uint64_t seed);
+  uint32_t NextU32();
+  float Value();                                // [0, 1]
+  float Range(float minInclusive, float maxInclusive);
+  int Range(int minInclusive, int maxExclusive);  // returns min when the range is empty
+  Vec3 InsideUnitSphere();
+
+ private:
+  uint32_t _s[4];
+};
+
+class Random {
+ public:
+  static void InitState(uint64_t seed);
+  static float value() { return Shared().Value(); }
+  static float Range(float minInclusive, float maxInclusive) { return Shared().Range(minInclusive, maxInclusive); }
+  static int Range(int minInclusive, int maxExclusive) { return Shared().Range(minInclusive, maxExclusive); }
+  static Vec3 insideUnitSphere() { return Shared().InsideUnitSphere(); }
+  static Rng& Shared();
+  // A seed for a new per-component generator: from the clock, or derived from
+  // --seed in seeded runs.
+  static uint64_t MakeSeed();
+  static void SetSeeded(bool seeded, uint64_t seed);
+};
+
+}  // namespace Engine

@@ -1,0 +1,247 @@
+#include "engine/Runtime.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Assets.h"
+#include "engine/DataError.h"
+#include "engine/FileSystem.h"
+#include "engine/Input.h"
+#include "engine/LayerMask.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/Screen.h"
+#include "engine/TaskPool.h"
+#include "engine/Template.h"
+#include "engine/Time.h"
+
+namespace Engine {
+
+namespace {
+Runtime* g_runtime = nullptr;
+
+std::vector<ModuleFactory>& Factories() {
+  static std::vector<ModuleFactory> f;
+  return f;
+}
+
+double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string ExecutableDir() {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : p.parent_path().string();
+}
+}  // namespace
+
+ModuleRegistrar::ModuleRegistrar(std::string name, int order, std::function<std::unique_ptr<Module>(Runtime&)> create) {
+  Factories().push_back({std::move(name), order, std::move(create)});
+}
+const std::vector<ModuleFactory>& ModuleRegistrar::All() { return Factories(); }
+
+Runtime* Runtime::Current() { return g_runtime; }
+
+Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
+  _previous = g_runtime;
+  g_runtime = this;
+  Log::SetLevel(_options.logLevel);
+
+  // Clocks and randomness.
+  Time::s = Time::State{};
+  Time::SetFixedDeltaTime(1.0f / 60.0f);
+  Random::SetSeeded(_options.seeded, _options.seed);
+  TaskPool::SetSynchronous(_options.fixedDt > 0);
+  Input::Reset();
+  Screen::SetSize(_options.windowWidth, _options.windowHeight);
+
+  // Files.
+  if (!_options.dataDir.empty()) FileSystem::SetPersistentDataPath(_options.dataDir);
+  std::vector<std::string> roots;
+  if (!_options.assetsDir.empty()) {
+    roots.push_back(_options.assetsDir);
+  } else {
+    std::string beside = ExecutableDir() + "/assets";
+    roots.push_back(std::filesystem::is_directory(beside) ? beside : std::string(CUBEDRIVE_SOURCE_ASSETS));
+  }
+  roots.push_back(_options.generatedAssetsDir.empty() ? std::string(CUBEDRIVE_GENERATED_ASSETS)
+                                                      : _options.generatedAssetsDir);
+  Assets::SetRoots(roots);
+  Prefs::Load();
+  LoadLayers();
+
+  _scheduler = std::make_unique<SequenceScheduler>();
+  _scene = std::make_unique<Scene>(_options.scene);
+  Scene::SetCurrent(_scene.get());
+
+  std::vector<ModuleFactory> factories = Factories();
+  std::stable_sort(factories.begin(), factories.end(),
+                   [](const ModuleFactory& a, const ModuleFactory& b) { return a.order < b.order; });
+  for (const ModuleFactory& f : factories)
+    if (auto m = f.create(*this)) _modules.push_back(std::move(m));
+  for (auto& m : _modules) m->Start();
+}
+
+Runtime::~Runtime() {
+  for (auto& m : _modules) m->Shutdown();
+  _scene->DestroyAll(true);
+  _scheduler->StopAll();
+  while (!_modules.empty()) _modules.pop_back();
+  _scene.reset();
+  Scene::SetCurrent(nullptr);
+  _scheduler.reset();
+  Prefs::Save();
+  g_runtime = _previous;
+  if (_previous) Scene::SetCurrent(&_previous->scene());
+}
+
+void Runtime::LoadLayers() {
+  Layers::ResetNames();
+  if (!Assets::Exists("engine/Layers.json")) return;
+  nlohmann::json j;
+  Assets::ReadJson("engine/Layers.json", j);
+  std::string file = Assets::Find("engine/Layers.json");
+  if (!j.is_object() || !j.contains("layers") || !j["layers"].is_object())
+    throw DataError(file, "", "layers", "expected an object of layer number to name");
+  for (auto it = j["layers"].begin(); it != j["layers"].end(); ++it) {
+    int layer = -1;
+    try {
+      layer = std::stoi(it.key());
+    } catch (...) {
+    }
+    if (layer < 0 || layer > 31 || !it.value().is_string())
+      throw DataError(file, "", "layers." + it.key(), "expected a layer number 0-31 with a name");
+    Layers::SetName(layer, it.value().get<std::string>());
+  }
+}
+
+void Runtime::LoadScene(const std::string& name) { LoadSceneFile(*_scene, name); }
+
+void Runtime::Tick(float realDelta) {
+  Time::State& t = Time::s;
+  float unscaled = std::clamp(realDelta, 0.0f, t.maximumDeltaTime);
+  ++t.frameCount;
+  t.unscaledDeltaTime = unscaled;
+  t.unscaledTime += unscaled;
+  t.deltaTime = unscaled * t.timeScale;
+  t.time += t.deltaTime;
+
+  for (auto& m : _modules) m->BeginFrame();
+  Input::BeginFrame();
+
+  _scene->RunStarts();
+  t.accumulator += t.deltaTime;
+  // A float step may leave a sliver below one step: allow for rounding.
+  while (t.timeScale > 0 && t.accumulator + 1e-7 >= t.fixedDeltaTime) {
+    t.accumulator -= t.fixedDeltaTime;
+    t.fixedTime += t.fixedDeltaTime;
+    t.inFixedStep = true;
+    _scene->RunFixedUpdate();
+    for (auto& m : _modules) m->FixedStep(t.fixedDeltaTime);
+    t.inFixedStep = false;
+  }
+  if (t.accumulator < 0) t.accumulator = 0;
+
+  _scene->RunStarts();
+  _scene->RunUpdate();
+  _scheduler->RunAfterUpdate();
+  for (auto& m : _modules) m->AfterUpdate();
+  _scene->RunLateUpdate();
+  for (auto& m : _modules) m->Render();
+  _scheduler->RunEndOfFrame();
+  _scene->FlushDestroyed();
+  for (auto& m : _modules) m->EndFrame();
+  if (Prefs::IsDirty()) Prefs::Save();
+}
+
+void Runtime::Pace(double frameStart) {
+  int fps = Application::targetFrameRate();
+  if (fps <= 0) return;
+  double target = frameStart + 1.0 / fps;
+  double now = Now();
+  if (now < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - now));
+}
+
+int Runtime::Run() {
+  double last = Now();
+  double simulated = 0;
+  double startReal = last;
+  bool first = true;
+  while (!_quit) {
+    double frameStart = Now();
+    float dt = _options.fixedDt > 0 ? _options.fixedDt
+                                     : (first ? 1.0f / 60.0f : static_cast<float>(frameStart - last));
+    first = false;
+    last = frameStart;
+    Tick(dt);
+    simulated += dt;
+    _frameTimes.push_back(static_cast<float>((Now() - frameStart) * 1000.0));
+    if (_options.frames >= 0 && Time::frameCount() >= _options.frames) _quit = true;
+    double elapsed = _options.fixedDt > 0 ? simulated : Now() - startReal;
+    if (_options.seconds >= 0 && elapsed >= _options.seconds) _quit = true;
+    if (!_quit && _options.fixedDt <= 0) Pace(frameStart);
+  }
+  SendApplicationQuit();
+  if (_options.stats) PrintStats();
+  return _exitCode;
+}
+
+void Runtime::RequestQuit(int exitCode) {
+  _quit = true;
+  _exitCode = exitCode;
+}
+
+void Runtime::SendApplicationPause(bool paused) {
+  _scene->BroadcastApplicationPause(paused);
+  if (Prefs::IsDirty()) Prefs::Save();
+}
+
+void Runtime::SendApplicationQuit() {
+  if (_quitSent) return;
+  _quitSent = true;
+  _scene->BroadcastApplicationQuit();
+  Prefs::Save();
+}
+
+double Runtime::FrameTimePercentile(double p) const {
+  if (_frameTimes.empty()) return 0;
+  std::vector<float> sorted = _frameTimes;
+  std::sort(sorted.begin(), sorted.end());
+  size_t i = static_cast<size_t>(std::clamp(p, 0.0, 1.0) * static_cast<double>(sorted.size() - 1) + 0.5);
+  return sorted[i];
+}
+
+void Runtime::PrintStats() {
+  std::printf("frames: %zu\n", _frameTimes.size());
+  std::printf("frame time median: %.3f ms\n", FrameTimePercentile(0.5));
+  std::printf("frame time p99: %.3f ms\n", FrameTimePercentile(0.99));
+  for (auto& m : _modules) {
+    std::string line = m->StatsReport();
+    if (!line.empty()) std::printf("%s\n", line.c_str());
+  }
+  std::fflush(stdout);
+}
+
+// ---- Application -------------------------------------------------------------
+bool Application::isMobilePlatform() {
+  std::string p = SDL_GetPlatform();
+  return p == "Android" || p == "iOS";
+}
+
+void Application::Quit(int exitCode) {
+  if (Runtime* r = Runtime::Current()) r->RequestQuit(exitCode);
+}
+
+bool Application::OpenURL(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
+
+}  // namespace Engine

@@ -1,0 +1,101 @@
+#pragma once
+// The runtime: one scene, its modules and the frame loop.
+//
+// A frame, in order:
+//   1. clocks advance (game time scaled, capped after a long gap);
+//   2. modules' BeginFrame (platform events), then Input applies the queue;
+//   3. pending Start calls; 0..n fixed steps: FixedUpdate, then the modules'
+//      FixedStep (physics steps and delivers contacts);
+//   4. pending Start calls; Update; sequences due after Update;
+//   5. modules' AfterUpdate (tweens, animation, particles);
+//   6. LateUpdate; modules' Render;
+//   7. end-of-frame sequences; deferred destroys; modules' EndFrame;
+//      preferences written if they changed.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Module.h"
+#include "engine/Scene.h"
+#include "engine/Sequence.h"
+
+namespace Engine {
+
+struct RuntimeOptions {
+  bool headless = false;
+  int64_t frames = -1;     // stop after this many frames (-1: no limit)
+  double seconds = -1;     // stop after this much real (or simulated) time
+  float fixedDt = 0;       // > 0: every frame advances exactly this much
+  bool seeded = false;
+  uint64_t seed = 0;
+  std::string dataDir;     // "" = the platform's data directory
+  std::string assetsDir;   // "" = assets next to the executable
+  std::string generatedAssetsDir;
+  std::string scene = "Main";
+  int windowWidth = 540;
+  int windowHeight = 960;
+  std::string screenshot;  // PNG of the last frame
+  bool stats = false;
+  std::string eventLog;
+  bool autoplay = false;
+  LogLevel logLevel = LogLevel::Info;
+};
+
+class Runtime {
+ public:
+  explicit Runtime(RuntimeOptions options);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  static Runtime* Current();
+
+  const RuntimeOptions& options() const { return _options; }
+  Scene& scene() { return *_scene; }
+  SequenceScheduler& scheduler() { return *_scheduler; }
+
+  template <class T> T* GetModule() const {
+    for (const auto& m : _modules)
+      if (auto* t = dynamic_cast<T*>(m.get())) return t;
+    return nullptr;
+  }
+
+  // Builds assets/scenes/<name>.json into the scene (Awake and OnEnable run).
+  void LoadScene(const std::string& name);
+
+  // One frame that advances the clocks by `realDelta` seconds.
+  void Tick(float realDelta);
+  // Runs frames until --frames/--seconds are used up or quit is requested;
+  // returns the exit status.
+  int Run();
+
+  void RequestQuit(int exitCode = 0);
+  bool quitRequested() const { return _quit; }
+  // The application went to the background (true) or came back (false).
+  void SendApplicationPause(bool paused);
+  // OnApplicationQuit to every component, then preferences saved; once.
+  void SendApplicationQuit();
+
+  // Frame-time statistics (milliseconds of work per frame, without pacing).
+  double FrameTimePercentile(double p) const;
+  const std::vector<float>& frameTimes() const { return _frameTimes; }
+
+ private:
+  void Pace(double frameStart);
+  void LoadLayers();
+  void PrintStats();
+
+  RuntimeOptions _options;
+  std::unique_ptr<SequenceScheduler> _scheduler;
+  std::unique_ptr<Scene> _scene;
+  std::vector<std::unique_ptr<Module>> _modules;
+  bool _quit = false;
+  bool _quitSent = false;
+  int _exitCode = 0;
+  std::vector<float> _frameTimes;
+  Runtime* _previous = nullptr;
+};
+
+}  // namespace Engine

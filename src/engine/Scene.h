@@ -1,0 +1,134 @@
+#pragma once
+// The scene: owns every live GameObject and runs the component lifecycle.
+//
+// Structural changes are safe at any time: objects created during a walk of
+// the update lists start receiving Update on the next frame (after their
+// Start), components disabled or destroyed during a walk are skipped, and
+// Destroy() takes effect at the end of the frame (FlushDestroyed).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+
+namespace Engine {
+
+class Scene {
+ public:
+  explicit Scene(std::string name = "Scene");
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // The scene of the running runtime (or of the innermost test context).
+  static Scene* Current();
+  static void SetCurrent(Scene* scene);
+
+  const std::string& name() const { return _name; }
+
+  // A new, empty, active object. Components added to it run their lifecycle
+  // at once when it is active in the hierarchy.
+  GameObject* CreateObject(std::string name = "GameObject", Transform* parent = nullptr);
+  // The same, but nothing runs until FinishConstruction(root): used by the
+  // template loader to build a whole tree before its first Awake.
+  GameObject* CreateObjectUnderConstruction(std::string name, Transform* parent);
+  void FinishConstruction(GameObject* root) { FinishConstruction(std::vector<GameObject*>{root}); }
+  void FinishConstruction(const std::vector<GameObject*>& roots);
+
+  void Destroy(GameObject* object);
+  void Destroy(Component* component);
+  void DestroyImmediate(GameObject* object);
+  void DestroyImmediate(Component* component);
+  // Everything not marked to survive scene loads, at once.
+  void DestroyAll(bool includeDontDestroyOnLoad = true);
+
+  // Root object by name, or a path of names ("Canvas/Menu/Play").
+  GameObject* Find(const std::string& path) const;
+  template <class T> T* FindObjectOfType(bool includeInactive = false) const;
+  template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+
+  const std::vector<Transform*>& RootTransforms() const { return _roots; }
+  std::vector<Transform*>& MutableRootTransforms() { return _roots; }
+  size_t ObjectCount() const { return _objectCount; }
+  size_t UpdateListSize() const { return _lists[0].size(); }
+
+  // Frame phases, called by the runtime.
+  void RunStarts();
+  void RunFixedUpdate();
+  void RunUpdate();
+  void RunLateUpdate();
+  void FlushDestroyed();
+  void BroadcastApplicationPause(bool paused);
+  void BroadcastApplicationQuit();
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+
+  void RefreshActive(GameObject* root);
+  void RunActivation(const std::vector<GameObject*>& changed);
+  void CollectChanges(GameObject* go, bool parentActive, std::vector<GameObject*>& changed);
+  void ActivateComponents(GameObject* go);
+  void DeactivateComponents(GameObject* go);
+  void AwakeAndEnable(Component* c);
+  void EnableComponent(Component* c);
+  void DisableComponent(Component* c);
+  void AddToLists(Component* c);
+  void RemoveFromLists(Component* c);
+  void Walk(int list, void (Component::*hook)());
+  void CompactList(int list);
+  void MarkDestroying(GameObject* go);
+  void CallOnDestroy(GameObject* go);
+  void DeleteTree(GameObject* go);
+  template <class T> static void FindIn(const GameObject* go, bool includeInactive, std::vector<T*>* all, T** first);
+
+  std::string _name;
+  std::vector<Transform*> _roots;
+  std::vector<Component*> _lists[3];  // Update, FixedUpdate, LateUpdate
+  bool _listDirty[3] = {false, false, false};
+  int _walking[3] = {0, 0, 0};
+  std::vector<Ref<Component>> _startQueue;
+  std::vector<Ref<GameObject>> _destroyQueue;
+  std::vector<Ref<Component>> _destroyComponentQueue;
+  size_t _objectCount = 0;
+};
+
+template <class T>
+void Scene::FindIn(const GameObject* go, bool includeInactive, std::vector<T*>* all, T** first) {
+  if (!includeInactive && !go->activeInHierarchy()) return;
+  for (size_t i = 0; i < go->componentCount(); ++i)
+    if (auto* t = dynamic_cast<T*>(go->componentAt(i))) {
+      if (first) {
+        *first = t;
+        return;
+      }
+      all->push_back(t);
+    }
+  for (Transform* c : go->transform()->children()) {
+    FindIn<T>(c->gameObject(), includeInactive, all, first);
+    if (first && *first) return;
+  }
+}
+
+template <class T> T* Scene::FindObjectOfType(bool includeInactive) const {
+  T* found = nullptr;
+  for (Transform* r : _roots) {
+    FindIn<T>(r->gameObject(), includeInactive, nullptr, &found);
+    if (found) return found;
+  }
+  return nullptr;
+}
+
+template <class T> std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
+  std::vector<T*> all;
+  for (Transform* r : _roots) FindIn<T>(r->gameObject(), includeInactive, &all, nullptr);
+  return all;
+}
+
+// Shorthands for the current scene.
+inline void Destroy(GameObject* object) { Scene::Current()->Destroy(object); }
+inline void Destroy(Component* component) { Scene::Current()->Destroy(component); }
+
+}  // namespace Engine

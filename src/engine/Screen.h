@@ -1,0 +1,46 @@
+#pragma once
+// The screen (window or headless surface) and application-wide settings the
+// platform applies: frame rate, vertical sync, screen sleep.
+#include <string>
+
+#include "engine/Math.h"
+
+namespace Engine {
+
+class Screen {
+ public:
+  static constexpr int kNeverSleep = -1;
+  static int width() { return s_width; }
+  static int height() { return s_height; }
+  static float aspect() { return s_height > 0 ? static_cast<float>(s_width) / static_cast<float>(s_height) : 1.0f; }
+  static int sleepTimeout() { return s_sleepTimeout; }
+  static void SetSleepTimeout(int value) { s_sleepTimeout = value; }
+  // Set by the window (or the headless surface) when its size changes.
+  static void SetSize(int w, int h) { s_width = w, s_height = h; }
+
+ private:
+  static inline int s_width = 540;
+  static inline int s_height = 960;
+  static inline int s_sleepTimeout = -2;  // the platform's default
+};
+
+class Application {
+ public:
+  // Frames per second the loop aims for when vertical sync is off; 0 or
+  // below means as fast as possible.
+  static int targetFrameRate() { return s_targetFrameRate; }
+  static void SetTargetFrameRate(int fps) { s_targetFrameRate = fps; }
+  static int vSyncCount() { return s_vSyncCount; }
+  static void SetVSyncCount(int count) { s_vSyncCount = count; }
+  static bool isMobilePlatform();
+  // Ends the frame loop after the current frame.
+  static void Quit(int exitCode = 0);
+  // The device's browser; false when it cannot be opened.
+  static bool OpenURL(const std::string& url);
+
+ private:
+  static inline int s_targetFrameRate = -1;
+  static inline int s_vSyncCount = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,413 @@
+#include "engine/Template.h"
+
+#include <set>
+
+#include "engine/Assets.h"
+#include "engine/DataLoader.h"
+#include "engine/EventList.h"
+#include "engine/LayerMask.h"
+#include "engine/Scene.h"
+
+namespace Engine {
+
+struct CompiledComponent {
+  const ClassInfo* cls = nullptr;
+  bool enabled = true;
+  const Json* fields = nullptr;
+};
+
+struct CompiledNode {
+  std::string name = "GameObject";
+  std::string path;
+  std::string tag;
+  bool hasName = false, hasTag = false, hasLayer = false, hasActive = false;
+  bool hasPosition = false, hasRotation = false, hasScale = false;
+  int layer = 0;
+  bool active = true;
+  Vec3 position{0.0f};
+  Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 scale{1.0f};
+  const Template* nested = nullptr;
+  std::vector<CompiledComponent> overrides;
+  std::vector<CompiledComponent> components;
+  std::vector<CompiledNode> children;
+};
+
+// Builds object trees from compiled nodes. One builder per instantiation.
+class TemplateBuilder {
+ public:
+  static void Compile(const Json& j, CompiledNode& out, const std::string& parentPath, const std::string& file);
+  static GameObject* Build(Scene& scene, const CompiledNode& node, Transform* parent, LoadContext& ctx);
+  static void ResolveAgainst(LoadContext& ctx, const std::function<GameObject*(const std::string&)>& find);
+  static void ResolveInTree(LoadContext& ctx, GameObject* root);
+};
+
+Template::Template(std::string name, std::string file) : _name(std::move(name)), _file(std::move(file)) {}
+Template::~Template() = default;
+
+const std::string& TemplateRef::name() const {
+  static const std::string empty;
+  return _t ? _t->name() : empty;
+}
+
+namespace {
+std::set<std::string>& Compiling() {
+  static std::set<std::string> s;
+  return s;
+}
+
+void CheckKeys(const Json& j, std::initializer_list<const char*> allowed, const std::string& file,
+               const std::string& path) {
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    bool ok = false;
+    for (const char* a : allowed) ok = ok || it.key() == a;
+    if (!ok) throw DataError(file, path, it.key(), "unknown object property (expected one of name, tag, layer, "
+                                                   "active, position, rotation, scale, components, children, "
+                                                   "template, overrides)");
+  }
+}
+
+Vec3 ReadVec3(const Json& v, const std::string& file, const std::string& path, const char* key, bool allowScalar) {
+  LoadContext ctx;
+  ctx.file = file;
+  ctx.objectPath = path;
+  ctx.fieldPath = key;
+  if (allowScalar && v.is_number()) return Vec3(v.get<float>());
+  Vec3 out;
+  LoadValue(TypeOf<Vec3>(), v, &out, ctx);
+  return out;
+}
+
+const ClassInfo* ComponentClass(const Json& c, const std::string& file, const std::string& path) {
+  if (!c.is_object()) throw DataError(file, path, "components", "each component must be an object");
+  if (!c.contains("type") || !c["type"].is_string())
+    throw DataError(file, path, "components", "a component without a \"type\"");
+  std::string type = c["type"].get<std::string>();
+  const ClassInfo* cls = ClassRegistry::Find(type);
+  if (!cls || cls->kind != ClassInfo::Kind::Component)
+    throw DataError(file, path, "components", "unknown component type \"" + type + "\"");
+  return cls;
+}
+}  // namespace
+
+void TemplateBuilder::Compile(const Json& j, CompiledNode& out, const std::string& parentPath,
+                              const std::string& file) {
+  if (!j.is_object()) throw DataError(file, parentPath, "", "an object node must be a JSON object");
+  CheckKeys(j, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children",
+                "template", "overrides"},
+            file, parentPath);
+  if (j.contains("template")) {
+    const Json& t = j["template"];
+    if (!t.is_string()) throw DataError(file, parentPath, "template", "expected the name of a template");
+    std::string name = t.get<std::string>();
+    if (Compiling().count(name)) throw DataError(file, parentPath, "template", "template \"" + name + "\" contains itself");
+    try {
+      out.nested = Assets::GetTemplate(name);
+    } catch (const DataError&) {
+      if (Assets::Exists("templates/" + name + ".json")) throw;
+      throw DataError(file, parentPath, "template", "no template named \"" + name + "\"");
+    }
+    out.name = out.nested->root().name;
+  }
+  if (j.contains("name")) {
+    if (!j["name"].is_string()) throw DataError(file, parentPath, "name", "expected a string");
+    out.name = j["name"].get<std::string>();
+    out.hasName = true;
+  }
+  out.path = parentPath.empty() ? out.name : parentPath + "/" + out.name;
+  const std::string& path = out.path;
+  if (j.contains("tag")) {
+    if (!j["tag"].is_string()) throw DataError(file, path, "tag", "expected a string");
+    out.tag = j["tag"].get<std::string>();
+    out.hasTag = true;
+  }
+  if (j.contains("layer")) {
+    const Json& l = j["layer"];
+    if (l.is_number_integer()) out.layer = l.get<int>();
+    else if (l.is_string()) out.layer = Layers::NameToLayer(l.get<std::string>());
+    else throw DataError(file, path, "layer", "expected a layer name or number");
+    if (out.layer < 0 || out.layer > 31)
+      throw DataError(file, path, "layer", "no layer " + l.dump() + " (see engine/Layers.json)");
+    out.hasLayer = true;
+  }
+  if (j.contains("active")) {
+    if (!j["active"].is_boolean()) throw DataError(file, path, "active", "expected true or false");
+    out.active = j["active"].get<bool>();
+    out.hasActive = true;
+  }
+  if (j.contains("position")) {
+    out.position = ReadVec3(j["position"], file, path, "position", false);
+    out.hasPosition = true;
+  }
+  if (j.contains("rotation")) {
+    out.rotation = Euler(ReadVec3(j["rotation"], file, path, "rotation", false));
+    out.hasRotation = true;
+  }
+  if (j.contains("scale")) {
+    out.scale = ReadVec3(j["scale"], file, path, "scale", true);
+    out.hasScale = true;
+  }
+  if (j.contains("components")) {
+    if (out.nested) throw DataError(file, path, "components", "a template instance takes \"overrides\", not components");
+    const Json& cs = j["components"];
+    if (!cs.is_array()) throw DataError(file, path, "components", "expected a list");
+    for (const Json& c : cs) {
+      CompiledComponent cc;
+      cc.cls = ComponentClass(c, file, path);
+      if (!cc.cls->createComponent)
+        throw DataError(file, path, "components", "\"" + cc.cls->name + "\" is abstract and cannot be added");
+      if (c.contains("enabled")) {
+        if (!c["enabled"].is_boolean()) throw DataError(file, path, cc.cls->name + ".enabled", "expected true or false");
+        cc.enabled = c["enabled"].get<bool>();
+      }
+      cc.fields = &c;
+      out.components.push_back(cc);
+    }
+  }
+  if (j.contains("overrides")) {
+    if (!out.nested) throw DataError(file, path, "overrides", "only a template instance takes overrides");
+    const Json& os = j["overrides"];
+    if (!os.is_object()) throw DataError(file, path, "overrides", "expected an object of component name to fields");
+    for (auto it = os.begin(); it != os.end(); ++it) {
+      const ClassInfo* cls = ClassRegistry::Find(it.key());
+      if (!cls || cls->kind != ClassInfo::Kind::Component)
+        throw DataError(file, path, "overrides", "unknown component type \"" + it.key() + "\"");
+      if (!it.value().is_object()) throw DataError(file, path, "overrides." + it.key(), "expected an object");
+      out.overrides.push_back({cls, true, &it.value()});
+    }
+  }
+  if (j.contains("children")) {
+    const Json& ch = j["children"];
+    if (!ch.is_array()) throw DataError(file, path, "children", "expected a list");
+    for (const Json& c : ch) {
+      out.children.emplace_back();
+      Compile(c, out.children.back(), path, file);
+    }
+  }
+}
+
+static void ApplyPose(const CompiledNode& node, GameObject* go, bool onlyGiven) {
+  Transform* t = go->transform();
+  if (!onlyGiven || node.hasPosition) t->SetLocalPosition(node.position);
+  if (!onlyGiven || node.hasRotation) t->SetLocalRotation(node.rotation);
+  if (!onlyGiven || node.hasScale) t->SetLocalScale(node.scale);
+}
+
+static void LoadComponentFields(const CompiledComponent& cc, Component* c, LoadContext& ctx) {
+  std::string saved = ctx.fieldPath;
+  ctx.fieldPath = cc.cls->name;
+  LoadFields(cc.cls, cc.cls->fromComponent(c), *cc.fields, ctx, {"type", "enabled"});
+  ctx.fieldPath = saved;
+}
+
+GameObject* TemplateBuilder::Build(Scene& scene, const CompiledNode& node, Transform* parent, LoadContext& ctx) {
+  GameObject* go;
+  if (node.nested) {
+    LoadContext inner;
+    inner.file = node.nested->file();
+    go = Build(scene, node.nested->root(), parent, inner);
+    try {
+      ResolveInTree(inner, go);
+    } catch (...) {
+      scene.DestroyImmediate(go);
+      throw;
+    }
+  } else {
+    go = scene.CreateObjectUnderConstruction(node.name, parent);
+  }
+  // On any error the partial tree goes; nothing of it has woken up.
+  try {
+    std::string savedObject = ctx.objectPath;
+    ctx.objectPath = node.path;
+    if (node.nested) {
+      if (node.hasName) go->SetName(node.name);
+      if (node.hasTag) go->SetTag(node.tag);
+      if (node.hasLayer) go->SetLayer(node.layer);
+      if (node.hasActive) go->SetActive(node.active);
+      ApplyPose(node, go, true);
+      for (const CompiledComponent& o : node.overrides) {
+        Component* target = nullptr;
+        for (size_t i = 0; i < go->componentCount() && !target; ++i)
+          if (o.cls->fromComponent(go->componentAt(i))) target = go->componentAt(i);
+        if (!target) ctx.Fail("the instance of \"" + node.nested->name() + "\" has no " + o.cls->name + " to override");
+        std::string saved = ctx.fieldPath;
+        ctx.fieldPath = o.cls->name;
+        LoadFields(o.cls, o.cls->fromComponent(target), *o.fields, ctx);
+        ctx.fieldPath = saved;
+      }
+    } else {
+      if (node.hasTag) go->SetTag(node.tag);
+      go->SetLayer(node.layer);
+      go->SetActive(node.active);
+      ApplyPose(node, go, false);
+      for (const CompiledComponent& cc : node.components) {
+        Component* c = go->AddComponentInternal(cc.cls->createComponent(), cc.cls->hooks);
+        c->SetEnabled(cc.enabled);
+        LoadComponentFields(cc, c, ctx);
+      }
+    }
+    ctx.objectPath = savedObject;
+    for (const CompiledNode& child : node.children) Build(scene, child, go->transform(), ctx);
+  } catch (...) {
+    scene.DestroyImmediate(go);
+    throw;
+  }
+  return go;
+}
+
+void TemplateBuilder::ResolveAgainst(LoadContext& ctx, const std::function<GameObject*(const std::string&)>& find) {
+  for (const PendingRef& r : ctx.refs) {
+    GameObject* target = find(r.path);
+    if (!target) throw DataError(ctx.file, r.objectPath, r.fieldPath, "no object at path \"" + r.path + "\"");
+    if (!r.type->refSet(r.field, target))
+      throw DataError(ctx.file, r.objectPath, r.fieldPath,
+                      "object \"" + r.path + "\" has no " + r.type->name + " component");
+  }
+  for (const PendingCall& c : ctx.calls) {
+    std::string path = c.call.value("target", std::string("."));
+    GameObject* target = find(path);
+    if (!target) throw DataError(ctx.file, c.objectPath, c.fieldPath, "no object at path \"" + path + "\"");
+    std::string compName = c.call["component"].is_string() ? c.call["component"].get<std::string>() : "";
+    std::string methodName = c.call["method"].is_string() ? c.call["method"].get<std::string>() : "";
+    const ClassInfo* cls = ClassRegistry::Find(compName);
+    if (!cls || cls->kind != ClassInfo::Kind::Component)
+      throw DataError(ctx.file, c.objectPath, c.fieldPath, "unknown component type \"" + compName + "\"");
+    Component* comp = nullptr;
+    for (size_t i = 0; i < target->componentCount() && !comp; ++i)
+      if (cls->fromComponent(target->componentAt(i))) comp = target->componentAt(i);
+    if (!comp)
+      throw DataError(ctx.file, c.objectPath, c.fieldPath, "object \"" + path + "\" has no " + compName + " component");
+    const MethodInfo* m = cls->FindMethod(methodName);
+    if (!m)
+      throw DataError(ctx.file, c.objectPath, c.fieldPath, compName + " has no bindable operation \"" + methodName + "\"");
+    const Json* arg = c.call.contains("arg") ? &c.call["arg"] : nullptr;
+    bool argOk = true;
+    switch (m->argKind) {
+      case TypeKind::Custom: argOk = arg == nullptr; break;
+      case TypeKind::Bool: argOk = arg && arg->is_boolean(); break;
+      case TypeKind::Int: argOk = arg && arg->is_number_integer(); break;
+      case TypeKind::Float: argOk = arg && arg->is_number(); break;
+      case TypeKind::String: argOk = arg && arg->is_string(); break;
+      default: argOk = false;
+    }
+    if (!argOk)
+      throw DataError(ctx.file, c.objectPath, c.fieldPath,
+                      "\"" + methodName + "\" takes " +
+                          (m->argKind == TypeKind::Custom ? std::string("no \"arg\"")
+                                                          : "an \"arg\" of type " + detail::Builtin(m->argKind)->name));
+    c.list->AddPersistent(comp, cls, m, arg);
+  }
+  ctx.refs.clear();
+  ctx.calls.clear();
+}
+
+void TemplateBuilder::ResolveInTree(LoadContext& ctx, GameObject* root) {
+  ResolveAgainst(ctx, [root](const std::string& path) -> GameObject* {
+    if (path == ".") return root;
+    return root->FindChild(path);
+  });
+}
+
+// ---- loading and instantiating ---------------------------------------------
+static Scene& BuildScene(std::unique_ptr<Scene>& fallback) {
+  if (Scene* s = Scene::Current()) return *s;
+  fallback = std::make_unique<Scene>("Validation");
+  return *fallback;
+}
+
+std::unique_ptr<Template> CompileTemplate(const std::string& name, const std::string& file, const Json& json) {
+  auto t = std::make_unique<Template>(name, file);
+  t->_json = std::make_unique<Json>(json);
+  auto root = std::make_unique<CompiledNode>();
+  Compiling().insert(name);
+  try {
+    TemplateBuilder::Compile(*t->_json, *root, "", file);
+  } catch (...) {
+    Compiling().erase(name);
+    throw;
+  }
+  Compiling().erase(name);
+  t->_root = std::move(root);
+  return t;
+}
+
+// Builds once without waking anything, to find every error at load time.
+void ValidateTemplate(const Template& t) {
+  std::unique_ptr<Scene> fallback;
+  Scene& scene = BuildScene(fallback);
+  LoadContext ctx;
+  ctx.file = t.file();
+  GameObject* go = TemplateBuilder::Build(scene, t.root(), nullptr, ctx);
+  try {
+    TemplateBuilder::ResolveInTree(ctx, go);
+  } catch (...) {
+    scene.DestroyImmediate(go);
+    throw;
+  }
+  scene.DestroyImmediate(go);
+}
+
+static GameObject* InstantiateImpl(const TemplateRef& t, Transform* parent, const Vec3* pos, const Quat* rot) {
+  if (!t) throw DataError("Instantiate was given an empty template");
+  Scene* scene = Scene::Current();
+  if (!scene) throw DataError("Instantiate needs a scene");
+  LoadContext ctx;
+  ctx.file = t.get()->file();
+  GameObject* go = TemplateBuilder::Build(*scene, t.get()->root(), parent, ctx);
+  try {
+    TemplateBuilder::ResolveInTree(ctx, go);
+  } catch (...) {
+    scene->DestroyImmediate(go);
+    throw;
+  }
+  if (pos) go->transform()->SetPositionAndRotation(*pos, *rot);
+  scene->FinishConstruction(go);
+  return go;
+}
+
+GameObject* Instantiate(const TemplateRef& t, Transform* parent) { return InstantiateImpl(t, parent, nullptr, nullptr); }
+
+GameObject* Instantiate(const TemplateRef& t, const Vec3& position, const Quat& rotation, Transform* parent) {
+  return InstantiateImpl(t, parent, &position, &rotation);
+}
+
+static void LoadSceneJson(Scene& scene, const Json& j, const std::string& file) {
+  if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+    throw DataError(file, "", "objects", "a scene file is an object with a list \"objects\"");
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "objects") throw DataError(file, "", it.key(), "unknown scene property");
+  std::vector<CompiledNode> nodes(j["objects"].size());
+  for (size_t i = 0; i < nodes.size(); ++i) TemplateBuilder::Compile(j["objects"][i], nodes[i], "", file);
+  LoadContext ctx;
+  ctx.file = file;
+  std::vector<GameObject*> roots;
+  try {
+    for (const CompiledNode& n : nodes) roots.push_back(TemplateBuilder::Build(scene, n, nullptr, ctx));
+    TemplateBuilder::ResolveAgainst(ctx, [&scene](const std::string& path) { return scene.Find(path); });
+  } catch (...) {
+    for (GameObject* g : roots) scene.DestroyImmediate(g);
+    throw;
+  }
+  // Every object exists (and is findable) before the first Awake, as scene
+  // components expect.
+  scene.FinishConstruction(roots);
+}
+
+void LoadSceneFile(Scene& scene, const std::string& name) {
+  std::string rel = "scenes/" + name + ".json";
+  Json j;
+  Assets::ReadJson(rel, j);
+  LoadSceneJson(scene, j, Assets::Find(rel));
+}
+
+void LoadSceneText(Scene& scene, const std::string& text, const std::string& label) {
+  Json j;
+  try {
+    j = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    throw DataError(label, "", "", std::string("malformed JSON: ") + e.what());
+  }
+  LoadSceneJson(scene, j, label);
+}
+
+}  // namespace Engine

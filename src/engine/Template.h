@@ -1,0 +1,80 @@
+#pragma once
+// Templates: JSON trees of objects with components and field values, under
+// assets/templates/<Name>.json, loaded and validated once by name.
+//
+// Node format:
+//   { "name": "Block", "tag": "Block", "layer": "Blocks", "active": true,
+//     "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
+//     "components": [ { "type": "Block3D", "enabled": true, "_collider": "Body" } ],
+//     "children": [ ..., { "template": "Label", "name": "Front", "position": [0, 0.4, -0.4],
+//                          "overrides": { "TextLabel": { "text": "12" } } } ] }
+// References to objects of the same tree are paths of names from the root
+// ("." is the root itself); templates and assets are referred to by name.
+#include <memory>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace Engine {
+
+class GameObject;
+class Transform;
+class Scene;
+struct CompiledNode;
+
+class Template : public Object {
+ public:
+  Template(std::string name, std::string file);
+  ~Template() override;
+  const std::string& name() const { return _name; }
+  const std::string& file() const { return _file; }
+  const CompiledNode& root() const { return *_root; }
+
+ private:
+  friend class Assets;
+  friend class TemplateBuilder;
+  friend std::unique_ptr<Template> CompileTemplate(const std::string&, const std::string&, const nlohmann::json&);
+  std::string _name;
+  std::string _file;
+  std::unique_ptr<nlohmann::json> _json;  // compiled nodes point into it
+  std::unique_ptr<CompiledNode> _root;
+};
+
+// For the asset store: parse a template's nodes, then build it once without
+// waking anything so that every error shows at load time.
+std::unique_ptr<Template> CompileTemplate(const std::string& name, const std::string& file, const nlohmann::json& json);
+void ValidateTemplate(const Template& t);
+
+// A designer field naming a template. Empty when the data says null.
+class TemplateRef {
+ public:
+  TemplateRef() = default;
+  explicit TemplateRef(const Template* t) : _t(t) {}
+  const Template* get() const { return _t; }
+  explicit operator bool() const { return _t != nullptr; }
+  bool operator==(const TemplateRef& o) const { return _t == o._t; }
+  // The template's identity (pools are keyed by it); 0 when empty.
+  int GetInstanceID() const { return _t ? _t->GetInstanceID() : 0; }
+  const std::string& name() const;
+
+ private:
+  const Template* _t = nullptr;
+};
+
+// A fresh copy of the template, at the template's own local pose under
+// `parent` (scene root when null). Awake and OnEnable of the copy run before
+// this returns when it ends up active in the hierarchy.
+GameObject* Instantiate(const TemplateRef& t, Transform* parent = nullptr);
+// The same, placed at a world position and rotation.
+GameObject* Instantiate(const TemplateRef& t, const Vec3& position, const Quat& rotation,
+                        Transform* parent = nullptr);
+
+// Builds the objects of a scene file (assets/scenes/<name>.json) into `scene`.
+void LoadSceneFile(Scene& scene, const std::string& name);
+// The same from JSON text (tests); `label` names it in error messages.
+void LoadSceneText(Scene& scene, const std::string& text, const std::string& label);
+
+}  // namespace Engine

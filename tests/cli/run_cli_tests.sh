@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# End-to-end checks of the cubedrive executable: flags, exit codes, and what
+# it leaves in the data directory.
+set -u
+exe="$1"
+assets="$2"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+check() {  # name, expected status, command...
+  local name="$1" expected="$2"
+  shift 2
+  "$@" >"$work/out.txt" 2>"$work/err.txt"
+  local status=$?
+  if [ "$status" -ne "$expected" ]; then
+    echo "FAIL $name: status $status, expected $expected"
+    sed 's/^/  | /' "$work/err.txt" | head -20
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+
+expect_in() {  # name, file, text
+  if ! grep -qF -- "$3" "$2"; then
+    echo "FAIL $1: '$3' not in $(basename "$2")"
+    sed 's/^/  | /' "$2" | head -20
+    failures=$((failures + 1))
+  fi
+}
+
+# Flags.
+check "help" 0 "$exe" --help
+expect_in "help lists flags" "$work/out.txt" "--headless"
+check "unknown flag" 2 "$exe" --frobnicate
+expect_in "unknown flag shows usage" "$work/err.txt" "usage: cubedrive"
+check "bad frame count" 2 "$exe" --headless --frames lots
+check "negative seconds" 2 "$exe" --headless --seconds -1
+check "bad window size" 2 "$exe" --headless --window 100
+check "missing value" 2 "$exe" --headless --data-dir
+
+# A plain headless run.
+check "headless 600 frames" 0 "$exe" --headless --frames 600 --fixed-dt 0.0166667 --data-dir "$work/d1"
+
+# Malformed designer data: one clear message, status 1.
+cp -r "$assets" "$work/assets"
+printf '{ "objects": [ { "name": "Runtime", ] }' > "$work/assets/scenes/Main.json"
+check "malformed scene" 1 "$exe" --headless --frames 10 --assets "$work/assets" --data-dir "$work/d2"
+expect_in "malformed scene names the file" "$work/err.txt" "scenes/Main.json"
+expect_in "malformed scene gives the position" "$work/err.txt" "line 1"
+
+printf '{ "objects": [ { "name": "Runtime", "components": [ { "type": "NoSuchThing" } ] } ] }' > "$work/assets/scenes/Main.json"
+check "unknown component" 1 "$exe" --headless --frames 10 --assets "$work/assets" --data-dir "$work/d2"
+expect_in "unknown component named" "$work/err.txt" "NoSuchThing"
+expect_in "unknown component object path" "$work/err.txt" "object 'Runtime'"
+
+# A corrupt prefs.json is kept aside and the game runs.
+mkdir -p "$work/d3"
+printf '{"Music": 1, "Sounds": ' > "$work/d3/prefs.json"
+check "corrupt prefs" 0 "$exe" --headless --frames 30 --data-dir "$work/d3"
+expect_in "corrupt prefs warned" "$work/err.txt" "prefs.json.bad"
+if [ ! -f "$work/d3/prefs.json.bad" ]; then
+  echo "FAIL corrupt prefs: prefs.json.bad missing"
+  failures=$((failures + 1))
+fi
+if ! grep -qF '"Sounds": ' "$work/d3/prefs.json.bad"; then
+  echo "FAIL corrupt prefs: the damaged content was not preserved"
+  failures=$((failures + 1))
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
