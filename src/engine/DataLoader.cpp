@@ -376,10 +376,12 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
       if (v.is_null()) return;
       if (!v.is_array()) ctx.Fail("expected a list of calls, got " + JsonTypeName(v));
       if (!ctx.allowObjectRefs && !v.empty()) ctx.Fail("an asset cannot bind calls to scene objects");
-      for (const Json& call : v) {
+      for (size_t i = 0; i < v.size(); ++i) {
+        const Json& call = v[i];
+        std::string at = ctx.fieldPath + "[" + std::to_string(i) + "]";
         if (!call.is_object() || !call.contains("component") || !call.contains("method"))
-          ctx.Fail("each call needs \"target\" (path), \"component\" and \"method\"");
-        ctx.calls.push_back({list, call, ctx.objectPath, ctx.fieldPath});
+          throw DataError(ctx.file, ctx.objectPath, at, "each call needs \"target\" (path), \"component\" and \"method\"");
+        ctx.calls.push_back({list, call, ctx.objectPath, at});
       }
       return;
     }

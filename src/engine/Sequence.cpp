@@ -134,7 +134,9 @@ void WaitFor::await_suspend(Sequence::Handle h) const {
 bool SequenceHandle::IsRunning() const { return id != 0 && SequenceScheduler::Current().IsRunning(*this); }
 
 // ---- scheduler -----------------------------------------------------------
-SequenceScheduler::SequenceScheduler() { g_current = this; }
+SequenceScheduler::SequenceScheduler(bool makeCurrent) {
+  if (makeCurrent) g_current = this;
+}
 
 SequenceScheduler::~SequenceScheduler() {
   StopAll();
@@ -144,8 +146,9 @@ SequenceScheduler::~SequenceScheduler() {
 }
 
 SequenceScheduler& SequenceScheduler::Current() {
-  static SequenceScheduler fallback;  // only reached outside a runtime
-  return g_current ? *g_current : fallback;
+  if (g_current) return *g_current;
+  static SequenceScheduler fallback(false);  // only reached outside a runtime
+  return fallback;
 }
 
 SequenceEntry* SequenceScheduler::Find(uint64_t id) const {

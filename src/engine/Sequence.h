@@ -153,7 +153,7 @@ struct SequenceEntry {
 // SequenceScheduler::Current().
 class SequenceScheduler {
  public:
-  SequenceScheduler();
+  explicit SequenceScheduler(bool makeCurrent = true);
   ~SequenceScheduler();
 
   static SequenceScheduler& Current();

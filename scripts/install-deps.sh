@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages cubedrive needs, if any is missing. Quick and
+# silent when everything is already there. Needs root (or sudo).
+set -euo pipefail
+
+packages=(
+  # toolchain
+  cmake ninja-build g++ pkg-config git
+  # libraries
+  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl-dev libgles-dev
+  libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libimgui-dev libstb-dev libbullet-dev
+  nlohmann-json3-dev libglm-dev
+  # tests and benchmarks
+  libgtest-dev libbenchmark-dev
+  # build-time assets: fonts and the sound tool
+  fonts-dejavu-core sox
+  # windowed runs without a display
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
