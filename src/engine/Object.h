@@ -77,6 +77,13 @@ class Ref {
   T& operator*() const { return *Get(); }
   explicit operator bool() const { return Get() != nullptr; }
   bool IsAlive() const { return Get() != nullptr; }
+  // A handle from an object known (by the caller) to be a T, for code that
+  // sees T only as a forward declaration (registry slots filled by class name).
+  static Ref FromObjectUnchecked(const Object* object) {
+    Ref r;
+    if (object) r._slot = object->HandleSlot(), r._generation = object->HandleGeneration();
+    return r;
+  }
   // True when the handle was set to an object, alive or not.
   bool IsAssigned() const { return _slot != 0; }
   void Reset() { _slot = 0, _generation = 0; }

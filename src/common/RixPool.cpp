@@ -1,0 +1,93 @@
+#include "common/RixPool.h"
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Transform.h"
+
+namespace SimplePool {
+
+CD_REGISTER_COMPONENT(RixPool);
+
+void RixPool::Awake() {
+  RixSingleton<RixPool>::Awake();
+  // A duplicate pool stays out of the way: it is not registered and makes
+  // no copies.
+  if (Instance() != this) return;
+  Engine::Transform* self = transform();
+  for (const TemplateData& data : templateDatas) {
+    if (!data._template) continue;
+    const int key = data._template.GetInstanceID();
+    auto& queue = _pools[key];
+    for (int i = 0; i < data.initPoolSize; ++i) {
+      Engine::GameObject* copy = Engine::Instantiate(data._template);
+      copy->transform()->SetParent(self, true);  // keeps the template's pose
+      _objectToPoolDict[copy->GetInstanceID()] = key;
+      queue.push(copy);
+      copy->SetActive(false);
+    }
+  }
+  templateDatas.clear();
+  templateDatas.shrink_to_fit();
+}
+
+RixPool* RixPool::Live() { return IsInstantiated() ? Instance() : nullptr; }
+
+Engine::GameObject* RixPool::MakeCopy(const Engine::TemplateRef& t, int key) {
+  Engine::GameObject* copy = Engine::Instantiate(t);
+  _objectToPoolDict[copy->GetInstanceID()] = key;
+  return copy;
+}
+
+// The oldest idle copy of the template, or null when its queue is empty.
+Engine::GameObject* RixPool::Take(const Engine::TemplateRef& t) {
+  auto& queue = _pools[t.GetInstanceID()];
+  while (!queue.empty()) {
+    // Idle copies are children of the pool and die only with it; skipping a
+    // dead one keeps a stray Destroy from handing out a null.
+    if (Engine::GameObject* go = queue.pop().Get(); go && !go->IsPendingDestroy()) return go;
+  }
+  return nullptr;
+}
+
+Engine::GameObject* RixPool::GetObject(const Engine::TemplateRef& t) {
+  RixPool* pool = Live();
+  if (!pool) return Engine::Instantiate(t);
+  if (Engine::GameObject* go = pool->Take(t)) return go;
+  return pool->MakeCopy(t, t.GetInstanceID());
+}
+
+Engine::GameObject* RixPool::GetObject(const Engine::TemplateRef& t, const Engine::Vec3& position,
+                                       const Engine::Quat& rotation, Engine::Transform* parent) {
+  RixPool* pool = Live();
+  if (!pool) return Engine::Instantiate(t, position, rotation, parent);
+  if (Engine::GameObject* go = pool->Take(t)) {
+    go->transform()->SetParent(parent, true);
+    go->transform()->SetPositionAndRotation(position, rotation);
+    return go;
+  }
+  Engine::GameObject* copy = Engine::Instantiate(t, position, rotation, parent);
+  pool->_objectToPoolDict[copy->GetInstanceID()] = t.GetInstanceID();
+  return copy;
+}
+
+void RixPool::ReturnObject(Engine::GameObject* object) {
+  if (!object) return;
+  RixPool* pool = Live();
+  if (pool) {
+    auto it = pool->_objectToPoolDict.find(object->GetInstanceID());
+    if (it != pool->_objectToPoolDict.end()) {
+      pool->_pools[it->second].push(object);
+      object->transform()->SetParent(pool->transform(), true);
+      object->SetActive(false);
+      return;
+    }
+  }
+  Engine::Destroy(object);
+}
+
+size_t RixPool::IdleCount(const Engine::TemplateRef& t) const {
+  auto it = _pools.find(t.GetInstanceID());
+  return it == _pools.end() ? 0 : it->second.size();
+}
+
+}  // namespace SimplePool

@@ -1,0 +1,56 @@
+#pragma once
+// The scene-wide object pool, keyed by template identity. One lives in the
+// scene; it warms up the templates it lists when created. Idle copies are
+// inactive children of the pool's object in first-in, first-out queues.
+//
+// Callers rely on this: a copy taken from a queue comes back inactive (still
+// under the pool unless placed); a freshly made copy comes back in its
+// template's active state. So always place the object, then activate it.
+// Return each taken copy exactly once. Without a live pool, GetObject
+// instantiates and ReturnObject destroys.
+#include <unordered_map>
+#include <vector>
+
+#include "common/RingQueue.h"
+#include "common/RixSingleton.h"
+#include "engine/Math.h"
+#include "engine/Template.h"
+
+namespace Engine { class GameObject; class Transform; }
+
+namespace SimplePool {
+
+class RixPool : public RixSingleton<RixPool> {
+ public:
+  struct TemplateData {
+    Engine::TemplateRef _template;
+    int initPoolSize = 0;
+    static void Reflect(Engine::ClassBuilder<TemplateData>& b) {
+      b.Field("template", &TemplateData::_template).Field("initPoolSize", &TemplateData::initPoolSize);
+    }
+  };
+
+  std::vector<TemplateData> templateDatas;
+
+  void Awake() override;
+
+  static Engine::GameObject* GetObject(const Engine::TemplateRef& t);
+  static Engine::GameObject* GetObject(const Engine::TemplateRef& t, const Engine::Vec3& position,
+                                       const Engine::Quat& rotation, Engine::Transform* parent);
+  static void ReturnObject(Engine::GameObject* object);
+
+  // Idle copies of a template (tests and statistics).
+  size_t IdleCount(const Engine::TemplateRef& t) const;
+
+  static void Reflect(Engine::ClassBuilder<RixPool>& b) { b.Field("templateDatas", &RixPool::templateDatas); }
+
+ private:
+  static RixPool* Live();
+  Engine::GameObject* Take(const Engine::TemplateRef& t);
+  Engine::GameObject* MakeCopy(const Engine::TemplateRef& t, int key);
+
+  std::unordered_map<int, RingQueue<Engine::Ref<Engine::GameObject>>> _pools;
+  std::unordered_map<int, int> _objectToPoolDict;
+};
+
+}  // namespace SimplePool

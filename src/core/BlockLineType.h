@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+
+namespace Engine { struct EnumInfo; }
+
+namespace BaseCore {
+
+// Layouts of a line of blocks.
+enum class BlockLineType : int32_t {
+  Line = 0,
+  Chess_2 = 1,
+  Chess_3 = 2,
+  Moving = 3,
+  Empty = 4,
+};
+const Engine::EnumInfo& DescribeEnum(BlockLineType);
+
+}  // namespace BaseCore

@@ -1,0 +1,72 @@
+#include "core/Initializing.h"
+
+#include "core/App.h"
+#include "core/Controllers.h"
+#include "core/Events.h"
+#include "core/InfoDebug.h"
+#include "core/PlayerState.h"
+#include "core/SceneSearch.h"
+#include "core/Settings.h"
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/Transform.h"
+
+namespace BaseCore {
+
+CD_REGISTER_COMPONENT(Initializing);
+
+void Initializing::Reflect(Engine::ClassBuilder<Initializing>&) {}
+
+void Initializing::NoSleep() { Engine::Screen::SetSleepTimeout(Engine::Screen::kNeverSleep); }
+
+void Initializing::SetFPSLimit(int vSyncCount, int targetFrameRate) {
+  Engine::Application::SetVSyncCount(vSyncCount);
+  Engine::Application::SetTargetFrameRate(targetFrameRate);
+}
+
+void Initializing::Awake() {
+  // 1. Room for the interface's tweens (500 tweens, 150 sequences).
+
+  // 2. The camera, the runtime root and the two assets. An asset of the wrong
+  // type counts as missing.
+  Engine::GameObject* runtimeObject = Engine::Scene::Current()->Find("Runtime");
+  Engine::Transform* runtime = runtimeObject ? runtimeObject->transform() : nullptr;
+  auto* settings = Engine::Assets::GetConfig<Settings>("Settings");
+  auto* playerState = Engine::Assets::GetConfig<PlayerState>("PlayerState");
+
+  // 3.
+  App::Init(nullptr, runtime, settings, playerState);
+
+  // 4, 5. The version check; a first start resets the player's progression.
+  settings->Init();
+  if (settings->IsFirstStart()) playerState->Reset();
+  else playerState->Load();
+
+  // 6.
+  const SystemSettings& system = settings->System;
+  if (system.NoSleep) NoSleep();
+  SetFPSLimit(system.VSyncCount, system.TargetFrameRate);
+
+  // 7. The services that start-up registers, in this order.
+  Controllers::Camera = FindService<::Game::CameraController>("CameraController");
+  Controllers::Bullets = FindService<::Game::BulletsController>("BulletsController");
+  Controllers::BoostManager = FindService<::Game::BoostManager>("BoostManager");
+  Controllers::Game = FindService<::Game::GameController>("GameController");
+
+  // 9. The version label.
+  _versionText = "Version " + settings->Version();
+
+  // 10.
+  InfoDebug::IsEnable = system.IsDebug;
+
+  // 12. Every subscriber shows the loaded switches.
+  Events::ToggleSoundChanged(system.IsMusic);
+  Events::ToggleVibraChanged(system.IsVibra);
+
+  // 13.
+  InfoDebug::Log("Initialization completed", InfoDebug::ColorType::cyan);
+}
+
+}  // namespace BaseCore

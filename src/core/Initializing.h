@@ -1,0 +1,32 @@
+#pragma once
+// Brings the application core up when the scene is created, before its
+// first frame: loads "Settings" and "PlayerState", publishes them through
+// App, runs the version check, applies the frame-rate and sleep settings,
+// fills the registry slots of the services that already exist in the scene,
+// and starts the game controller's initiation 0.1 s later (the sequence
+// belongs to this component). One per scene.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Reflection.h"
+#include "engine/Sequence.h"
+
+namespace BaseCore {
+
+class Initializing : public Engine::Component {
+ public:
+  void Awake() override;
+
+  static void NoSleep();
+  static void SetFPSLimit(int vSyncCount, int targetFrameRate);
+
+  // "Version " + the stored settings version, as the version label shows it.
+  const std::string& VersionText() const { return _versionText; }
+
+  static void Reflect(Engine::ClassBuilder<Initializing>& b);
+
+ private:
+  std::string _versionText;
+};
+
+}  // namespace BaseCore

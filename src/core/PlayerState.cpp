@@ -1,0 +1,45 @@
+#include "core/PlayerState.h"
+
+#include "core/Const.h"
+#include "core/Controllers.h"
+#include "core/Events.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "game/blocks/Difficulty.h"
+
+namespace BaseCore {
+
+CD_REGISTER_ASSET(PlayerState);
+
+void PlayerState::Reset() {
+  _levelID = 0;
+  _playerLevel = 0;
+  _playerStage = 0;
+  Save();
+  Engine::Log::Info("reset player state");
+}
+
+void PlayerState::Save() { Engine::Prefs::SetInt(Const::PLAYER_LEVEL, _playerLevel); }
+
+void PlayerState::Load() {
+  if (_resetAtStart) {
+    Reset();
+    return;
+  }
+  _playerLevel = Engine::Prefs::GetInt(Const::PLAYER_LEVEL, 1);
+}
+
+void PlayerState::NextLevel(int /*levelsCount*/) {
+  const ::Game::Difficulty* difficulty = Controllers::Difficulty.Get();
+  const int stages = difficulty && difficulty->Settings() ? difficulty->Settings()->LevelStages() : 1;
+  if (_playerStage == stages - 1) {
+    _playerLevel += 1;
+    _playerStage = 0;
+  } else {
+    _playerStage += 1;
+  }
+  Save();
+  if (_playerStage == 0) Events::NextLevel();
+}
+
+}  // namespace BaseCore

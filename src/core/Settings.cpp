@@ -1,0 +1,127 @@
+#include "core/Settings.h"
+
+#include "core/Const.h"
+#include "core/Events.h"
+#include "core/InfoDebug.h"
+#include "core/PrefsBool.h"
+#include "engine/Prefs.h"
+#include "services/VibrationProvider.h"
+
+namespace BaseCore {
+
+void Settings::Reflect(Engine::ClassBuilder<Settings>& b) {
+  b.Field("NeedToResetOnStart", &Settings::NeedToResetOnStart)
+      .Field("IsTestCode", &Settings::IsTestCode)
+      .Field("System", &Settings::System)
+      .Field("Vibrations", &Settings::Vibrations)
+      .Field("Visual", &Settings::Visual)
+      .Field("Logic", &Settings::Logic)
+      .Field("Game", &Settings::Game)
+      .Field("Camera", &Settings::Camera);
+}
+CD_REGISTER_ASSET(Settings);
+
+void Settings::Init() {
+  if (!NeedToResetOnStart && Version() == System.Version) {
+    Load();
+    return;
+  }
+  InfoDebug::Log("First start game", InfoDebug::ColorType::cyan);
+  _isFirstStart = true;
+  SetVersion(System.Version);
+  Reset();
+  Load();
+}
+
+void Settings::Load() {
+  System.Load();
+  Vibrations.Load();
+  Visual.Load();
+  Logic.Load();
+  Game.Load();
+}
+
+void Settings::Save() {
+  System.Save();
+  Vibrations.Save();
+  Visual.Save();
+  Logic.Save();
+  Game.Save();
+}
+
+void Settings::Reset() {
+  System.Reset();
+  Vibrations.Reset();
+  Visual.Reset();
+  Logic.Reset();
+  Game.Reset();
+}
+
+void Settings::ClearPrefs() {
+  Engine::Prefs::DeleteAll();
+  InfoDebug::Log("Settings clear prefs", InfoDebug::ColorType::grey);
+}
+
+std::string Settings::Version() const { return Engine::Prefs::GetString(Const::VERSION, ""); }
+void Settings::SetVersion(const std::string& version) { Engine::Prefs::SetString(Const::VERSION, version); }
+
+// --- SystemSettings
+
+void SystemSettings::Reflect(Engine::ClassBuilder<SystemSettings>& b) {
+  b.Field("Version", &SystemSettings::Version)
+      .Field("TargetFrameRate", &SystemSettings::TargetFrameRate)
+      .Field("VSyncCount", &SystemSettings::VSyncCount)
+      .Field("NoSleep", &SystemSettings::NoSleep)
+      .Field("IsDebug", &SystemSettings::IsDebug)
+      .Field("IsMusic", &SystemSettings::IsMusic)
+      .Field("IsSounds", &SystemSettings::IsSounds)
+      .Field("IsVibra", &SystemSettings::IsVibra)
+      .Field("IsReportAnalytics", &SystemSettings::IsReportAnalytics)
+      .Field("IsRateUsWasMade", &SystemSettings::IsRateUsWasMade);
+}
+
+void SystemSettings::Load() {
+  IsMusic = PrefsBool::Get(Const::PREFS_MUSIC, true);
+  IsSounds = PrefsBool::Get(Const::PREFS_SOUNDS, true);
+  IsVibra = PrefsBool::Get(Const::PREFS_VIBRA, true);
+  IsRateUsWasMade = PrefsBool::Get(Const::PREFS_RATE_US_WAS_MADE, false);
+}
+
+void SystemSettings::Save() {
+  PrefsBool::Set(Const::PREFS_MUSIC, IsMusic);
+  PrefsBool::Set(Const::PREFS_SOUNDS, IsSounds);
+  PrefsBool::Set(Const::PREFS_VIBRA, IsVibra);
+  PrefsBool::Set(Const::PREFS_RATE_US_WAS_MADE, IsRateUsWasMade);
+}
+
+void SystemSettings::Reset() {
+  IsMusic = true;
+  IsSounds = true;
+  IsVibra = true;
+}
+
+void SystemSettings::SwitchSounds() {
+  const bool value = !IsSounds;
+  IsSounds = value;
+  IsMusic = value;
+  Events::ToggleSoundChanged(value);
+}
+
+void SystemSettings::SwitchVibra() {
+  IsVibra = !IsVibra;
+  Events::ToggleVibraChanged(IsVibra);
+  VibrationProvider::Vibrate(VibrationProvider::VibrationType::Pop);
+}
+
+// --- GameSettings
+
+void GameSettings::Load() { IsTutorialCompleted = PrefsBool::Get(Const::PREFS_TUTORIAL_COMPLETED, true); }
+void GameSettings::Save() { PrefsBool::Set(Const::PREFS_TUTORIAL_COMPLETED, IsTutorialCompleted); }
+
+const ::Game::PlayerSettings& GameSettings::GetPlayerSettingsByLevel(int level) const {
+  if (level >= 0 && level < static_cast<int>(_playerSettingsByLevels.size()))
+    return _playerSettingsByLevels[static_cast<size_t>(level)];
+  return _defaultPlayerSettings;
+}
+
+}  // namespace BaseCore

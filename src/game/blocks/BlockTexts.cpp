@@ -1,0 +1,28 @@
+#include "game/blocks/BlockTexts.h"
+
+#include <cstdio>
+
+namespace Game {
+
+CD_REGISTER_COMPONENT(BlockTexts);
+
+std::string BlockTexts::ConvertFloatToString(float number, int maxDigits) {
+  char buf[48];
+  if (!(number > 999.0f)) {  // also NaN: printed as it is
+    std::snprintf(buf, sizeof buf, "%.0f", double(number));
+    return buf;
+  }
+  int i = -1;
+  do {
+    number = number * 0.001f;
+    ++i;
+  } while (number > 999.0f && i < 4);
+  // Past quadrillions the last suffix stays and the number grows instead.
+  int digits = maxDigits - (number > 10.0f ? 1 : 0) - (number > 100.0f ? 1 : 0);
+  if (digits < 0) digits = 0;
+  if (digits > 3) digits = 3;
+  std::snprintf(buf, sizeof buf, "%.*f%s", digits, double(number), _scoreNames[i]);
+  return buf;
+}
+
+}  // namespace Game
