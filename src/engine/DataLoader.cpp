@@ -3,6 +3,8 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
@@ -424,11 +426,24 @@ void LoadFields(const ClassInfo* cls, void* object, const Json& members, LoadCon
 }
 
 // ---- saving ----------------------------------------------------------------
-static Json SaveValue(const TypeDesc* t, const void* p) {
+namespace {
+// A float as the double with the same shortest decimal form, so that 155.1f
+// is written as 155.1 rather than 155.10000610351562; reading it back gives
+// the same float.
+double ShortestDouble(float f) {
+  if (!std::isfinite(f)) return static_cast<double>(f);
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof(buf) - 1, f);
+  *res.ptr = '\0';
+  return std::strtod(buf, nullptr);
+}
+}  // namespace
+
+Json SaveValue(const TypeDesc* t, const void* p) {
   switch (t->kind) {
     case TypeKind::Bool: return *static_cast<const bool*>(p);
     case TypeKind::Int: return *static_cast<const int*>(p);
-    case TypeKind::Float: return *static_cast<const float*>(p);
+    case TypeKind::Float: return ShortestDouble(*static_cast<const float*>(p));
     case TypeKind::Double: return *static_cast<const double*>(p);
     case TypeKind::String: return *static_cast<const std::string*>(p);
     case TypeKind::Vec2: {

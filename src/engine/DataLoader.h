@@ -50,6 +50,8 @@ void LoadFields(const ClassInfo* cls, void* object, const Json& members, LoadCon
 // Writes the reflected fields of `object` (plain values only: numbers,
 // strings, vectors, colours, enums, records and arrays of them).
 Json SaveFields(const ClassInfo* cls, const void* object);
+// Writes one value of `type` the same way.
+Json SaveValue(const TypeDesc* type, const void* value);
 
 std::string JsonTypeName(const Json& v);
 

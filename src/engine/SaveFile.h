@@ -1,0 +1,79 @@
+#pragma once
+// Save files: small JSON documents in the player's data directory that map a
+// key to one typed value, for example
+//   {"Currency.TotalCoins": {"Count": 250.0}}
+// in <data dir>/data/Data.CurrencyDataCurrency.TotalCoins.json.
+//
+// The value is anything designer data can hold (numbers, strings, enums,
+// records with a static Reflect, arrays of them). A record is written as one
+// JSON object of its reflected fields in declaration order, base class first.
+//
+// Writes are atomic (temporary file in the same directory, then a rename), so
+// a crash in the middle of a save leaves the previous file. A file that is not
+// a JSON object, or whose value under the key cannot be read, is kept aside as
+// <file>.bad with one warning, and the load returns the default. A record may
+// reject values it cannot have been saved with (a tampered file) by declaring
+//   bool ValidateLoaded(std::string& problem) const;
+// which is then handled like a damaged file.
+//
+// Used by the economy's currency and upgrade assets; everything runs on the
+// main thread.
+#include <string>
+
+#include "engine/Reflection.h"
+
+namespace Engine {
+
+// The JSON object serializer: a value's reflected form as JSON text and back.
+class JsonText {
+ public:
+  template <class T> static std::string Write(const T& value) { return Write(TypeOf<T>(), &value); }
+  // Overwrites the fields present in `text` and leaves the others; members
+  // the record does not have are ignored. Throws std::runtime_error with a
+  // readable message when the text is not JSON or a member has the wrong
+  // type; `value` may then be partly overwritten (load into a copy).
+  template <class T> static void Read(const std::string& text, T& value, const std::string& source = "") {
+    Read(TypeOf<T>(), text, &value, source);
+  }
+
+  static std::string Write(const TypeDesc* type, const void* value);
+  static void Read(const TypeDesc* type, const std::string& text, void* value, const std::string& source);
+};
+
+class SaveFile {
+ public:
+  // The value under `key` in the file at `path`; `defaultValue` when the file
+  // or the key is absent, or the file is damaged (then kept aside, warned).
+  template <class T> static T Load(const std::string& key, const std::string& path, const T& defaultValue) {
+    T value = defaultValue;
+    if (!LoadInto(TypeOf<T>(), key, path, &value, ValidatorOf<T>())) return defaultValue;
+    return value;
+  }
+
+  // Creates or replaces `key` in the file, keeping the file's other keys.
+  // False with one warning when the file cannot be written; the file on disk
+  // is then unchanged.
+  template <class T> static bool Save(const std::string& key, const T& value, const std::string& path) {
+    return SaveFrom(TypeOf<T>(), key, path, &value);
+  }
+
+  // Whether the file holds the key (a damaged file holds nothing; it is not
+  // moved aside by this query).
+  static bool HasKey(const std::string& key, const std::string& path);
+
+  using Validator = bool (*)(const void* value, std::string& problem);
+  static bool LoadInto(const TypeDesc* type, const std::string& key, const std::string& path, void* value,
+                       Validator validate);
+  static bool SaveFrom(const TypeDesc* type, const std::string& key, const std::string& path, const void* value);
+
+ private:
+  template <class T> static Validator ValidatorOf() {
+    if constexpr (requires(const T& t, std::string& p) { { t.ValidateLoaded(p) } -> std::same_as<bool>; }) {
+      return [](const void* v, std::string& problem) { return static_cast<const T*>(v)->ValidateLoaded(problem); };
+    } else {
+      return nullptr;
+    }
+  }
+};
+
+}  // namespace Engine

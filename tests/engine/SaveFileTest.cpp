@@ -1,0 +1,164 @@
+// Save files: round trips, the document layout, absent and damaged files,
+// interrupted writes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "TestContext.h"
+#include "engine/FileSystem.h"
+#include "engine/Log.h"
+#include "engine/SaveFile.h"
+
+using namespace Engine;
+
+namespace {
+// A base declared after its derived fields alphabetically, to see that the
+// written order is declaration order with the base first.
+struct Stock {
+  float Zeta = 0;
+  static void Reflect(ClassBuilder<Stock>& b) { b.Field("Zeta", &Stock::Zeta); }
+};
+struct Crate : Stock {
+  int Beta = 0;
+  float Alpha = 0;
+  std::string Label;
+  static void Reflect(ClassBuilder<Crate>& b) {
+    b.Base<Stock>().Field("Beta", &Crate::Beta).Field("Alpha", &Crate::Alpha).Field("Label", &Crate::Label);
+  }
+  bool ValidateLoaded(std::string& problem) const {
+    if (std::isfinite(Zeta) && Zeta >= 0) return true;
+    problem = "Zeta is " + std::to_string(Zeta);
+    return false;
+  }
+};
+
+class SaveFileTest : public ::testing::Test {
+ protected:
+  std::string dir = TestKit::MakeTempDir();
+  std::string file = dir + "/data/Store.json";
+  void TearDown() override { TestKit::RemoveTree(dir); }
+};
+}  // namespace
+
+TEST_F(SaveFileTest, RoundTripKeepsOtherKeysAndDeclarationOrder) {
+  Crate a;
+  a.Zeta = 155.1f;
+  a.Beta = 3;
+  a.Alpha = -2.5f;
+  a.Label = "first";
+  ASSERT_TRUE(SaveFile::Save("Crate.A", a, file));
+  ASSERT_TRUE(SaveFile::Save("Count", 7, file));
+  Crate b;
+  b.Label = "second";
+  ASSERT_TRUE(SaveFile::Save("Crate.B", b, file));
+  a.Beta = 4;
+  ASSERT_TRUE(SaveFile::Save("Crate.A", a, file));  // update in place
+
+  Crate loaded = SaveFile::Load("Crate.A", file, Crate{});
+  EXPECT_EQ(loaded.Zeta, 155.1f);
+  EXPECT_EQ(loaded.Beta, 4);
+  EXPECT_EQ(loaded.Alpha, -2.5f);
+  EXPECT_EQ(loaded.Label, "first");
+  EXPECT_EQ(SaveFile::Load("Crate.B", file, Crate{}).Label, "second");
+  EXPECT_EQ(SaveFile::Load("Count", file, 0), 7);
+  EXPECT_TRUE(SaveFile::HasKey("Count", file));
+
+  // Keys keep the order they were first written in; members are in
+  // declaration order, base first; floats in their short form.
+  std::string text = TestKit::ReadFile(file);
+  EXPECT_LT(text.find("\"Crate.A\""), text.find("\"Count\""));
+  EXPECT_LT(text.find("\"Count\""), text.find("\"Crate.B\""));
+  EXPECT_NE(text.find("\"Zeta\": 155.1,\n"), std::string::npos) << text;
+  EXPECT_LT(text.find("\"Zeta\""), text.find("\"Beta\""));
+  EXPECT_LT(text.find("\"Beta\""), text.find("\"Alpha\""));
+  EXPECT_FALSE(FileSystem::FileExists(file + ".tmp"));
+}
+
+TEST_F(SaveFileTest, AbsentFileOrKeyGivesTheDefaultSilently) {
+  Crate fallback;
+  fallback.Beta = 9;
+  LogCapture capture;
+  EXPECT_EQ(SaveFile::Load("Crate.A", file, fallback).Beta, 9);
+  EXPECT_FALSE(FileSystem::FileExists(file));  // loading creates nothing
+  ASSERT_TRUE(SaveFile::Save("Other", 1, file));
+  EXPECT_EQ(SaveFile::Load("Crate.A", file, fallback).Beta, 9);
+  EXPECT_FALSE(SaveFile::HasKey("Crate.A", file));
+  EXPECT_EQ(capture.Lines().size(), 0u);
+}
+
+TEST_F(SaveFileTest, HandWrittenFileWithMissingAndExtraMembersLoads) {
+  // Integers for floats, a member this build does not know, one left out.
+  TestKit::WriteFile(file, R"({"Crate.A": {"Zeta": 1000, "Beta": 2.0, "Future": [1, 2]}})");
+  Crate fallback;
+  fallback.Label = "kept";
+  LogCapture capture;
+  Crate c = SaveFile::Load("Crate.A", file, fallback);
+  EXPECT_EQ(c.Zeta, 1000.0f);
+  EXPECT_EQ(c.Beta, 2);
+  EXPECT_EQ(c.Label, "kept");
+  EXPECT_EQ(capture.Count(LogLevel::Warning), 0);
+}
+
+TEST_F(SaveFileTest, DamagedFilesAreKeptAsideWithOneWarning) {
+  const char* damaged[] = {
+      R"({"Crate.A": {"Zeta": 1, )",          // cut off by a crash of an old writer
+      R"([{"Crate.A": {"Zeta": 1}}])",        // not an object
+      "",                                     // empty
+      R"({"Crate.A": {"Zeta": "lots"}})",     // wrong type under the key
+      R"({"Crate.A": 12})",                   // a number where a record belongs
+      R"({"Crate.A": {"Zeta": -50}})",        // rejected by the record (tampered)
+      R"({"Crate.A": {"Zeta": 1e999}})",      // overflows to infinity
+  };
+  Crate fallback;
+  fallback.Zeta = 5;
+  for (const char* text : damaged) {
+    TestKit::WriteFile(file, text);
+    LogCapture capture;
+    Crate c = SaveFile::Load("Crate.A", file, fallback);
+    EXPECT_EQ(c.Zeta, 5.0f) << text;
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 1) << text;
+    EXPECT_TRUE(capture.Contains("Store.json.bad")) << text;
+    EXPECT_EQ(TestKit::ReadFile(file + ".bad"), text);
+    EXPECT_FALSE(FileSystem::FileExists(file)) << text;
+    // The next save starts a fresh file and leaves the kept copy alone.
+    EXPECT_TRUE(SaveFile::Save("Crate.A", fallback, file));
+    EXPECT_EQ(SaveFile::Load("Crate.A", file, Crate{}).Zeta, 5.0f);
+    EXPECT_EQ(TestKit::ReadFile(file + ".bad"), text);
+  }
+}
+
+TEST_F(SaveFileTest, SavingOverADamagedFileKeepsItAside) {
+  TestKit::WriteFile(file, "{not json");
+  LogCapture capture;
+  EXPECT_TRUE(SaveFile::Save("Count", 3, file));
+  EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
+  EXPECT_EQ(TestKit::ReadFile(file + ".bad"), "{not json");
+  EXPECT_EQ(SaveFile::Load("Count", file, 0), 3);
+}
+
+TEST_F(SaveFileTest, AnInterruptedWriteLeavesTheOldContent) {
+  ASSERT_TRUE(SaveFile::Save("Count", 250, file));
+  std::string before = TestKit::ReadFile(file);
+  FileSystem::SimulateCrashBeforeRename(true);
+  {
+    LogCapture capture;
+    EXPECT_FALSE(SaveFile::Save("Count", 999, file));
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
+  }
+  EXPECT_EQ(TestKit::ReadFile(file), before);
+  EXPECT_EQ(SaveFile::Load("Count", file, 0), 250);
+}
+
+TEST(JsonTextTest, WritesMembersInOrderAndReadsOnlyWhatIsPresent) {
+  Crate c;
+  c.Zeta = 0.3f;
+  c.Beta = 2;
+  EXPECT_EQ(JsonText::Write(c), R"({"Zeta":0.3,"Beta":2,"Alpha":0.0,"Label":""})");
+  Crate d;
+  d.Label = "unchanged";
+  JsonText::Read(R"({"Beta": 8})", d);
+  EXPECT_EQ(d.Beta, 8);
+  EXPECT_EQ(d.Label, "unchanged");
+  EXPECT_THROW(JsonText::Read("{\"Beta\": ", d), std::runtime_error);
+  EXPECT_THROW(JsonText::Read(R"({"Beta": "x"})", d), std::runtime_error);
+}
