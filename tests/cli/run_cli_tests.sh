@@ -69,6 +69,32 @@ if ! grep -qF '"Sounds": ' "$work/d3/prefs.json.bad"; then
   failures=$((failures + 1))
 fi
 
+# Start-up: a first start stores the packaged version and player level 0.
+packaged=$(sed -n 's/^ *"Version": *"\([^"]*\)".*/\1/p' "$assets/config/Settings.json" | head -1)
+check "first start" 0 "$exe" --headless --frames 120 --fixed-dt 0.0166667 --data-dir "$work/d4"
+expect_in "first start stores the version" "$work/d4/prefs.json" "\"version\": \"$packaged\""
+expect_in "first start stores player level 0" "$work/d4/prefs.json" "\"PlayerLevel\": 0"
+
+# A later launch keeps the stored player level.
+printf '{"version": "%s", "PlayerLevel": 4, "Music": 0, "Sounds": 0, "Vibra": 0}' "$packaged" > "$work/d4/prefs.json"
+check "second launch" 0 "$exe" --headless --frames 60 --fixed-dt 0.0166667 --data-dir "$work/d4"
+expect_in "second launch keeps the player level" "$work/d4/prefs.json" "\"PlayerLevel\": 4"
+
+# A different stored version takes the first-start path: progress resets, the
+# user's switches survive.
+printf '{"version": "0.0.1-old", "PlayerLevel": 4, "Music": 0, "Sounds": 0, "Vibra": 0}' > "$work/d4/prefs.json"
+check "version change" 0 "$exe" --headless --frames 60 --fixed-dt 0.0166667 --data-dir "$work/d4"
+expect_in "version change resets the player level" "$work/d4/prefs.json" "\"PlayerLevel\": 0"
+expect_in "version change stores the new version" "$work/d4/prefs.json" "\"version\": \"$packaged\""
+expect_in "version change keeps Music" "$work/d4/prefs.json" "\"Music\": 0"
+expect_in "version change keeps Sounds" "$work/d4/prefs.json" "\"Sounds\": 0"
+expect_in "version change keeps Vibra" "$work/d4/prefs.json" "\"Vibra\": 0"
+
+# The event log: one JSON line per raise, in order.
+check "event log" 0 "$exe" --headless --frames 30 --fixed-dt 0.0166667 --data-dir "$work/d5" --event-log "$work/events.jsonl"
+expect_in "event log has the sound switch" "$work/events.jsonl" '"event": "OnToggleSoundChanged", "args": [true]'
+expect_in "event log has the vibration switch" "$work/events.jsonl" '"event": "OnToggleVibraChanged", "args": [true]'
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1
