@@ -1,15 +1,83 @@
 #include "engine/Haptics.h"
 
+#include <SDL.h>
+
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/Module.h"
 #include "engine/Reflection.h"
+#include "engine/Runtime.h"
 
 namespace Engine {
 
 namespace {
-int g_requests = 0;
+struct Pulse {
+  uint64_t dueTicks = 0;  // SDL_GetTicks64 when it starts; 0 = free slot
+  int milliseconds = 0;
+};
+
+struct State {
+  bool initialised = false;
+  bool subsystem = false;  // the game-controller subsystem is up
+  SDL_GameController* controller = nullptr;
+  int requests = 0;
+  HapticRequest last;
+  Pulse pending[2];  // the later pulses of the reject pattern
+};
+State& S() {
+  static State s;
+  return s;
 }
+
+// Game-pad motors: the low-frequency (heavy) and high-frequency (light) one.
+constexpr uint16_t kLowMotor = 0x7000;
+constexpr uint16_t kHighMotor = 0xB000;
+
+bool TryOpenController() {
+  State& s = S();
+  if (s.controller) {
+    if (SDL_GameControllerGetAttached(s.controller)) return true;
+    SDL_GameControllerClose(s.controller);
+    s.controller = nullptr;
+  }
+  if (!s.subsystem) return false;
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (!SDL_IsGameController(i)) continue;
+    SDL_GameController* c = SDL_GameControllerOpen(i);
+    if (!c) continue;
+    if (SDL_GameControllerHasRumble(c)) {
+      s.controller = c;
+      Log::Debug(std::string("haptics: rumble on game controller \"") + (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?") + "\"");
+      return true;
+    }
+    SDL_GameControllerClose(c);
+  }
+  return false;
+}
+
+// Buzzes the desktop's stand-in for the phone's motor; false when there is none.
+bool Rumble(int milliseconds) {
+  if (milliseconds <= 0 || !TryOpenController()) return false;
+  return SDL_GameControllerRumble(S().controller, kLowMotor, kHighMotor, static_cast<Uint32>(milliseconds)) == 0;
+}
+
+void Record(HapticRequest request, const std::string& what) {
+  State& s = S();
+  ++s.requests;
+  s.last = request;
+  Log::Debug("haptics: " + what + (request.played ? "" : " (no device)"));
+}
+
+// Ticks the pulses after Init; runs the pattern's later pulses.
+class HapticsModule final : public Module {
+ public:
+  ~HapticsModule() override { Haptics::Shutdown(); }
+  void EndFrame() override { Haptics::Update(); }
+};
+
+ModuleRegistrar g_hapticsModule("haptics", 61, [](Runtime&) { return std::make_unique<HapticsModule>(); });
+}  // namespace
 
 const EnumInfo& DescribeEnum(HapticKind) {
   static const EnumInfo info = MakeEnumInfo(
@@ -18,32 +86,95 @@ const EnumInfo& DescribeEnum(HapticKind) {
   return info;
 }
 
-void Haptics::Init() {}
+void Haptics::Init() {
+  State& s = S();
+  if (s.initialised) return;
+  s.initialised = true;
+  // Headless runs and tests never probe devices: nothing would feel them.
+  Runtime* rt = Runtime::Current();
+  if (!rt || rt->options().headless || IsMobile()) return;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    Log::Debug(std::string("haptics: no game-controller support: ") + SDL_GetError());
+    return;
+  }
+  s.subsystem = true;
+  TryOpenController();
+}
+
+void Haptics::Shutdown() {
+  State& s = S();
+  if (s.controller) SDL_GameControllerClose(s.controller);
+  s.controller = nullptr;
+  if (s.subsystem) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  s.subsystem = false;
+  s.initialised = false;
+  for (Pulse& p : s.pending) p = Pulse{};
+}
 
 void Haptics::Vibrate(int milliseconds) {
-  ++g_requests;
-  Log::Debug("haptics: vibrate " + std::to_string(milliseconds) + " ms");
+  HapticRequest r{HapticRequest::Type::Vibrate, milliseconds, HapticKind::None, Rumble(milliseconds)};
+  Record(r, "vibrate " + std::to_string(milliseconds) + " ms");
 }
 
 void Haptics::VibrateDefault() {
-  ++g_requests;
-  Log::Debug("haptics: default vibration");
+  HapticRequest r{HapticRequest::Type::Default, kDefaultMilliseconds, HapticKind::None, Rumble(kDefaultMilliseconds)};
+  Record(r, "default vibration");
 }
 
 void Haptics::VibrateReject() {
-  ++g_requests;
-  Log::Debug("haptics: reject pattern");
+  const int* t = kRejectPattern;
+  bool played = false;
+  if (t[0] <= 0) {
+    played = Rumble(t[1]);
+  } else if (TryOpenController()) {
+    S().pending[1] = Pulse{SDL_GetTicks64() + static_cast<uint64_t>(t[0]), t[1]};
+    played = true;
+  }
+  if (played) {
+    // The second buzz is due after the first and the gap; Update plays it.
+    uint64_t at = SDL_GetTicks64() + static_cast<uint64_t>(t[0] + t[1] + t[2]);
+    S().pending[0] = Pulse{at, t[3]};
+  }
+  Record(HapticRequest{HapticRequest::Type::Reject, t[0] + t[1] + t[2] + t[3], HapticKind::None, played},
+         "reject pattern");
 }
 
 void Haptics::Play(HapticKind kind) {
   if (kind == HapticKind::None) return;
-  ++g_requests;
-  Log::Debug(std::string("haptics: ") + EnumName(kind));
+  // Named patterns are for a phone's motor; a game pad never plays them.
+  HapticRequest r{HapticRequest::Type::Pattern, 0, kind, false};
+  const char* name = EnumName(kind);
+  std::string label = name ? std::string(name) : std::to_string(static_cast<int>(kind));
+  Record(r, "pattern " + label);
 }
 
-bool Haptics::IsMobile() { return false; }
+bool Haptics::IsMobile() {
+  static const bool mobile = [] {
+    std::string p = SDL_GetPlatform();
+    return p == "Android" || p == "iOS";
+  }();
+  return mobile;
+}
 
-int Haptics::RequestCount() { return g_requests; }
-void Haptics::ResetCounters() { g_requests = 0; }
+bool Haptics::HasRumbleDevice() { return S().controller != nullptr; }
+
+int Haptics::RequestCount() { return S().requests; }
+const HapticRequest& Haptics::LastRequest() { return S().last; }
+void Haptics::ResetCounters() {
+  S().requests = 0;
+  S().last = {};
+}
+
+void Haptics::Update() {
+  State& s = S();
+  uint64_t now = 0;
+  for (Pulse& p : s.pending) {
+    if (p.dueTicks == 0) continue;
+    if (now == 0) now = SDL_GetTicks64();
+    if (now < p.dueTicks) continue;
+    Rumble(p.milliseconds);
+    p = Pulse{};
+  }
+}
 
 }  // namespace Engine

@@ -1,0 +1,17 @@
+# Sound effects: synthesised by tools/sfxgen into <build>/generated/sounds/.
+# The tool is deterministic, so every build writes the same bytes.
+set(SFX_NAMES Ball BallHit BlockCrash Laser TankDie)
+
+add_executable(sfxgen ${CMAKE_SOURCE_DIR}/tools/sfxgen/sfxgen.cpp)
+
+set(SFX_OUTPUTS)
+foreach(name ${SFX_NAMES})
+  list(APPEND SFX_OUTPUTS ${GENERATED_DIR}/sounds/${name}.wav)
+endforeach()
+
+add_custom_command(OUTPUT ${SFX_OUTPUTS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${GENERATED_DIR}/sounds
+  COMMAND $<TARGET_FILE:sfxgen> ${GENERATED_DIR}/sounds ${SFX_NAMES}
+  DEPENDS sfxgen
+  COMMENT "Synthesising the sound effects")
+list(APPEND GENERATED_OUTPUTS ${SFX_OUTPUTS})

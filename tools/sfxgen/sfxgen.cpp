@@ -1,0 +1,323 @@
+// sfxgen: synthesises the game's sound effects into WAV files.
+//
+//   sfxgen OUT_DIR            writes every clip as OUT_DIR/<Name>.wav
+//   sfxgen OUT_DIR Name...    writes only the named clips
+//   sfxgen --list             prints the clip names
+//
+// The build runs it (cmake/generate/sounds.cmake) into <build>/generated/sounds.
+// Output is 44.1 kHz mono 16-bit PCM and byte-identical on every run: noise
+// comes from a fixed-seed generator per clip and nothing reads the clock.
+//
+// Mixing rules the clips follow, because the game overlaps them heavily
+// (dozens of block hits per second, a shot every few frames):
+//   - every clip is normalised to a peak of -6 dBFS, so two or three at full
+//     volume on top of each other still do not clip;
+//   - short attacks (1-3 ms) without clicks, exponential decays, and a short
+//     fade to exact silence at the end;
+//   - little energy above 8 kHz (one-pole low-passes on the noise), which is
+//     what makes dense overlapping hits sound harsh.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kPeak = 0.501187;  // -6 dBFS
+
+using Buffer = std::vector<double>;
+
+int Samples(double seconds) { return static_cast<int>(std::lround(seconds * kRate)); }
+
+// Small deterministic noise source (xorshift32), white in -1..1.
+class Noise {
+ public:
+  explicit Noise(uint32_t seed) : _s(seed ? seed : 1) {}
+  double Next() {
+    _s ^= _s << 13;
+    _s ^= _s >> 17;
+    _s ^= _s << 5;
+    return static_cast<double>(_s) / 2147483648.0 - 1.0;
+  }
+
+ private:
+  uint32_t _s;
+};
+
+// One-pole low-pass; cutoff in Hz may change every sample.
+class LowPass {
+ public:
+  double Run(double x, double cutoff) {
+    double a = 1.0 - std::exp(-2.0 * kPi * cutoff / kRate);
+    _y += a * (x - _y);
+    return _y;
+  }
+
+ private:
+  double _y = 0;
+};
+
+// State-variable band-pass (Chamberlin), for resonant noise colours.
+class BandPass {
+ public:
+  double Run(double x, double centre, double q) {
+    double f = 2.0 * std::sin(kPi * std::min(centre, kRate / 6.0) / kRate);
+    _low += f * _band;
+    double high = x - _low - _band / q;
+    _band += f * high;
+    return _band;
+  }
+
+ private:
+  double _low = 0, _band = 0;
+};
+
+// Phase accumulator for swept tones.
+class Osc {
+ public:
+  double Sine(double freq) {
+    double v = std::sin(_phase);
+    Advance(freq);
+    return v;
+  }
+  // A soft square: a few odd harmonics only, so sweeps do not alias.
+  double Soft(double freq) {
+    double v = std::sin(_phase) + std::sin(3 * _phase) / 3 * 0.6 + std::sin(5 * _phase) / 5 * 0.3;
+    Advance(freq);
+    return v;
+  }
+
+ private:
+  void Advance(double freq) {
+    _phase += 2.0 * kPi * freq / kRate;
+    if (_phase > 2.0 * kPi) _phase -= 2.0 * kPi;
+  }
+  double _phase = 0;
+};
+
+// Attack ramp (smooth, click-free) times an exponential decay.
+double Env(double t, double attack, double decay) {
+  double a = t < attack ? 0.5 - 0.5 * std::cos(kPi * t / attack) : 1.0;
+  return a * std::exp(-t / decay);
+}
+
+// Exponential sweep from f0 to f1 over `time` seconds, then held.
+double Sweep(double t, double f0, double f1, double time) {
+  double x = std::min(t / time, 1.0);
+  return f0 * std::pow(f1 / f0, x);
+}
+
+// Removes any DC offset, fades the tail to zero and normalises the peak.
+void Finish(Buffer& b, double fadeSeconds = 0.006) {
+  double mean = 0;
+  for (double v : b) mean += v;
+  mean /= static_cast<double>(b.size());
+  for (double& v : b) v -= mean;
+  int fade = std::min<int>(Samples(fadeSeconds), static_cast<int>(b.size()));
+  for (int i = 0; i < fade; ++i) b[b.size() - 1 - i] *= static_cast<double>(i) / fade;
+  b.front() = 0;
+  double peak = 0;
+  for (double v : b) peak = std::max(peak, std::fabs(v));
+  if (peak > 0)
+    for (double& v : b) v *= kPeak / peak;
+}
+
+// --- the clips ---------------------------------------------------------------
+
+// A round, soft "pop" for the ball gun: a sine falling an octave and a half,
+// a little second harmonic for body, and a breath of filtered noise on the
+// attack.
+Buffer Ball() {
+  Buffer b(Samples(0.085));
+  Osc osc;
+  Noise noise(0xBA11);
+  LowPass lp;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double f = Sweep(t, 880, 300, 0.06);
+    double tone = osc.Sine(f);
+    double body = tone + 0.25 * tone * tone - 0.125;  // 2nd harmonic, centred
+    double puff = lp.Run(noise.Next(), 3500) * std::exp(-t / 0.006);
+    b[i] = Env(t, 0.0015, 0.022) * body + 0.35 * puff;
+  }
+  Finish(b);
+  return b;
+}
+
+// A dry "tock" on a block: a short band-passed knock around 1.6 kHz over a
+// muted low thud. It is heard dozens of times a second at a quarter volume,
+// so it is short, soft-edged and has no sizzle.
+Buffer BallHit() {
+  Buffer b(Samples(0.06));
+  Osc thud;
+  Noise noise(0x8177);
+  BandPass bp;
+  LowPass lp;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double knock = bp.Run(noise.Next(), Sweep(t, 2000, 1300, 0.04), 4.0) * Env(t, 0.001, 0.009);
+    double low = thud.Sine(Sweep(t, 420, 260, 0.03)) * Env(t, 0.002, 0.016);
+    b[i] = lp.Run(1.3 * knock + 0.8 * low, 7000);
+  }
+  Finish(b, 0.008);
+  return b;
+}
+
+// A block bursting into cubes: a low thump, a crunch of noise whose
+// brightness closes quickly, and a scatter of small clicks (the cubes)
+// thinning out over the tail.
+Buffer BlockCrash() {
+  Buffer b(Samples(0.30));
+  Osc thump;
+  Noise noise(0xC4A5);
+  Noise grains(0x6A1A);
+  LowPass crunchLp, grainLp, finalLp;
+  BandPass grainBp;
+  double grainEnv = 0;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double boom = thump.Sine(Sweep(t, 150, 55, 0.12)) * Env(t, 0.002, 0.07);
+    double crunch = crunchLp.Run(noise.Next(), Sweep(t, 5000, 500, 0.2)) * Env(t, 0.001, 0.06);
+    // Grain triggers: a chance per sample that falls with time.
+    double chance = 0.004 * std::exp(-t / 0.09);
+    if ((grains.Next() + 1.0) * 0.5 < chance) grainEnv = 0.6 + 0.4 * std::fabs(grains.Next());
+    grainEnv *= 0.9975;
+    double grain = grainBp.Run(grainLp.Run(grains.Next(), 6000), 2400, 3.0) * grainEnv;
+    b[i] = finalLp.Run(1.0 * boom + 0.9 * crunch + 0.9 * grain, 9000);
+  }
+  Finish(b, 0.02);
+  return b;
+}
+
+// A bright but rounded "zap": a soft square sweeping down with a fast
+// vibrato, its top end softened as it falls.
+Buffer Laser() {
+  Buffer b(Samples(0.11));
+  Osc osc, wobble;
+  LowPass lp;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double f = Sweep(t, 1700, 520, 0.09) * (1.0 + 0.03 * wobble.Sine(55));
+    double v = osc.Soft(f);
+    b[i] = lp.Run(v, Sweep(t, 8000, 2500, 0.1)) * Env(t, 0.002, 0.045);
+  }
+  Finish(b, 0.01);
+  return b;
+}
+
+// The vehicle blowing up: a deep boom, a rumble of dark noise that slowly
+// closes, and a falling tone for the "power down", with a few late crackles.
+Buffer TankDie() {
+  Buffer b(Samples(0.70));
+  Osc boom, fall;
+  Noise noise(0x7A4D);
+  Noise crackle(0xD1E0);
+  LowPass rumbleLp, rumbleLp2, crackleLp, finalLp;
+  double crackleEnv = 0;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double low = boom.Sine(Sweep(t, 110, 34, 0.35)) * Env(t, 0.003, 0.18);
+    double cutoff = Sweep(t, 2400, 180, 0.6);
+    double rumble = rumbleLp2.Run(rumbleLp.Run(noise.Next(), cutoff), cutoff * 1.5) * Env(t, 0.002, 0.22);
+    double down = fall.Soft(Sweep(t, 420, 70, 0.55)) * Env(t, 0.01, 0.16) * 0.35;
+    double chance = 0.0016 * std::exp(-t / 0.3);
+    if ((crackle.Next() + 1.0) * 0.5 < chance) crackleEnv = 0.5 + 0.5 * std::fabs(crackle.Next());
+    crackleEnv *= 0.997;
+    double pop = crackleLp.Run(crackle.Next(), 3000) * crackleEnv;
+    b[i] = finalLp.Run(1.1 * low + 1.6 * rumble + down + 0.7 * pop, 6000);
+  }
+  Finish(b, 0.05);
+  return b;
+}
+
+struct Clip {
+  const char* name;
+  std::function<Buffer()> make;
+};
+
+const std::vector<Clip>& Clips() {
+  static const std::vector<Clip> clips = {
+      {"Ball", Ball}, {"BallHit", BallHit}, {"BlockCrash", BlockCrash}, {"Laser", Laser}, {"TankDie", TankDie},
+  };
+  return clips;
+}
+
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v & 0xFF));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  Put16(out, static_cast<uint16_t>(v & 0xFFFF));
+  Put16(out, static_cast<uint16_t>(v >> 16));
+}
+
+std::vector<uint8_t> EncodeWav(const Buffer& b) {
+  std::vector<uint8_t> out;
+  uint32_t dataBytes = static_cast<uint32_t>(b.size() * 2);
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  Put32(out, 36 + dataBytes);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  Put32(out, 16);
+  Put16(out, 1);  // PCM
+  Put16(out, 1);  // mono
+  Put32(out, kRate);
+  Put32(out, kRate * 2);
+  Put16(out, 2);
+  Put16(out, 16);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  Put32(out, dataBytes);
+  for (double v : b) {
+    long s = std::lround(std::max(-1.0, std::min(1.0, v)) * 32767.0);
+    Put16(out, static_cast<uint16_t>(static_cast<int16_t>(s)));
+  }
+  return out;
+}
+
+bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+  // Write beside the target, then rename: a build stopped half-way never
+  // leaves a truncated clip that looks up to date.
+  std::string tmp = path + ".tmp";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fclose(f) == 0 && ok;
+  return ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
+    for (const Clip& c : Clips()) std::printf("%s\n", c.name);
+    return 0;
+  }
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: sfxgen OUT_DIR [Name...] | sfxgen --list\n");
+    return 2;
+  }
+  std::string dir = argv[1];
+  std::vector<std::string> wanted(argv + 2, argv + argc);
+  for (const std::string& w : wanted) {
+    bool known = false;
+    for (const Clip& c : Clips()) known = known || w == c.name;
+    if (!known) {
+      std::fprintf(stderr, "sfxgen: unknown clip \"%s\" (sfxgen --list shows the names)\n", w.c_str());
+      return 2;
+    }
+  }
+  for (const Clip& c : Clips()) {
+    if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) continue;
+    std::string path = dir + "/" + c.name + ".wav";
+    if (!Write(path, EncodeWav(c.make()))) {
+      std::fprintf(stderr, "sfxgen: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
