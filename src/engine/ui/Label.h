@@ -1,0 +1,42 @@
+#pragma once
+// A text label, plain or rich: the text may carry <color=#RRGGBB>,
+// <color=name> and <b> tags with their closing tags (other text in angle
+// brackets shows as written). fontSize is in canvas units.
+// SetText keeps its buffer, so a counter that changes every frame does not
+// allocate once its longest text has been seen.
+#include <string>
+#include <string_view>
+
+#include "engine/render/Draw2D.h"
+#include "engine/ui/Graphic.h"
+
+namespace Engine {
+
+struct EnumInfo;
+const EnumInfo& DescribeEnum(TextAlign);
+
+class Label final : public Graphic {
+ public:
+  static void Reflect(ClassBuilder<Label>& b);
+  Label() { raycastTarget = false; }
+
+  Font* font = nullptr;  // null: the game font "Main"
+  float fontSize = 48;
+  TextAlign alignment = TextAlign::MiddleCenter;
+  bool wrap = false;
+  bool bold = false;
+
+  const std::string& text() const { return _text; }
+  void SetText(std::string_view text) { _text.assign(text.data(), text.size()); }
+  // Size the text takes, in canvas units (unwrapped).
+  Vec2 PreferredSize();
+
+  void Draw(const RectFrame& frame, float groupAlpha) override;
+
+ private:
+  const Font* ResolveFont();
+  std::string _text;
+  bool _fontFailed = false;
+};
+
+}  // namespace Engine
