@@ -95,6 +95,18 @@ check "event log" 0 "$exe" --headless --frames 30 --fixed-dt 0.0166667 --data-di
 expect_in "event log has the sound switch" "$work/events.jsonl" '"event": "OnToggleSoundChanged", "args": [true]'
 expect_in "event log has the vibration switch" "$work/events.jsonl" '"event": "OnToggleVibraChanged", "args": [true]'
 
+# A damaged bank file is kept aside and the game runs; a good one is untouched.
+mkdir -p "$work/d-economy/data"
+printf '{"Currency.TotalCoins": {"Count": 10' > "$work/d-economy/data/Data.CurrencyDataCurrency.TotalCoins.json"
+printf '{"Currency.BestScore": {"Count": 500}}' > "$work/d-economy/data/Data.CurrencyDataCurrency.BestScore.json"
+check "damaged bank" 0 "$exe" --headless --frames 30 --data-dir "$work/d-economy"
+expect_in "damaged bank warned" "$work/err.txt" "Data.CurrencyDataCurrency.TotalCoins.json.bad"
+if [ ! -f "$work/d-economy/data/Data.CurrencyDataCurrency.TotalCoins.json.bad" ]; then
+  echo "FAIL damaged bank: the damaged file was not kept"
+  failures=$((failures + 1))
+fi
+expect_in "best result untouched" "$work/d-economy/data/Data.CurrencyDataCurrency.BestScore.json" '"Count": 500}'
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1

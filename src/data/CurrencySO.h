@@ -1,0 +1,52 @@
+#pragma once
+// One currency (the run's coins, the bank or the best result) as a
+// configuration asset that holds its live record, announces every change and
+// saves the record in its own file on request.
+//
+// Owned by the asset store for the process. The data manager calls
+// Initialize() once on creation; blocks, the data manager, the upgrade
+// buttons and the debug options change the count; the displays, the menu
+// panel and the upgrade buttons listen on onUpdate().
+#include <string>
+
+#include "data/CurrencyData.h"
+#include "data/CurrencyType.h"
+#include "data/ItemSO.h"
+#include "engine/Event.h"
+
+namespace Data {
+
+class CurrencySO : public ItemSO {
+ public:
+  CurrencyType Type() const { return _type; }
+  float Count() const { return _currencyData.Count; }
+
+  // A fresh record at the start count, replaced by the saved one if any.
+  void Initialize();
+  // "Currency." + the type's name: Currency.Coin, Currency.TotalCoins,
+  // Currency.BestScore.
+  std::string GetKey() const;
+
+  // Neither checks the sign of the result; callers guard spending.
+  void AddCoins(float amount, bool needSave, bool needUpdate);
+  void SetCoins(float amount, bool needSave, bool needUpdate);
+  // Writes the record into Data.CurrencyData<key>.json under the key.
+  void SaveData();
+
+  // (old count, new count), raised by AddCoins and SetCoins with needUpdate.
+  Engine::Event<float, float>& onUpdate() { return _onUpdate; }
+
+  // Rejects a type number that names no currency.
+  void OnLoaded() override;
+
+  static void Reflect(Engine::ClassBuilder<CurrencySO>& b) {
+    b.Base<ItemSO>().Field("_type", &CurrencySO::_type);
+  }
+
+ private:
+  CurrencyType _type = CurrencyType::Coin;
+  CurrencyData _currencyData;
+  Engine::Event<float, float> _onUpdate;
+};
+
+}  // namespace Data

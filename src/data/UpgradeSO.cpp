@@ -1,0 +1,56 @@
+#include "data/UpgradeSO.h"
+
+#include <cmath>
+
+#include "core/Events.h"
+#include "data/ObjectSaver.h"
+#include "engine/DataError.h"
+#include "engine/SaveFile.h"
+
+namespace Data {
+
+CD_REGISTER_ASSET(UpgradeSO);
+
+void UpgradeData::Init(const UpgradeSO& upgradeSO) {
+  Level = upgradeSO.StartLevel();
+  Price = upgradeSO.StartPrice();
+}
+
+bool UpgradeData::ValidateLoaded(std::string& problem) const {
+  if (!ItemData::ValidateLoaded(problem)) return false;
+  if (std::isfinite(Price) && Price >= 0) return true;
+  problem = "Price " + std::to_string(Price) + " is not a price the game can have saved";
+  return false;
+}
+
+void UpgradeSO::OnLoaded() {
+  if (!DescribeEnum(UpgradeType{}).NameOf(static_cast<int>(_type)))
+    throw Engine::DataError("", "", "_type", std::to_string(static_cast<int>(_type)) + " is not an UpgradeType");
+}
+
+void UpgradeSO::Initialize() {
+  UpgradeData fresh;
+  fresh.Init(*this);
+  const std::string key = GetKey();
+  _upgradeData = Engine::SaveFile::Load(key, ObjectSaver::GetSavingPathFile<UpgradeData>(key), fresh);
+}
+
+std::string UpgradeSO::GetKey() const { return std::string("Upgrade.") + Engine::EnumName(_type); }
+
+void UpgradeSO::AddLevel(int delta, bool needSave) {
+  const int oldLevel = _upgradeData.Level;
+  const float oldPrice = _upgradeData.Price;
+  _upgradeData.Level = oldLevel + delta;
+  // One growth step per purchase, from the level owned before it.
+  _upgradeData.Price = (oldPrice + _addPrice * static_cast<float>(oldLevel)) * _multPrice;
+  _onUpdate.Raise(oldLevel, oldLevel + delta);
+  BaseCore::Events::Upgrade(_type, _upgradeData.Level);
+  if (needSave) SaveData();
+}
+
+void UpgradeSO::SaveData() {
+  const std::string key = GetKey();
+  Engine::SaveFile::Save(key, _upgradeData, ObjectSaver::GetSavingPathFile<UpgradeData>(key));
+}
+
+}  // namespace Data

@@ -1,0 +1,138 @@
+// The data manager with the game's own currency and upgrade assets: loading
+// at creation, and the settling of coins at the ends of runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "EconomyFixture.h"
+#include "data/DataManager.h"
+#include "engine/FileSystem.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+using namespace Engine;
+using BaseCore::Controllers;
+using BaseCore::Events;
+using Data::CurrencySO;
+using Data::DataManager;
+
+namespace {
+constexpr const char* kScene = R"({"objects": [{"name": "Data", "components": [{"type": "DataManager",
+    "_currencySOs": ["CurrencyCoin", "CurrencyTotalCoins", "CurrencyBestScore"],
+    "_upgradeSOs": ["UpgradeFireRate", "UpgradeDamage"]}]}]})";
+
+class DataManagerTest : public ::testing::Test, protected TestKit::EconomyFixture {
+ protected:
+  void SetUp() override {
+    // The designer data the game ships with.
+    namespace fs = std::filesystem;
+    const fs::path from = fs::path(CUBEDRIVE_SOURCE_ASSETS) / "config", to = fs::path(assets) / "config";
+    fs::create_directories(to);
+    for (const char* name : {"CurrencyCoin", "CurrencyTotalCoins", "CurrencyBestScore", "UpgradeFireRate", "UpgradeDamage"})
+      fs::copy_file(from / (std::string(name) + ".json"), to / (std::string(name) + ".json"));
+  }
+  DataManager* Start() {
+    context->Load(kScene);
+    return Controllers::Data.Get();
+  }
+  CurrencySO* Coins() { return Controllers::Data->Currency()[0]; }
+  CurrencySO* Bank() { return Controllers::Data->Currency()[1]; }
+  CurrencySO* Best() { return Controllers::Data->Currency()[2]; }
+  std::string BankFile() const { return SaveFile("Data.CurrencyDataCurrency.TotalCoins.json"); }
+  std::string BestFile() const { return SaveFile("Data.CurrencyDataCurrency.BestScore.json"); }
+};
+}  // namespace
+
+TEST_F(DataManagerTest, AHandWrittenBankIsTheBankTheGameLoads) {
+  TestKit::WriteFile(BankFile(), R"({"Currency.TotalCoins": {"Count": 1000}})");
+  LogCapture capture;
+  DataManager* data = Start();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(Bank()->Count(), 1000.0f);
+  EXPECT_EQ(Coins()->Count(), 0.0f);
+  // Fresh upgrades: start level 1 at the start price.
+  ASSERT_EQ(data->Upgrade().size(), 2u);
+  EXPECT_EQ(data->Upgrade()[0]->Type(), Data::UpgradeType::ShootFireRate);
+  EXPECT_EQ(data->Upgrade()[1]->Type(), Data::UpgradeType::ShootDamage);
+  for (const Data::UpgradeSO* u : data->Upgrade()) {
+    EXPECT_EQ(u->Level(), 1);
+    EXPECT_EQ(u->Price(), u->StartPrice());
+    EXPECT_GT(u->StartPrice(), 0.0f);
+  }
+  EXPECT_EQ(capture.Count(LogLevel::Warning) + capture.Count(LogLevel::Error), 0);
+}
+
+TEST_F(DataManagerTest, RunsSettleTheirCoinsIntoTheBankAndTheBest) {
+  TestKit::WriteFile(BankFile(), R"({"Currency.TotalCoins": {"Count": 1000}})");
+  Start();
+
+  // Lost with nothing earned: the bank is saved as it was, the best is not beaten.
+  Events::GameLose();
+  EXPECT_EQ(Bank()->Count(), 1000.0f);
+  EXPECT_EQ(TestKit::ReadFile(BankFile()).find("1000.0") != std::string::npos, true);
+  EXPECT_FALSE(FileSystem::FileExists(BestFile()));
+
+  // Blocks pay into the run counter, which is not saved while it grows.
+  Coins()->AddCoins(250, false, true);
+  Events::GameExit();
+  EXPECT_EQ(Bank()->Count(), 1250.0f);
+  EXPECT_EQ(Best()->Count(), 250.0f);
+  EXPECT_EQ(Coins()->Count(), 250.0f);  // the claim leaves the counter
+  Events::RestartLevel();
+  EXPECT_EQ(Coins()->Count(), 0.0f);
+
+  // Equal to the best: the best is not rewritten.
+  Coins()->AddCoins(250, false, true);
+  int bestUpdates = 0;
+  Best()->onUpdate().Subscribe(&bestUpdates, [&](float, float) { ++bestUpdates; });
+  Events::GameLose();
+  EXPECT_EQ(bestUpdates, 0);
+  EXPECT_EQ(Bank()->Count(), 1500.0f);
+  Best()->onUpdate().Unsubscribe(&bestUpdates);
+  Events::RestartLevel();
+
+  // Two intermediate stages won keep the counter; the last stage claims all
+  // three, and only then is the counter cleared.
+  Coins()->AddCoins(100, false, true);
+  Events::GameWin(false);
+  Coins()->AddCoins(200, false, true);
+  Events::GameWin(false);
+  Coins()->AddCoins(50, false, true);
+  Events::NextLevel();
+  EXPECT_EQ(Bank()->Count(), 1850.0f);
+  EXPECT_EQ(Best()->Count(), 350.0f);
+  EXPECT_EQ(Coins()->Count(), 0.0f);
+
+  // All of it survives a restart of the game.
+  Restart();
+  Start();
+  EXPECT_EQ(Bank()->Count(), 1850.0f);
+  EXPECT_EQ(Best()->Count(), 350.0f);
+  EXPECT_EQ(Coins()->Count(), 0.0f);
+}
+
+TEST_F(DataManagerTest, ListensOnlyWhileEnabledAndOnce) {
+  Start();
+  GameObject* go = context->scene().Find("Data");
+  ASSERT_NE(go, nullptr);
+  go->SetActive(false);
+  Coins()->AddCoins(10, false, false);
+  Events::GameLose();
+  EXPECT_EQ(Bank()->Count(), 0.0f);
+  go->SetActive(true);
+  Events::GameLose();
+  EXPECT_EQ(Bank()->Count(), 10.0f);  // claimed once, not twice
+}
+
+TEST_F(DataManagerTest, AMissingCurrencyIsReportedNotCrashed) {
+  LogCapture capture;
+  context->Load(R"({"objects": [{"name": "Data", "components": [{"type": "DataManager",
+      "_currencySOs": ["CurrencyCoin", "CurrencyTotalCoins"], "_upgradeSOs": ["UpgradeDamage", "UpgradeFireRate"]}]}]})");
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "_upgradeSOs must start with the ShootFireRate upgrade"));
+  EXPECT_FALSE(capture.Contains(LogLevel::Error, "_currencySOs must"));
+  capture.Clear();
+  Events::GameLose();
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "no BestScore currency"));
+  EXPECT_EQ(Controllers::Data->Currency()[1]->Count(), 0.0f);
+}
