@@ -78,7 +78,14 @@ class Component : public Object {
   int RunningSequenceCount() const { return _sequenceCount; }
 
   // Which per-frame hooks a component type overrides (bit flags).
-  enum HookBits : uint8_t { kHookUpdate = 1, kHookFixedUpdate = 2, kHookLateUpdate = 4 };
+  // The contact bits let physics skip components without contact handlers.
+  enum HookBits : uint8_t {
+    kHookUpdate = 1,
+    kHookFixedUpdate = 2,
+    kHookLateUpdate = 4,
+    kHookTriggerEnter = 8,
+    kHookCollisionEnter = 16
+  };
   template <class T>
   static constexpr uint8_t HookMask() {
     uint8_t m = 0;
@@ -87,8 +94,13 @@ class Component : public Object {
       m |= kHookFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>)
       m |= kHookLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), decltype(&Component::OnTriggerEnter)>)
+      m |= kHookTriggerEnter;
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), decltype(&Component::OnCollisionEnter)>)
+      m |= kHookCollisionEnter;
     return m;
   }
+  uint8_t hookMask() const { return _hooks; }
 
  private:
   friend class GameObject;

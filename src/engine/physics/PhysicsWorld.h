@@ -1,0 +1,111 @@
+#pragma once
+// The physics module: one Bullet world per runtime. Each fixed step (after
+// FixedUpdate) it pushes changed transforms into Bullet, steps Bullet once by
+// the fixed step, writes the poses of moved bodies back to their transforms,
+// copies new contacts into a buffer and then delivers OnTriggerEnter /
+// OnCollisionEnter, outside Bullet, to components still enabled by then.
+//
+// Layers: a body or collider is in the Bullet filter group of its object's
+// layer and collides with the layers its row of the collision matrix allows
+// ("ignoreCollisions" in assets/engine/Layers.json, Physics::IgnoreLayerCollision).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Module.h"
+#include "engine/physics/Physics.h"
+
+class btCollisionObject;
+class btRigidBody;
+
+namespace Engine {
+
+class Collider;
+class Rigidbody;
+class Runtime;
+struct BulletWorld;
+
+class PhysicsWorld final : public Module {
+ public:
+  explicit PhysicsWorld(Runtime& runtime);
+  ~PhysicsWorld() override;
+
+  // The world of the innermost runtime, or null.
+  static PhysicsWorld* Current();
+
+  void Start() override;
+  void FixedStep(float dt) override;
+  std::string StatsReport() override;
+
+  // Loads "ignoreCollisions" from a Layers.json document (tests and Start).
+  void LoadCollisionMatrix(const std::string& jsonText, const std::string& file);
+
+  Vec3 gravity() const { return _gravity; }
+  void SetGravity(const Vec3& g);
+  void IgnoreLayerCollision(int a, int b, bool ignore);
+  bool LayersCollide(int a, int b) const { return (_matrix[a & 31] >> (b & 31)) & 1u; }
+  void SyncTransforms();
+
+  bool Raycast(const Vec3& from, const Vec3& to, RaycastHit* hit, LayerMask mask, bool hitTriggers);
+  int OverlapSphere(const Vec3& center, float radius, std::span<Collider*> results, LayerMask mask, bool hitTriggers);
+
+  // Counters for --stats and tests.
+  int bodyCount() const { return static_cast<int>(_bodies.size()); }
+  int staticColliderCount() const { return static_cast<int>(_standalone.size()); }
+  int activeBodyCount() const;
+
+  // --- used by Collider and Rigidbody ---
+  void ColliderEnabled(Collider* c);
+  void ColliderDisabled(Collider* c);
+  void ColliderChanged(Collider* c);  // shape or trigger flag
+  void ColliderDestroyed(Collider* c);
+  void BodyEnabled(Rigidbody* rb);
+  void BodyDisabled(Rigidbody* rb);
+  void BodyDestroyed(Rigidbody* rb);
+  void BodyTypeChanged(Rigidbody* rb);  // kinematic flag
+  void BodyMoved(Rigidbody* rb);        // called by Bullet's motion state during the step
+  void Teleport(Rigidbody* rb);         // the transform is the truth: copy it into the body
+  // The collider behind a Bullet object (and compound child), or null.
+  Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
+
+ private:
+  struct ContactRecord;
+  void EnsureShape(Collider* c);
+  void AddStandalone(Collider* c);
+  void RemoveStandalone(Collider* c);
+  void AttachToBody(Collider* c, Rigidbody* rb);
+  void DetachFromBody(Collider* c);
+  void RebuildBody(Rigidbody* rb);
+  void AddBodyToWorld(Rigidbody* rb);
+  void RemoveBodyFromWorld(Rigidbody* rb);
+  Rigidbody* FindBodyFor(Collider* c, bool includePending) const;
+  void ResolvePending();
+  void SyncCollider(Collider* c);
+  void SyncBody(Rigidbody* rb);
+  void WriteBack();
+  void CollectContacts();
+  void Deliver();
+  void RefreshFilters();
+  int FilterMask(int layer) const { return static_cast<int>(_matrix[layer & 31]); }
+
+  Runtime& _runtime;
+  PhysicsWorld* _previous = nullptr;
+  std::unique_ptr<BulletWorld> _bt;
+  Vec3 _gravity{0.0f, -9.81f, 0.0f};
+  uint32_t _matrix[32];
+  uint32_t _nextProxyId = 1;
+  std::vector<Collider*> _standalone;   // colliders alone in the world (static or trigger)
+  std::vector<Rigidbody*> _bodies;      // enabled bodies
+  std::vector<Rigidbody*> _moved;       // bodies Bullet moved in the last step
+  std::vector<Collider*> _pending;      // waiting for a body enabled in the same activation
+  std::vector<Collider*> _scratch, _scratchSolids;
+  std::vector<uint64_t> _pairs, _previousPairs;  // touching pairs (proxy ids), sorted
+  std::vector<ContactRecord> _contacts;
+  int64_t _steps = 0;
+  double _stepSeconds = 0;
+  bool _delivering = false;
+};
+
+}  // namespace Engine

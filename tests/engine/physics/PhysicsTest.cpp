@@ -1,0 +1,383 @@
+// Physics on Bullet: contacts, queries, forces, kinematic pushing, layers and
+// the safety of contact handlers that destroy things.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestContext.h"
+#include "engine/DataError.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+using namespace Engine;
+
+namespace {
+
+constexpr int kBlocks = 8, kWalls = 11, kCubes = 12, kTrack = 13;
+
+class TriggerCounter : public Component {
+ public:
+  int count = 0;
+  std::vector<Collider*> others;
+  std::function<void(Collider*)> onEnter;
+  void OnTriggerEnter(Collider* other) override {
+    ++count;
+    others.push_back(other);
+    if (onEnter) onEnter(other);
+  }
+};
+
+class CollisionCounter : public Component {
+ public:
+  int count = 0;
+  Collision last;
+  std::function<void(const Collision&)> onEnter;
+  void OnCollisionEnter(const Collision& c) override {
+    ++count;
+    last = c;
+    if (onEnter) onEnter(c);
+  }
+};
+
+// Drives a kinematic body along +x in the physics step.
+class KinematicMover : public Component {
+ public:
+  float speed = 3;
+  void FixedUpdate() override {
+    auto* rb = GetComponent<Rigidbody>();
+    rb->MovePosition(rb->position() + Vec3(speed * Time::deltaTime(), 0, 0));
+  }
+};
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  TestKit::TestContext ctx;
+  Scene& scene() { return ctx.scene(); }
+
+  GameObject* Box(const std::string& name, Vec3 pos, Vec3 size = Vec3(1), int layer = 0, bool trigger = false) {
+    GameObject* go = scene().CreateObject(name);
+    go->SetLayer(layer);
+    go->transform()->SetPosition(pos);
+    auto* box = go->AddComponent<BoxCollider>();
+    box->SetSize(size);
+    box->SetIsTrigger(trigger);
+    return go;
+  }
+  Rigidbody* Body(GameObject* go, bool gravity = true) {
+    auto* rb = go->AddComponent<Rigidbody>();
+    rb->SetUseGravity(gravity);
+    return rb;
+  }
+};
+
+TEST_F(PhysicsTest, TriggerFiresOncePerEntryOnBothSides) {
+  GameObject* zone = Box("Zone", Vec3(0), Vec3(2), 0, true);
+  auto* zoneCounter = zone->AddComponent<TriggerCounter>();
+  GameObject* ball = scene().CreateObject("Ball");
+  ball->transform()->SetPosition(Vec3(-3, 0, 0));
+  ball->AddComponent<SphereCollider>()->SetRadius(0.25f);
+  auto* ballCounter = ball->AddComponent<TriggerCounter>();
+  Rigidbody* rb = Body(ball, false);
+  rb->SetVelocity(Vec3(2, 0, 0));
+
+  ctx.StepSeconds(1.5f);  // inside the zone for a while
+  EXPECT_EQ(zoneCounter->count, 1);
+  EXPECT_EQ(ballCounter->count, 1);
+  ASSERT_EQ(zoneCounter->others.size(), 1u);
+  EXPECT_EQ(zoneCounter->others[0]->gameObject(), ball);
+  EXPECT_EQ(ballCounter->others[0]->gameObject(), zone);
+
+  ctx.StepSeconds(2.0f);  // out the far side
+  EXPECT_EQ(zoneCounter->count, 1);
+  rb->SetPosition(Vec3(0, 0, 0));  // a teleport back in is a new entry
+  rb->SetVelocity(Vec3(0));
+  ctx.Step(2);
+  EXPECT_EQ(zoneCounter->count, 2);
+  EXPECT_EQ(ballCounter->count, 2);
+}
+
+TEST_F(PhysicsTest, TriggerReachesTheBodyOfAChildCollider) {
+  Box("Zone", Vec3(0), Vec3(2), 0, true);
+  GameObject* car = scene().CreateObject("Car");
+  car->transform()->SetPosition(Vec3(0, 0, -3));
+  auto* carCounter = car->AddComponent<TriggerCounter>();
+  Rigidbody* rb = Body(car, false);
+  GameObject* bumper = scene().CreateObject("Bumper", car->transform());
+  bumper->transform()->SetLocalPosition(Vec3(0, 0, 0.5f));
+  bumper->AddComponent<BoxCollider>()->SetSize(Vec3(0.5f));
+  auto* bumperCounter = bumper->AddComponent<TriggerCounter>();
+  rb->SetVelocity(Vec3(0, 0, 3));
+  ctx.StepSeconds(1.0f);
+  EXPECT_EQ(bumperCounter->count, 1);
+  EXPECT_EQ(carCounter->count, 1);
+  EXPECT_NEAR(car->transform()->position().z, 0.0f, 0.1f);  // the pose was written back
+}
+
+TEST_F(PhysicsTest, LinecastAndRaycastHonourMasksAndTriggers) {
+  Box("Wall", Vec3(0, 0, 5), Vec3(1), kWalls);
+  Box("Block", Vec3(0, 0, 10), Vec3(1), kBlocks);
+  Box("Sensor", Vec3(0, 0, 2), Vec3(1), kBlocks, true);
+  struct Case {
+    LayerMask mask;
+    QueryTriggers triggers;
+    const char* hit;  // null: nothing
+    float distance;
+  };
+  const Case cases[] = {
+      {LayerMask::Everything(), QueryTriggers::Ignore, "Wall", 4.5f},
+      {LayerMask::Everything(), QueryTriggers::Collide, "Sensor", 1.5f},
+      {LayerMask::Of(kBlocks), QueryTriggers::Ignore, "Block", 9.5f},
+      {LayerMask::Of(kWalls), QueryTriggers::Collide, "Wall", 4.5f},
+      {LayerMask::Of(kTrack), QueryTriggers::Collide, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hit ? c.hit : "none");
+    RaycastHit hit;
+    bool got = Physics::Linecast(Vec3(0), Vec3(0, 0, 20), hit, c.mask, c.triggers);
+    ASSERT_EQ(got, c.hit != nullptr);
+    RaycastHit ray;
+    ASSERT_EQ(Physics::Raycast(Vec3(0), Vec3(0, 0, 2), ray, 100, c.mask, c.triggers), got);
+    if (!got) continue;
+    EXPECT_EQ(hit.gameObject()->name(), c.hit);
+    EXPECT_NEAR(hit.distance, c.distance, 0.02f);
+    EXPECT_NEAR(hit.point.z, c.distance, 0.02f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    EXPECT_EQ(ray.collider, hit.collider);
+  }
+  EXPECT_FALSE(Physics::Linecast(Vec3(0), Vec3(0, 0, 4), LayerMask::Of(kWalls)));  // stops short
+  EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), 4.0f, LayerMask::Of(kWalls)));
+}
+
+TEST_F(PhysicsTest, OverlapSphereReturnsOnlyMaskedCollidersOnce) {
+  Box("A", Vec3(0.5f, 0, 0), Vec3(1), kBlocks);
+  Box("B", Vec3(-0.5f, 0, 0), Vec3(1), kWalls);
+  Box("C", Vec3(0, 0.5f, 0), Vec3(1), kTrack);
+  Box("Far", Vec3(10, 0, 0), Vec3(1), kBlocks);
+  GameObject* body = Box("Body", Vec3(0, -0.6f, 0), Vec3(1), kBlocks);
+  Body(body, false);
+
+  Collider* buf[8] = {};
+  int n = Physics::OverlapSphereNonAlloc(Vec3(0), 1.0f, buf, LayerMask((1u << kBlocks) | (1u << kWalls)));
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) names.push_back(buf[i]->gameObject()->name());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "Body"}));
+
+  Collider* one[1] = {};
+  EXPECT_EQ(Physics::OverlapSphereNonAlloc(Vec3(0), 1.0f, one, LayerMask::Everything()), 1);
+  EXPECT_FALSE(Physics::CheckSphere(Vec3(5, 0, 0), 0.5f));
+  EXPECT_TRUE(Physics::CheckSphere(Vec3(10, 0, 0), 0.01f, LayerMask::Of(kBlocks)));
+  EXPECT_FALSE(Physics::CheckSphere(Vec3(10, 0, 0), 0.01f, LayerMask::Of(kWalls)));
+}
+
+TEST_F(PhysicsTest, ExplosionPushesNearBodiesHarderAndIgnoresFarOnes) {
+  const float distances[] = {1.5f, 3.0f, 6.0f};
+  std::vector<Rigidbody*> bodies;
+  for (float d : distances) {
+    GameObject* go = Box("Cube", Vec3(d, 0, 0), Vec3(0.2f));
+    bodies.push_back(Body(go, false));
+  }
+  for (Rigidbody* rb : bodies) rb->AddExplosionForce(500, Vec3(0), 5.0f);
+  ctx.Step(1);
+  float near = glm::length(bodies[0]->velocity()), mid = glm::length(bodies[1]->velocity());
+  EXPECT_GT(near, mid);
+  EXPECT_GT(mid, 0.0f);
+  EXPECT_GT(bodies[0]->velocity().x, 0.0f);  // away from the centre
+  EXPECT_EQ(bodies[2]->velocity(), Vec3(0));
+  EXPECT_EQ(bodies[2]->transform()->position(), Vec3(6, 0, 0));
+  // Strength falls off linearly with the distance to the nearest point.
+  EXPECT_NEAR(near / mid, (1 - 1.4f / 5) / (1 - 2.9f / 5), 0.05f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyMovedEachStepPushesDynamicOnes) {
+  GameObject* pusher = Box("Pusher", Vec3(-2, 0, 0), Vec3(1));
+  Rigidbody* k = Body(pusher, false);
+  k->SetIsKinematic(true);
+  pusher->AddComponent<KinematicMover>();
+  GameObject* crate = Box("Crate", Vec3(0, 0, 0), Vec3(1));
+  Rigidbody* d = Body(crate, false);
+  ctx.StepSeconds(1.0f);
+  EXPECT_NEAR(pusher->transform()->position().x, 1.0f, 0.06f);
+  EXPECT_GT(crate->transform()->position().x, 1.5f);  // shoved ahead of the pusher
+  EXPECT_GT(d->velocity().x, 1.0f);
+  EXPECT_FALSE(k->IsSleeping());
+}
+
+TEST_F(PhysicsTest, BodiesFallLandAndReportCollisionOnce) {
+  GameObject* ground = Box("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20), kTrack);
+  auto* groundHits = ground->AddComponent<CollisionCounter>();
+  GameObject* cube = Box("Cube", Vec3(0, 2, 0), Vec3(0.5f), kCubes);
+  auto* cubeHits = cube->AddComponent<CollisionCounter>();
+  Rigidbody* rb = Body(cube);
+  ctx.StepSeconds(3.0f);
+  EXPECT_NEAR(cube->transform()->position().y, 0.25f, 0.03f);
+  EXPECT_EQ(groundHits->count, 1);
+  EXPECT_EQ(cubeHits->count, 1);
+  EXPECT_EQ(groundHits->last.gameObject, cube);
+  EXPECT_EQ(groundHits->last.rigidbody, rb);
+  EXPECT_EQ(cubeHits->last.rigidbody, nullptr);
+  EXPECT_GT(cubeHits->last.contactCount, 0);
+  EXPECT_GT(cubeHits->last.GetContact(0).normal.y, 0.9f);  // from the ground up into the cube
+  EXPECT_GT(cubeHits->last.relativeVelocity.y, 1.0f);      // the ground rushing up at it
+  EXPECT_TRUE(rb->IsSleeping());
+  // Moving the transform teleports the body; it falls again from there.
+  cube->transform()->SetPosition(Vec3(3, 2, 0));
+  ctx.StepSeconds(2.0f);
+  EXPECT_NEAR(cube->transform()->position().x, 3.0f, 0.01f);
+  EXPECT_NEAR(cube->transform()->position().y, 0.25f, 0.03f);
+  EXPECT_EQ(cubeHits->count, 2);
+}
+
+TEST_F(PhysicsTest, CubesPassThroughCubesButLandOnTrack) {
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(kCubes, kCubes));  // from assets/engine/Layers.json
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(kCubes, kTrack));
+  Box("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20), kTrack);
+  GameObject* low = Box("Low", Vec3(0, 0.25f, 0), Vec3(0.5f), kCubes);
+  GameObject* high = Box("High", Vec3(0, 1.5f, 0), Vec3(0.5f), kCubes);
+  Body(low);
+  Body(high);
+  ctx.StepSeconds(2.0f);
+  EXPECT_NEAR(high->transform()->position().y, 0.25f, 0.03f);  // through the other cube to the ground
+
+  // Once the matrix allows it, they stack.
+  Physics::IgnoreLayerCollision(kCubes, kCubes, false);
+  high->transform()->SetPosition(Vec3(0, 1.5f, 0));
+  ctx.StepSeconds(2.0f);
+  EXPECT_NEAR(high->transform()->position().y, 0.75f, 0.05f);
+}
+
+TEST_F(PhysicsTest, BadCollisionMatrixNamesFileAndField) {
+  auto* world = PhysicsWorld::Current();
+  ASSERT_NE(world, nullptr);
+  try {
+    world->LoadCollisionMatrix(R"({"ignoreCollisions": [["Cubes", "Nope"]]})", "engine/Layers.json");
+    FAIL() << "expected a DataError";
+  } catch (const DataError& e) {
+    std::string m = e.what();
+    EXPECT_NE(m.find("engine/Layers.json"), std::string::npos) << m;
+    EXPECT_NE(m.find("ignoreCollisions[0]"), std::string::npos) << m;
+    EXPECT_NE(m.find("Nope"), std::string::npos) << m;
+  }
+  EXPECT_THROW(world->LoadCollisionMatrix(R"({"ignoreCollisions": [["Cubes"]]})", "x"), DataError);
+}
+
+// No handler may run for an object destroyed (or marked for destruction)
+// before its turn: handlers log what they do, and the log is checked.
+TEST_F(PhysicsTest, DestroyingObjectsInsideContactHandlersIsSafe) {
+  std::vector<std::string> log;
+  auto destroyedBefore = [&](const std::string& name, size_t at) {
+    for (size_t i = 0; i < at; ++i)
+      if (log[i] == "kill " + name) return true;
+    return false;
+  };
+  GameObject* ground = Box("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20), kTrack);
+  auto* groundHits = ground->AddComponent<CollisionCounter>();
+  std::vector<Ref<GameObject>> cubes;
+  for (int i = 0; i < 6; ++i) {
+    GameObject* c = Box("Cube" + std::to_string(i), Vec3(static_cast<float>(i) * 2, 0.5f, 0), Vec3(0.5f), kCubes);
+    Body(c);
+    auto* cc = c->AddComponent<CollisionCounter>();
+    std::string name = c->name();
+    // Every third cube marks the ground for destruction.
+    cc->onEnter = [&, name, i](const Collision& hit) {
+      log.push_back("hit " + name);
+      if (i % 3 == 2 && hit.gameObject) {
+        log.push_back("kill " + hit.gameObject->name());
+        Destroy(hit.gameObject);
+      }
+    };
+    cubes.emplace_back(c);
+  }
+  // The ground wipes out the cube that hit it and the next one at once.
+  groundHits->onEnter = [&](const Collision& hit) {
+    log.push_back("hit Ground");
+    for (size_t i = 0; i < cubes.size(); ++i)
+      if (cubes[i] == hit.gameObject) {
+        for (size_t k = i; k < std::min(i + 2, cubes.size()); ++k)
+          if (GameObject* g = cubes[k].Get()) {
+            log.push_back("kill " + g->name());
+            scene().DestroyImmediate(g);
+          }
+        return;
+      }
+  };
+  ctx.StepSeconds(1.0f);
+  ASSERT_FALSE(log.empty());
+  int kills = 0;
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (log[i].rfind("kill ", 0) == 0) ++kills;
+    if (log[i].rfind("hit ", 0) == 0) {
+      EXPECT_FALSE(destroyedBefore(log[i].substr(4), i)) << log[i] << " at " << i;
+    }
+  }
+  EXPECT_GT(kills, 0);
+  ctx.Step(2);
+
+  // Triggers: the zone destroys whichever body did not just enter it.
+  log.clear();
+  GameObject* zone = Box("Zone", Vec3(0, 10, 0), Vec3(2), 0, true);
+  auto* zc = zone->AddComponent<TriggerCounter>();
+  GameObject* a = Box("A", Vec3(-0.4f, 10, 0), Vec3(0.5f));
+  GameObject* b = Box("B", Vec3(0.4f, 10, 0), Vec3(0.5f));
+  Ref<GameObject> ra(a), rb(b);
+  for (GameObject* g : {a, b}) {
+    Body(g, false);
+    std::string name = g->name();
+    g->AddComponent<TriggerCounter>()->onEnter = [&, name](Collider*) { log.push_back("hit " + name); };
+  }
+  zc->onEnter = [&](Collider* other) {
+    log.push_back("hit Zone");
+    GameObject* victim = other->gameObject() == ra.Get() ? rb.Get() : ra.Get();
+    if (victim) {
+      log.push_back("kill " + victim->name());
+      scene().DestroyImmediate(victim);
+    }
+  };
+  ctx.Step(2);
+  EXPECT_EQ(zc->count, 1);
+  EXPECT_NE(ra.IsAlive(), rb.IsAlive());
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (log[i].rfind("hit ", 0) == 0) {
+      EXPECT_FALSE(destroyedBefore(log[i].substr(4), i)) << log[i];
+    }
+  }
+}
+
+TEST_F(PhysicsTest, RemovingTheBodyLeavesAStaticColliderAndPoolingReusesIt) {
+  Box("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20), kTrack);
+  GameObject* block = Box("Block", Vec3(0, 0.5f, 0), Vec3(1), kBlocks);
+  Rigidbody* rb = Body(block);
+  ctx.Step(1);
+  auto* world = PhysicsWorld::Current();
+  EXPECT_EQ(world->bodyCount(), 1);
+  EXPECT_EQ(world->staticColliderCount(), 1);
+  scene().DestroyImmediate(rb);
+  EXPECT_EQ(world->bodyCount(), 0);
+  EXPECT_EQ(world->staticColliderCount(), 2);
+  EXPECT_TRUE(Physics::Linecast(Vec3(0, 5, 0), Vec3(0, 0.6f, 0), LayerMask::Of(kBlocks)));
+  // A cube dropped on the block now rests on it.
+  GameObject* cube = Box("Cube", Vec3(0, 2, 0), Vec3(0.5f), kCubes);
+  Rigidbody* crb = Body(cube);
+  ctx.StepSeconds(2.0f);
+  EXPECT_NEAR(cube->transform()->position().y, 1.25f, 0.05f);
+
+  // Pooled: switched off and on again it keeps its Bullet body and falls anew.
+  cube->SetActive(false);
+  EXPECT_EQ(world->bodyCount(), 0);
+  EXPECT_FALSE(Physics::CheckSphere(Vec3(0, 1.25f, 0), 0.1f, LayerMask::Of(kCubes)));
+  cube->transform()->SetPosition(Vec3(5, 3, 0));
+  cube->SetActive(true);
+  EXPECT_EQ(world->bodyCount(), 1);
+  crb->SetVelocity(Vec3(0));
+  ctx.StepSeconds(2.0f);
+  EXPECT_NEAR(cube->transform()->position().x, 5.0f, 0.01f);
+  EXPECT_NEAR(cube->transform()->position().y, 0.25f, 0.05f);
+}
+
+}  // namespace
