@@ -11,6 +11,7 @@
 #include "engine/Reflection.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
+#include "engine/Time.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -341,4 +342,20 @@ TEST_F(UiTest, InterfaceTweensAndGroupAlpha) {
   // The group is invisible: nothing of the button is drawn, the touch panel is.
   ctx.Step();
   EXPECT_EQ(UiSystem::Current()->drawnLastFrame(), 1u);
+}
+
+TEST_F(UiTest, DemoScreenPauseButtonOpensAndContinueClosesThePopup) {
+  ctx.runtime().LoadScene("UIDemo");
+  GameObject* popup = Find("Canvas/Pause");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(popup->activeSelf());
+  Press({980, 1822});  // the round pause button, top right
+  Release({980, 1822});
+  EXPECT_TRUE(popup->activeSelf());
+  Time::SetTimeScale(0);  // the pop-in runs on real time
+  ctx.StepSeconds(0.5f);
+  EXPECT_FLOAT_EQ(Find("Canvas/Pause/Card")->transform()->localScale().x, 1.0f);
+  Press({540, 920});  // CONTINUE on the card
+  Release({540, 920});
+  EXPECT_FALSE(popup->activeSelf());
 }
