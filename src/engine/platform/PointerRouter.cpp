@@ -1,0 +1,57 @@
+#include "engine/platform/PointerRouter.h"
+
+#include "engine/Input.h"
+
+namespace Engine {
+
+void PointerRouter::Mouse(Phase phase, Vec2 p, bool emulatedFromTouch) {
+  if (emulatedFromTouch) return;
+  switch (phase) {
+    case Phase::Down:
+      if (_owner != Owner::None) return;
+      _owner = Owner::Mouse;
+      Input::QueuePress(p);
+      break;
+    case Phase::Move:
+      // Hover moves the pointer too (desktop), unless a finger owns it.
+      if (_owner == Owner::Finger) return;
+      Input::QueueMove(p);
+      break;
+    case Phase::Up:
+      if (_owner != Owner::Mouse) return;
+      _owner = Owner::None;
+      Input::QueueRelease(p);
+      break;
+  }
+  _last = p;
+}
+
+void PointerRouter::Finger(Phase phase, int64_t fingerId, Vec2 p, bool emulatedFromMouse) {
+  if (emulatedFromMouse) return;
+  switch (phase) {
+    case Phase::Down:
+      if (_owner != Owner::None) return;
+      _owner = Owner::Finger;
+      _finger = fingerId;
+      Input::QueuePress(p);
+      break;
+    case Phase::Move:
+      if (_owner != Owner::Finger || fingerId != _finger) return;
+      Input::QueueMove(p);
+      break;
+    case Phase::Up:
+      if (_owner != Owner::Finger || fingerId != _finger) return;
+      _owner = Owner::None;
+      Input::QueueRelease(p);
+      break;
+  }
+  _last = p;
+}
+
+void PointerRouter::Cancel() {
+  if (_owner == Owner::None) return;
+  _owner = Owner::None;
+  Input::QueueRelease(_last);
+}
+
+}  // namespace Engine

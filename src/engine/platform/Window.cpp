@@ -1,0 +1,176 @@
+#include "engine/platform/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/Screen.h"
+
+namespace Engine {
+
+namespace {
+ModuleRegistrar g_windowReg("window", 0, [](Runtime& rt) -> std::unique_ptr<Module> {
+  if (rt.options().headless) return nullptr;
+  auto w = std::make_unique<Window>(rt);
+  if (!w->isOpen()) return nullptr;
+  return w;
+});
+
+bool MapKey(SDL_Keycode code, Key& out) {
+  switch (code) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: out = Key::Escape; return true;
+    case SDLK_SPACE: out = Key::Space; return true;
+    case SDLK_LEFT: out = Key::Left; return true;
+    case SDLK_RIGHT: out = Key::Right; return true;
+    case SDLK_UP: out = Key::Up; return true;
+    case SDLK_DOWN: out = Key::Down; return true;
+    case SDLK_RETURN: out = Key::Return; return true;
+    case SDLK_p: out = Key::P; return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+Window::Window(Runtime& runtime) : _runtime(runtime) {
+  if (!Open()) {
+    Log::Warning(std::string("no window (") + SDL_GetError() + "); running without a display");
+    if (_context) SDL_GL_DeleteContext(_context);
+    if (_window) SDL_DestroyWindow(_window);
+    _context = nullptr;
+    _window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+
+Window::~Window() {
+  if (_context) SDL_GL_DeleteContext(_context);
+  if (_window) SDL_DestroyWindow(_window);
+  if (_window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::Open() {
+  // Mouse clicks stay mouse events; touches arrive as fingers (and SDL's
+  // emulated mouse events for them are filtered by the router).
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  const RuntimeOptions& o = _runtime.options();
+  _window = SDL_CreateWindow("cubedrive", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.windowWidth,
+                             o.windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  if (!_window) return false;
+  _context = SDL_GL_CreateContext(_window);
+  if (!_context) return false;
+  if (SDL_GL_MakeCurrent(_window, _context) != 0) return false;
+  if (epoxy_gl_version() < 33) {
+    SDL_SetError("OpenGL 3.3 is needed, the driver offers %d.%d", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+    return false;
+  }
+  SDL_GL_GetDrawableSize(_window, &_drawW, &_drawH);
+  Screen::SetSize(_drawW, _drawH);
+  ApplySettings();
+  Log::Info("window " + std::to_string(_drawW) + "x" + std::to_string(_drawH) + ", " +
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  return true;
+}
+
+void Window::ApplySettings() {
+  int vsync = Application::vSyncCount() > 0 ? 1 : 0;
+  if (vsync != _appliedVSync) {
+    _appliedVSync = vsync;
+    SDL_GL_SetSwapInterval(vsync);
+  }
+  int sleep = Screen::sleepTimeout();
+  if (sleep != _appliedSleep) {
+    _appliedSleep = sleep;
+    if (sleep == Screen::kNeverSleep)
+      SDL_DisableScreenSaver();
+    else
+      SDL_EnableScreenSaver();
+  }
+}
+
+void Window::SwapBuffers() {
+  if (_window) SDL_GL_SwapWindow(_window);
+}
+
+void Window::SetPaused(bool paused) {
+  if (paused == _paused) return;
+  _paused = paused;
+  if (paused) _pointer.Cancel();
+  _runtime.SendApplicationPause(paused);
+}
+
+void Window::BeginFrame() {
+  ApplySettings();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(&e);
+}
+
+void Window::HandleEvent(const void* raw) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  using Phase = PointerRouter::Phase;
+  const float h = static_cast<float>(_drawH);
+  int winW = 1, winH = 1;
+  SDL_GetWindowSize(_window, &winW, &winH);
+  // Window coordinates (top-left origin) to drawable pixels (bottom-left).
+  auto fromWindow = [&](int x, int y) {
+    float sx = static_cast<float>(_drawW) / static_cast<float>(winW > 0 ? winW : 1);
+    float sy = static_cast<float>(_drawH) / static_cast<float>(winH > 0 ? winH : 1);
+    return Vec2(static_cast<float>(x) * sx, h - static_cast<float>(y) * sy);
+  };
+  switch (e.type) {
+    case SDL_QUIT: _runtime.RequestQuit(0); break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          SDL_GL_GetDrawableSize(_window, &_drawW, &_drawH);
+          Screen::SetSize(_drawW, _drawH);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: _focusLost = true; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: _focusLost = false; break;
+        case SDL_WINDOWEVENT_MINIMIZED: _minimized = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: _minimized = false; break;
+        default: break;
+      }
+      SetPaused(_focusLost || _minimized);
+      break;
+    case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
+    case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      _pointer.Mouse(e.type == SDL_MOUSEBUTTONDOWN ? Phase::Down : Phase::Up, fromWindow(e.button.x, e.button.y),
+                     e.button.which == SDL_TOUCH_MOUSEID);
+      break;
+    case SDL_MOUSEMOTION:
+      _pointer.Mouse(Phase::Move, fromWindow(e.motion.x, e.motion.y), e.motion.which == SDL_TOUCH_MOUSEID);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      Phase phase = e.type == SDL_FINGERDOWN ? Phase::Down : e.type == SDL_FINGERUP ? Phase::Up : Phase::Move;
+      Vec2 p(e.tfinger.x * static_cast<float>(_drawW), (1.0f - e.tfinger.y) * h);
+      _pointer.Finger(phase, e.tfinger.fingerId, p, e.tfinger.touchId == SDL_MOUSE_TOUCHID);
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      Key key;
+      if (e.key.repeat == 0 && MapKey(e.key.keysym.sym, key)) Input::QueueKey(key, e.type == SDL_KEYDOWN);
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace Engine

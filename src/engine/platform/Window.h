@@ -1,0 +1,53 @@
+#pragma once
+// The desktop window: an SDL2 window in portrait with an OpenGL 3.3 core
+// context, and the platform's events. A Module that exists only when the
+// runtime has a display (not with --headless, and not when SDL cannot open a
+// window: then the run continues without one and says so once).
+//
+// Every frame (BeginFrame) it pumps SDL's events: mouse and touch become the
+// primary pointer (PointerRouter), a few keys become Input keys, focus loss
+// and minimising pause the application, getting them back resumes it,
+// closing the window quits. It also applies Application's vertical sync and
+// Screen's sleep setting whenever they change. The renderer draws into its
+// context and calls SwapBuffers.
+#include <cstdint>
+
+#include "engine/Module.h"
+#include "engine/platform/PointerRouter.h"
+
+struct SDL_Window;
+
+namespace Engine {
+
+class Runtime;
+
+class Window : public Module {
+ public:
+  explicit Window(Runtime& runtime);
+  ~Window() override;
+
+  // True once the window and its GL context exist.
+  bool isOpen() const { return _window != nullptr; }
+  int drawableWidth() const { return _drawW; }
+  int drawableHeight() const { return _drawH; }
+  void SwapBuffers();
+
+  void BeginFrame() override;
+
+ private:
+  bool Open();
+  void ApplySettings();
+  void SetPaused(bool paused);
+  void HandleEvent(const void* sdlEvent);
+
+  Runtime& _runtime;
+  SDL_Window* _window = nullptr;
+  void* _context = nullptr;
+  int _drawW = 0, _drawH = 0;
+  int _appliedVSync = -99;
+  int _appliedSleep = -99;
+  bool _focusLost = false, _minimized = false, _paused = false;
+  PointerRouter _pointer;
+};
+
+}  // namespace Engine
