@@ -9,13 +9,6 @@ CD_REGISTER_COMPONENT(MeshRenderer);
 CD_REGISTER_COMPONENT(SpriteRenderer);
 CD_REGISTER_COMPONENT(TextLabel);
 
-const EnumInfo& DescribeEnum(TextAlign) {
-  static const EnumInfo info = MakeEnumInfo(
-      "TextAlign", {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
-                    {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}});
-  return info;
-}
-
 // ---- MeshRenderer ---------------------------------------------------------------
 void MeshRenderer::Reflect(ClassBuilder<MeshRenderer>& b) {
   b.Field("mesh", &MeshRenderer::mesh)

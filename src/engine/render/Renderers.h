@@ -17,6 +17,7 @@
 
 namespace Engine {
 
+// Defined with the interface labels (src/engine/ui/Label.cpp).
 const EnumInfo& DescribeEnum(TextAlign);
 
 // A mesh drawn with a material. Renderers with the same mesh and material
