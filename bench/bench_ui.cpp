@@ -1,0 +1,70 @@
+// Interface and tween costs per frame: 500 running tweens, and the demo
+// screen laid out, routed and drawn with a coin counter relabelled every
+// frame.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiSystem.h"
+
+using namespace Engine;
+
+namespace {
+
+RuntimeOptions Headless() {
+  RuntimeOptions o;
+  o.headless = true;
+  o.fixedDt = 1.0f / 60.0f;
+  o.dataDir = "/tmp/cubedrive-bench";
+  return o;
+}
+
+void BM_FiveHundredTweens(benchmark::State& state) {
+  Runtime rt(Headless());
+  Tween::SetCapacity(500, 150);
+  std::vector<Transform*> targets;
+  for (int i = 0; i < 500; ++i) targets.push_back(rt.scene().CreateObject("T")->transform());
+  for (int i = 0; i < 500; ++i)
+    Tween::Scale(targets[i], 2.0f, 1.0f)->SetEase(Ease::OutBack)->SetLoops(-1, LoopType::Yoyo);
+  for (auto _ : state) rt.Tick(1.0f / 60.0f);
+  state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(BM_FiveHundredTweens);
+
+// Starting and finishing tweens from a reserved pool.
+void BM_StartAndCompleteTweens(benchmark::State& state) {
+  Runtime rt(Headless());
+  Tween::SetCapacity(500, 150);
+  std::vector<Transform*> targets;
+  for (int i = 0; i < 100; ++i) targets.push_back(rt.scene().CreateObject("T")->transform());
+  for (auto _ : state) {
+    for (Transform* t : targets) Tween::Scale(t, 0.0f, 0.0f)->OnComplete([t] { t->SetLocalScale(Vec3(1)); });
+    rt.Tick(1.0f / 60.0f);
+  }
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_StartAndCompleteTweens);
+
+void BM_DemoScreenFrame(benchmark::State& state) {
+  Runtime rt(Headless());
+  rt.LoadScene("UIDemo");
+  Label* coins = rt.scene().Find("Canvas/Column/Coins/Count")->GetComponent<Label>();
+  char text[32];
+  int n = 0;
+  for (auto _ : state) {
+    std::snprintf(text, sizeof(text), "<b>%d</b>", n++);
+    coins->SetText(text);
+    rt.Tick(1.0f / 60.0f);
+  }
+  state.counters["graphics"] = static_cast<double>(UiSystem::Current()->drawnLastFrame());
+}
+BENCHMARK(BM_DemoScreenFrame);
+
+}  // namespace
+
+BENCHMARK_MAIN();
