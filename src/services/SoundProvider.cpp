@@ -1,0 +1,97 @@
+#include "services/SoundProvider.h"
+
+#include <string>
+
+#include "core/App.h"
+#include "core/Controllers.h"
+#include "core/SystemSettings.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "services/ListenerPosition.h"
+
+CD_REGISTER_COMPONENT(SoundProvider);
+CD_REGISTER_COMPONENT(ListenerPosition);
+
+const Engine::EnumInfo& DescribeEnum(SoundClip) {
+  static const Engine::EnumInfo info = Engine::MakeEnumInfo(
+      "SoundClip", {{"Ball", 0}, {"BallHit", 1}, {"BlockCrash", 2}, {"Laser", 3}, {"TankDie", 4}, {"None", 5}});
+  return info;
+}
+
+void SoundProvider::Reflect(Engine::ClassBuilder<SoundProvider>& b) {
+  b.Field("globalVolume2d", &SoundProvider::globalVolume2d)
+      .Field("globalVolume3d", &SoundProvider::globalVolume3d)
+      .Field("_audioSource2D", &SoundProvider::_audioSource2D)
+      .Field("_audioSource3D", &SoundProvider::_audioSource3D)
+      .Field("_audioClips", &SoundProvider::_audioClips)
+      .Method("SetSound", &SoundProvider::SetSound)
+      .Method("SetVolume3D", &SoundProvider::SetVolume3D);
+}
+
+void SoundProvider::Awake() {
+  // The first live provider keeps the slot.
+  if (!BaseCore::Controllers::SoundProvider) BaseCore::Controllers::SoundProvider = this;
+  _canPlayTime.assign(_audioClips.size(), 0.0f);
+  _warned.assign(_audioClips.size(), false);
+}
+
+void SoundProvider::Start() { SetSound(); }
+
+bool SoundProvider::_canPlay() const {
+  const BaseCore::SystemSettings* system = BaseCore::App::SystemSettings();
+  return system && system->IsSounds;
+}
+
+void SoundProvider::SetSound() { Engine::AudioListener::SetPause(!_canPlay()); }
+
+void SoundProvider::SetVolume3D(float volume) { Engine::AudioListener::SetVolume(volume); }
+
+Engine::AudioClip* SoundProvider::ClipFor(SoundClip soundClip) {
+  // None and values outside the enumeration name no clip.
+  const int value = static_cast<int>(soundClip);
+  if (value < 0 || value >= static_cast<int>(SoundClip::None)) return nullptr;
+  const auto i = static_cast<size_t>(value);
+  if (i < _audioClips.size() && _audioClips[i]) {
+    if (_canPlayTime.size() < _audioClips.size()) _canPlayTime.resize(_audioClips.size(), 0.0f);
+    return _audioClips[i];
+  }
+  // A scene whose list is short or has gaps: silent, said once per clip.
+  if (_warned.size() <= i) _warned.resize(i + 1, false);
+  if (!_warned[i]) {
+    _warned[i] = true;
+    const char* name = Engine::EnumName(soundClip);
+    Engine::Log::Warning("SoundProvider on \"" + gameObject()->name() + "\": _audioClips has no clip for " +
+                         std::string(name ? name : "?"));
+  }
+  return nullptr;
+}
+
+void SoundProvider::PlaySound2D(SoundClip soundClip, float volume) {
+  if (soundClip == SoundClip::None || !_canPlay()) return;
+  Engine::AudioClip* clip = ClipFor(soundClip);
+  if (!clip) return;
+  auto i = static_cast<size_t>(soundClip);
+  float now = Engine::Time::time();
+  if (!(now > _canPlayTime[i])) return;  // cooling down
+  _canPlayTime[i] = now + clip->length() * 0.5f;
+  if (Engine::AudioSource* source = _audioSource2D.Get()) source->PlayOneShot(clip, globalVolume2d * volume);
+}
+
+bool SoundProvider::PlaySound3D(SoundClip soundClip, const Engine::Vec3& position, float volume) {
+  transform()->SetPosition(position);
+  if (soundClip == SoundClip::None) return false;
+  Engine::AudioClip* clip = ClipFor(soundClip);
+  if (!clip) return false;
+  auto i = static_cast<size_t>(soundClip);
+  float now = Engine::Time::time();
+  bool free = now > _canPlayTime[i];
+  if (free && _canPlay()) {
+    _canPlayTime[i] = now + clip->length() * 0.5f;
+    if (Engine::AudioSource* source = _audioSource3D.Get()) source->PlayOneShot(clip, globalVolume3d * volume);
+  }
+  return free;
+}

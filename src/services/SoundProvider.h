@@ -1,0 +1,63 @@
+#pragma once
+// The game's short sound effects. One provider lives in the scene; the first
+// live one registers as Controllers::SoundProvider on creation (a second one
+// leaves it registered). Callers name an effect by SoundClip:
+//
+//   if (auto* s = BaseCore::Controllers::SoundProvider.Get()) s->PlaySound2D(SoundClip::BallHit, 0.25f);
+//
+// A clip is not restarted until half its length of game time has passed, so
+// a burst of hits on many blocks does not stack dozens of copies. While the
+// user's sound switch is off nothing plays, no cool-down starts, and (from
+// the first frame, and whenever SetSound is called) the whole audio output is
+// paused.
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Reflection.h"
+#include "services/SoundClip.h"
+
+namespace Engine {
+class AudioClip;
+class AudioSource;
+}  // namespace Engine
+
+class SoundProvider : public Engine::Component {
+ public:
+  static void Reflect(Engine::ClassBuilder<SoundProvider>& b);
+
+  void Awake() override;
+  void Start() override;
+
+  // Plays `soundClip` once on the flat source at globalVolume2d × volume,
+  // over whatever it is playing; nothing for None, while sounds are off, or
+  // while the clip cools down.
+  void PlaySound2D(SoundClip soundClip, float volume);
+  // Moves the provider to `position` and plays `soundClip` there on the
+  // positional source at globalVolume3d × volume (only while sounds are on).
+  // Returns whether the clip was free (not cooling down), whatever the switch.
+  bool PlaySound3D(SoundClip soundClip, const Engine::Vec3& position, float volume);
+  // Applies the sound switch to the output: paused exactly while it is off.
+  // The settings menu's sound button calls it after switching.
+  void SetSound();
+  // Master volume of the whole audio output.
+  void SetVolume3D(float volume);
+
+  // The sound switch App::SystemSettings()->IsSounds (off without settings).
+  bool _canPlay() const;
+
+  float globalVolume2d = 1.0f;
+  float globalVolume3d = 1.0f;
+  Engine::Ref<Engine::AudioSource> _audioSource2D;
+  Engine::Ref<Engine::AudioSource> _audioSource3D;
+  // Entry i is the clip of the SoundClip with value i (Ball to TankDie).
+  std::vector<Engine::AudioClip*> _audioClips;
+  // Game time before which each clip is not started again.
+  std::vector<float> _canPlayTime;
+
+ private:
+  // The clip of `soundClip` and its cool-down slot, or null when the list
+  // has no (usable) entry for it; warns once per clip.
+  Engine::AudioClip* ClipFor(SoundClip soundClip);
+  std::vector<bool> _warned;
+};
