@@ -53,7 +53,7 @@ BENCHMARK(BM_StartAndCompleteTweens);
 void BM_DemoScreenFrame(benchmark::State& state) {
   Runtime rt(Headless());
   rt.LoadScene("UIDemo");
-  Label* coins = rt.scene().Find("Canvas/Column/Coins/Count")->GetComponent<Label>();
+  Label* coins = rt.scene().Find("Canvas/Coins/Count")->GetComponent<Label>();
   char text[32];
   int n = 0;
   for (auto _ : state) {

@@ -1,6 +1,6 @@
 // uigen: draws the interface's shapes and icons as PNGs (white on clear, for
-// tinting): rounded rectangle (9-sliced), circle, soft shadow, pause, play
-// and gear icons. Shapes are signed-distance functions, so every edge is
+// tinting): rounded rectangle (9-sliced), circle, soft shadow, radial glow,
+// pause, play and gear icons. Shapes are signed-distance functions, so every edge is
 // anti-aliased by its distance to the pixel centre. The output is the same
 // on every run.
 //
@@ -78,12 +78,18 @@ int main(int argc, char** argv) {
   // 128 px with a 48 px corner radius; its sprite slices 56 px borders.
   ok &= Write(dir, "RoundedRect", 128, [](V2 p) { return Cover(RoundBox(p, {64, 64}, {64, 64}, 48)); });
   ok &= Write(dir, "Circle", 128, [](V2 p) { return Cover(Circle(p, {64, 64}, 63)); });
-  // A rounded rectangle blurred over 24 px, inset so the blur fits.
+  // A rounded rectangle blurred over 40 px, inset so the blur fits the
+  // sprite's 60 px borders.
   ok &= Write(dir, "Shadow", 128, [](V2 p) {
-    float d = RoundBox(p, {64, 64}, {40, 40}, 24);
-    float t = std::clamp(d / 24.0f, 0.0f, 1.0f);
-    float s = 1 - t * t * (3 - 2 * t);  // smooth falloff outside the edge
+    float d = RoundBox(p, {64, 64}, {24, 24}, 20);
+    float t = std::clamp((d + 4) / 40.0f, 0.0f, 1.0f);
+    float s = 1 - t * t * (3 - 2 * t);  // smooth falloff across the edge
     return 0.6f * s;
+  });
+  // A radial glow for backdrops: bright in the middle, gone at the rim.
+  ok &= Write(dir, "Glow", 128, [](V2 p) {
+    float r = std::clamp(Len(p - V2{64, 64}) / 64.0f, 0.0f, 1.0f);
+    return (1 - r) * (1 - r);
   });
   ok &= Write(dir, "IconPause", 128, [](V2 p) {
     return Cover(std::min(RoundBox(p, {44, 64}, {14, 44}, 6), RoundBox(p, {84, 64}, {14, 44}, 6)));
