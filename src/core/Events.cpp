@@ -31,9 +31,12 @@ std::string Arg(E v) {
 std::string Args() { return "[]"; }
 template <class A, class... Rest>
 std::string Args(const A& first, const Rest&... rest) {
-  std::string s = "[" + Arg(first);
-  ((s += ", " + Arg(rest)), ...);
-  return s + "]";
+  std::string s;
+  s.reserve(64);
+  s.append("[").append(Arg(first));
+  ((s.append(", ").append(Arg(rest))), ...);
+  s.append("]");
+  return s;
 }
 
 // Logged before the handlers run, so that the log shows a nested raise after

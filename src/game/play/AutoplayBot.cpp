@@ -1,0 +1,117 @@
+#include "game/play/AutoplayBot.h"
+
+#include <cmath>
+
+#include "core/Controllers.h"
+#include "core/MyInput.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "game/play/CameraController.h"
+#include "game/play/GameController.h"
+#include "game/play/Player.h"
+
+namespace Game {
+
+CD_REGISTER_COMPONENT(AutoplayBot);
+
+void AutoplayBot::Reflect(Engine::ClassBuilder<AutoplayBot>& b) {
+  b.Field("_buttons", &AutoplayBot::_buttons)
+      .Field("_clickInterval", &AutoplayBot::_clickInterval)
+      .Field("_steerGain", &AutoplayBot::_steerGain)
+      .Field("_maxSideSpeed", &AutoplayBot::_maxSideSpeed)
+      .Field("_laneHalfWidth", &AutoplayBot::_laneHalfWidth);
+}
+
+void AutoplayBot::Awake() {
+  const Engine::Runtime* rt = Engine::Runtime::Current();
+  if (!rt || !rt->options().autoplay) SetEnabled(false);
+}
+
+float AutoplayBot::ChooseTargetX(float, float time) {
+  // A slow weave across the track: sweeps the blocks of every lane.
+  return std::sin(time * 0.6f) * _laneHalfWidth;
+}
+
+void AutoplayBot::Update() {
+  const float now = Engine::Time::unscaledTime();
+  if (_finger == Finger::Clicking) {
+    Engine::Input::QueueRelease(_fingerPos);
+    _finger = Finger::Up;
+    _nextClickTime = now + _clickInterval;
+    return;
+  }
+  const GameController* game = BaseCore::Controllers::Game.Get();
+  const Player* player = BaseCore::Controllers::Player.Get();
+  const bool driving = game && game->IsGameStarted() && !game->IsGamePause() && player && player->IsActive();
+  if (driving) {
+    Steer();
+    return;
+  }
+  if (_finger == Finger::Steering) ReleaseSteering();
+  if (now >= _nextClickTime && TryClickButton()) _finger = Finger::Clicking;
+}
+
+bool AutoplayBot::TryClickButton() {
+  Engine::Scene* scene = Engine::Scene::Current();
+  for (const std::string& path : _buttons) {
+    Engine::GameObject* go = scene ? scene->Find(path) : nullptr;
+    Engine::Button* button = go ? go->GetComponent<Engine::Button>() : nullptr;
+    if (!button || !button->isActiveAndEnabled() || !button->IsInteractable()) continue;
+    const auto* rect = button->gameObject()->GetComponent<Engine::RectTransform>();
+    if (!rect) continue;
+    Engine::Vec2 corners[4];
+    rect->GetWorldCorners(corners);
+    _fingerPos = (corners[0] + corners[2]) * 0.5f;
+    Engine::Input::QueuePress(_fingerPos);
+    ++_clicks;
+    return true;
+  }
+  return false;
+}
+
+void AutoplayBot::Steer() {
+  const Player* player = BaseCore::Controllers::Player.Get();
+  const BaseCore::MyInput* input = BaseCore::Controllers::MyInput.Get();
+  const float width = static_cast<float>(Engine::Screen::width());
+  const float height = static_cast<float>(Engine::Screen::height());
+  if (_finger != Finger::Steering) {
+    // Press in the lower middle of the screen, clear of the play panel's buttons.
+    _fingerPos = Engine::Vec2(width * 0.5f, height * 0.3f);
+    Engine::Input::QueuePress(_fingerPos);
+    _finger = Finger::Steering;
+    return;
+  }
+  const float x = player->BodyTransform()->position().x;
+  const float target = ChooseTargetX(x, Engine::Time::time());
+  const float sideSpeed = Engine::Clamp(( target - x) * _steerGain, -_maxSideSpeed, _maxSideSpeed);
+  // Pixels that give this speed through the input's scaling: the vehicle's
+  // side speed follows offset / frame time.
+  const float dt = Engine::Time::deltaTime();
+  const CameraController* camera = BaseCore::Controllers::Camera.Get();
+  const float controlMult = camera ? camera->ControlMult() : 1.0f;
+  const float perPixel = (input ? input->Sensitive : 0.01f) * controlMult *
+                         (width > 0 ? 1080.0f / width : 1.0f);
+  if (perPixel <= 0 || dt <= 0) return;
+  float dx = sideSpeed * dt / perPixel;
+  // Near a screen edge, lift and press again in the middle.
+  if (_fingerPos.x + dx < width * 0.05f || _fingerPos.x + dx > width * 0.95f) {
+    ReleaseSteering();
+    return;
+  }
+  _fingerPos.x += dx;
+  Engine::Input::QueueMove(_fingerPos);
+}
+
+void AutoplayBot::ReleaseSteering() {
+  Engine::Input::QueueRelease(_fingerPos);
+  _finger = Finger::Up;
+}
+
+}  // namespace Game

@@ -1,0 +1,54 @@
+#pragma once
+// The --autoplay bot: plays as a person would, through the real pointer
+// input. It presses the first visible, interactable button of its list (play
+// on the menu, restart on the lose panel, next on the win panel ...) and,
+// while a run is on, holds a finger down and drags it to steer the vehicle
+// towards the lane its policy picks. Without --autoplay it switches itself
+// off. Later behaviours (aiming for blocks, dodging hazards, picking offers)
+// plug in by overriding ChooseTargetX or by adding buttons to the list.
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Reflection.h"
+
+namespace Engine { class Button; }
+
+namespace Game {
+
+class AutoplayBot : public Engine::Component {
+ public:
+  // Scene paths of buttons in order of preference ("Canvas/Menu/Main/Play");
+  // the first one that is on screen and interactable is pressed. Paths are
+  // looked up when needed, so buttons of panels built later count too.
+  std::vector<std::string> _buttons;
+  float _clickInterval = 0.75f;  // real seconds between two presses of buttons
+  float _steerGain = 2.5f;       // sideways speed per unit of distance to the target
+  float _maxSideSpeed = 7.0f;    // world units per second
+  float _laneHalfWidth = 2.4f;   // the weave stays within +-this
+
+  void Awake() override;
+  void Update() override;
+
+  // World x the vehicle should head for now.
+  virtual float ChooseTargetX(float playerX, float time);
+
+  int clicks() const { return _clicks; }
+
+  static void Reflect(Engine::ClassBuilder<AutoplayBot>& b);
+
+ private:
+  bool TryClickButton();
+  void Steer();
+  void ReleaseSteering();
+
+  enum class Finger { Up, Clicking, Steering };
+  Finger _finger = Finger::Up;
+  Engine::Vec2 _fingerPos{0.0f};
+  float _nextClickTime = 0;
+  int _clicks = 0;
+};
+
+}  // namespace Game

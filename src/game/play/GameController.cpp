@@ -1,0 +1,202 @@
+#include "game/play/GameController.h"
+
+#include "core/App.h"
+#include "core/CameraSettings.h"
+#include "core/Controllers.h"
+#include "core/Events.h"
+#include "core/GameSettings.h"
+#include "core/PlayerState.h"
+#include "core/Settings.h"
+#include "common/RixPool.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "game/blocks/Difficulty.h"
+#include "game/play/CameraController.h"
+#include "game/play/Level.h"
+#include "game/play/Player.h"
+#include "ui/FadeScreen.h"
+
+namespace Game {
+
+CD_REGISTER_COMPONENT(GameController);
+
+void GameController::Reflect(Engine::ClassBuilder<GameController>& b) {
+  b.Field("_playerGO", &GameController::_playerGO)
+      .Field("_customLevel", &GameController::_customLevel)
+      .Field("_levels", &GameController::_levels)
+      .Field("_cubesParent", &GameController::_cubesParent)
+      .Field("_useCustomLevel", &GameController::_useCustomLevel)
+      .Field("_fadeperiod", &GameController::_fadeperiod)
+      .Method("StartGame", &GameController::StartGame)
+      .Method("RestartLevel", &GameController::RestartLevel)
+      .Method("NextLevel", &GameController::NextLevel)
+      .Method("PrevLevel", &GameController::PrevLevel)
+      .Method("BaseLevel", &GameController::BaseLevel)
+      .Method("GameExit", &GameController::GameExit)
+      .Method("SetGamePause", &GameController::SetGamePause);
+}
+
+void GameController::OnDestroy() {
+  if (_subscribed) BaseCore::Events::OnLevelCreatedCompletely.Unsubscribe(this, &GameController::LevelCreatedCompletely);
+}
+
+void GameController::OnApplicationPause(bool) { SaveState(); }
+void GameController::OnApplicationQuit() { SaveState(); }
+
+Level* GameController::CurrentLevel() const { return _level.Get(); }
+
+bool GameController::FirstStage() const {
+  const auto* state = BaseCore::App::PlayerState();
+  return !state || state->PlayerStage() == 0;
+}
+
+bool GameController::LastStage() const {
+  const auto* state = BaseCore::App::PlayerState();
+  const Difficulty* difficulty = BaseCore::Controllers::Difficulty.Get();
+  const int stages = difficulty && difficulty->Settings() ? difficulty->Settings()->LevelStages() : 1;
+  return state && stages == state->PlayerStage() + 1;
+}
+
+Engine::Sequence GameController::Initiation(float delay) {
+  BaseCore::Events::OnLevelCreatedCompletely.Subscribe(this, &GameController::LevelCreatedCompletely);
+  _subscribed = true;
+  _gameStartTime = Engine::Time::time();
+  if (CameraController* camera = BaseCore::Controllers::Camera.Get())
+    camera->Initiation(CameraController::OrientationOf(BaseCore::OrientationType::Default));
+  co_await Engine::WaitSeconds(delay);
+  CreateLevel(BaseCore::App::PlayerState() ? BaseCore::App::PlayerState()->LevelID() : 0);
+}
+
+void GameController::CreateLevel(int number) {
+  BaseCore::Events::BeginOfLevelCreation();
+  const Engine::TemplateRef* chosen = nullptr;
+  if (_useCustomLevel && _customLevel) chosen = &_customLevel;
+  else if (number >= 0 && number < static_cast<int>(_levels.size())) chosen = &_levels[static_cast<size_t>(number)];
+  if (!chosen) {
+    Engine::Log::Error("GameController: no level template for level " + std::to_string(number));
+    return;
+  }
+  Engine::GameObject* go = Engine::Instantiate(*chosen);
+  Level* level = go->GetComponent<Level>();
+  _level = level;
+  if (level) level->Initiation();
+}
+
+void GameController::LevelCreatedCompletely(Level*) {
+  if (Engine::GameObject* playerGO = _playerGO.Get()) playerGO->SetActive(true);
+  if (Player* player = BaseCore::Controllers::Player.Get()) {
+    const auto* state = BaseCore::App::PlayerState();
+    player->Initiation(BaseCore::App::GameSettings()->GetPlayerSettingsByLevel(state ? state->LevelID() : 0));
+  }
+  if (!FirstStage()) StartSequence(WaitAndStart());
+  if (FadeScreen* fade = BaseCore::Controllers::FadeScreen.Get()) StartSequence(fade->FadeOut(_fadeperiod));
+}
+
+Engine::Sequence GameController::WaitAndStart() {
+  co_await Engine::EndOfFrame();
+  StartGame();
+}
+
+void GameController::StartGame() {
+  // The menu's button and WaitAndStart both lead here; a run in progress or
+  // a level being rebuilt has nothing to start.
+  if (_isGameStarted || _reloading) return;
+  _isGameStarted = true;
+  _gameLose = false;
+  _gameWin = false;
+  BaseCore::Events::GameStarted();
+  if (Level* level = _level.Get()) level->StartSequence(level->StartLevelSequence());
+}
+
+void GameController::GameLose() {
+  _gameLose = true;
+  _isGameStarted = false;
+  BaseCore::Events::GameLose();
+  BaseCore::Events::GameFinished();
+  if (auto* state = BaseCore::App::PlayerState()) state->ResetStage();
+}
+
+void GameController::GameExit() {
+  _gameLose = true;
+  _isGameStarted = false;
+  BaseCore::Events::GameExit();
+  BaseCore::Events::GameFinished();
+  if (auto* state = BaseCore::App::PlayerState()) state->ResetStage();
+}
+
+void GameController::GameWin() {
+  _gameWin = true;
+  _isGameStarted = false;
+  BaseCore::Events::GameWin(LastStage());
+  BaseCore::Events::GameFinished();
+}
+
+void GameController::RestartLevel() {
+  BaseCore::Events::RestartLevel();
+  ReloadLevel();
+}
+
+void GameController::NextLevel() {
+  if (auto* state = BaseCore::App::PlayerState()) state->NextLevel(static_cast<int>(_levels.size()));
+  _useCustomLevel = false;
+  ReloadLevel();
+}
+
+void GameController::PrevLevel() {
+  _useCustomLevel = false;
+  ReloadLevel();
+}
+
+void GameController::BaseLevel() {
+  _useCustomLevel = true;
+  ReloadLevel();
+}
+
+void GameController::ReloadLevel() {
+  _isGameStarted = false;
+  const Level* level = BaseCore::Controllers::Level.Get();
+  if (level && level->IsBlocked) return;
+  if (_reloading) return;
+  StartSequence(ReloadLevelSequence());
+}
+
+Engine::Sequence GameController::ReloadLevelSequence() {
+  _reloading = true;
+  if (FadeScreen* fade = BaseCore::Controllers::FadeScreen.Get()) co_await fade->FadeIn(_fadeperiod, 1);
+  ClearCubes();
+  SaveState();
+  if (Level* level = _level.Get()) level->StopAllSequences();
+  if (CameraController* camera = BaseCore::Controllers::Camera.Get())
+    camera->Initiation(CameraController::OrientationOf(FirstStage() ? BaseCore::OrientationType::Default
+                                                                    : BaseCore::OrientationType::GamePlay));
+  if (Player* player = BaseCore::Controllers::Player.Get()) player->ResetState();
+  // (Bullets are stopped here once the vehicle has guns.)
+  co_await Engine::EndOfFrame();
+  co_await Engine::NextFrame();
+  co_await Engine::EndOfFrame();
+  if (Level* level = _level.Get()) Engine::Destroy(level->gameObject());
+  _level.Reset();
+  _reloading = false;
+  CreateLevel(BaseCore::App::PlayerState() ? BaseCore::App::PlayerState()->LevelID() : 0);
+}
+
+void GameController::ClearCubes() {
+  Engine::Transform* parent = _cubesParent.Get();
+  if (!parent) return;
+  // A snapshot: returning takes each cube off the parent, and cubes the pool
+  // did not make are destroyed at the end of the frame instead.
+  std::vector<Engine::GameObject*> cubes;
+  cubes.reserve(parent->children().size());
+  for (Engine::Transform* child : parent->children()) cubes.push_back(child->gameObject());
+  for (Engine::GameObject* cube : cubes) SimplePool::RixPool::ReturnObject(cube);
+}
+
+void GameController::SaveState() {
+  if (auto* settings = BaseCore::App::Settings()) settings->Save();
+  if (auto* state = BaseCore::App::PlayerState()) state->Save();
+}
+
+}  // namespace Game

@@ -1,0 +1,85 @@
+#pragma once
+// Runs the game: creates the level for the player's place in the
+// progression, starts a run, records how it ended (lost, exited, won) and
+// reloads the level between runs behind the fade. It owns the flags every
+// other component reads to know whether play runs or is paused, and saves
+// the settings and the player state at the save points (application pause,
+// resume and quit, and every reload). Registered as Controllers::Game by
+// start-up; tells everybody else through the event hub.
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Reflection.h"
+#include "engine/Sequence.h"
+#include "engine/Template.h"
+
+namespace Engine { class GameObject; class Transform; }
+
+namespace Game {
+
+class Level;
+
+class GameController : public Engine::Component {
+ public:
+  Engine::Ref<Engine::GameObject> _playerGO;
+  Engine::TemplateRef _customLevel;
+  std::vector<Engine::TemplateRef> _levels;
+  Engine::Ref<Engine::Transform> _cubesParent;
+  bool _useCustomLevel = false;
+  float _fadeperiod = 0.5f;
+
+  void OnDestroy() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+  // The first level creation; a sequence that start-up runs (and owns) with
+  // a delay of 0.1 s.
+  Engine::Sequence Initiation(float delay);
+  void LevelCreatedCompletely(Level* level);
+  void StartGame();
+  void GameLose();
+  void GameExit();
+  void GameWin();
+  void SetGamePause(bool value) { _isGamePause = value; }
+  void CreateLevel(int number);
+  void RestartLevel();
+  void NextLevel();
+  void PrevLevel();
+  void BaseLevel();
+  // Reloads behind the fade unless the level is blocked. A reload asked for
+  // while one is running is dropped: the running one already rebuilds the
+  // level from the current progression.
+  void ReloadLevel();
+  void ClearCubes();
+  void SaveState();
+
+  bool IsGameStarted() const { return _isGameStarted; }
+  void SetIsGameStarted(bool value) { _isGameStarted = value; }
+  bool IsGamePause() const { return _isGamePause; }
+  bool GameFinished() const { return _gameLose || _gameWin; }
+  bool IsLost() const { return _gameLose; }
+  bool IsWon() const { return _gameWin; }
+  bool FirstStage() const;
+  bool LastStage() const;
+  bool IsReloading() const { return _reloading; }
+  Engine::Transform* CubesParent() const { return _cubesParent.Get(); }
+  Level* CurrentLevel() const;
+
+  static void Reflect(Engine::ClassBuilder<GameController>& b);
+
+ private:
+  Engine::Sequence WaitAndStart();
+  Engine::Sequence ReloadLevelSequence();
+
+  Engine::Ref<Level> _level;
+  float _gameStartTime = 0;
+  bool _isGameStarted = false;
+  bool _isGamePause = false;
+  bool _gameLose = false;
+  bool _gameWin = false;
+  bool _subscribed = false;
+  bool _reloading = false;
+};
+
+}  // namespace Game
