@@ -107,6 +107,22 @@ double Env(double t, double attack, double decay) {
   return a * std::exp(-t / decay);
 }
 
+// Envelope of short random grains (cube clicks, crackles): each trigger
+// swells in over about a millisecond instead of jumping, which would click
+// across the whole spectrum, then dies away.
+class GrainEnv {
+ public:
+  void Trigger(double level) { _target = level; }
+  double Run(double decayPerSample) {
+    _value += (_target - _value) * 0.03;  // ~0.75 ms rise at 44.1 kHz
+    _target *= decayPerSample;
+    return _value;
+  }
+
+ private:
+  double _target = 0, _value = 0;
+};
+
 // Exponential sweep from f0 to f1 over `time` seconds, then held.
 double Sweep(double t, double f0, double f1, double time) {
   double x = std::min(t / time, 1.0);
@@ -177,18 +193,18 @@ Buffer BlockCrash() {
   Osc thump;
   Noise noise(0xC4A5);
   Noise grains(0x6A1A);
-  LowPass crunchLp, grainLp, finalLp;
+  LowPass crunchLp, crunchLp2, grainLp, finalLp;
   BandPass grainBp;
-  double grainEnv = 0;
+  GrainEnv grainEnv;
   for (size_t i = 0; i < b.size(); ++i) {
     double t = static_cast<double>(i) / kRate;
     double boom = thump.Sine(Sweep(t, 150, 55, 0.12)) * Env(t, 0.002, 0.07);
-    double crunch = crunchLp.Run(noise.Next(), Sweep(t, 5000, 500, 0.2)) * Env(t, 0.001, 0.06);
+    double cutoff = Sweep(t, 5000, 500, 0.2);
+    double crunch = crunchLp2.Run(crunchLp.Run(noise.Next(), cutoff), cutoff * 1.4) * Env(t, 0.001, 0.06) * 1.6;
     // Grain triggers: a chance per sample that falls with time.
     double chance = 0.004 * std::exp(-t / 0.09);
-    if ((grains.Next() + 1.0) * 0.5 < chance) grainEnv = 0.6 + 0.4 * std::fabs(grains.Next());
-    grainEnv *= 0.9975;
-    double grain = grainBp.Run(grainLp.Run(grains.Next(), 6000), 2400, 3.0) * grainEnv;
+    if ((grains.Next() + 1.0) * 0.5 < chance) grainEnv.Trigger(0.6 + 0.4 * std::fabs(grains.Next()));
+    double grain = grainBp.Run(grainLp.Run(grains.Next(), 6000), 2400, 3.0) * grainEnv.Run(0.9975);
     b[i] = finalLp.Run(1.0 * boom + 0.9 * crunch + 0.9 * grain, 9000);
   }
   Finish(b, 0.02);
@@ -218,8 +234,8 @@ Buffer TankDie() {
   Osc boom, fall;
   Noise noise(0x7A4D);
   Noise crackle(0xD1E0);
-  LowPass rumbleLp, rumbleLp2, crackleLp, finalLp;
-  double crackleEnv = 0;
+  LowPass rumbleLp, rumbleLp2, crackleLp, crackleLp2, finalLp;
+  GrainEnv crackleEnv;
   for (size_t i = 0; i < b.size(); ++i) {
     double t = static_cast<double>(i) / kRate;
     double low = boom.Sine(Sweep(t, 110, 34, 0.35)) * Env(t, 0.003, 0.18);
@@ -227,9 +243,8 @@ Buffer TankDie() {
     double rumble = rumbleLp2.Run(rumbleLp.Run(noise.Next(), cutoff), cutoff * 1.5) * Env(t, 0.002, 0.22);
     double down = fall.Soft(Sweep(t, 420, 70, 0.55)) * Env(t, 0.01, 0.16) * 0.35;
     double chance = 0.0016 * std::exp(-t / 0.3);
-    if ((crackle.Next() + 1.0) * 0.5 < chance) crackleEnv = 0.5 + 0.5 * std::fabs(crackle.Next());
-    crackleEnv *= 0.997;
-    double pop = crackleLp.Run(crackle.Next(), 3000) * crackleEnv;
+    if ((crackle.Next() + 1.0) * 0.5 < chance) crackleEnv.Trigger(0.5 + 0.5 * std::fabs(crackle.Next()));
+    double pop = crackleLp2.Run(crackleLp.Run(crackle.Next(), 3000), 3000) * crackleEnv.Run(0.997) * 1.5;
     b[i] = finalLp.Run(1.1 * low + 1.6 * rumble + down + 0.7 * pop, 6000);
   }
   Finish(b, 0.05);
