@@ -840,6 +840,10 @@ int PhysicsWorld::activeBodyCount() const {
   return n;
 }
 
+int PhysicsWorld::overlappingPairCount() const {
+  return _bt->broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
+}
+
 std::string PhysicsWorld::StatsReport() {
   char line[160];
   std::snprintf(line, sizeof line, "physics: %d bodies (%d awake), %d static colliders, %.3f ms per step",

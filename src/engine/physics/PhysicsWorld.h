@@ -55,6 +55,7 @@ class PhysicsWorld final : public Module {
   int bodyCount() const { return static_cast<int>(_bodies.size()); }
   int staticColliderCount() const { return static_cast<int>(_standalone.size()); }
   int activeBodyCount() const;
+  int overlappingPairCount() const;  // broadphase pairs, filtered ones excluded
 
   // --- used by Collider and Rigidbody ---
   void ColliderEnabled(Collider* c);
