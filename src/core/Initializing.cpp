@@ -8,6 +8,10 @@
 #include "core/SceneSearch.h"
 #include "core/Settings.h"
 #include "engine/Assets.h"
+#include "engine/DataError.h"
+#include "engine/render/Camera.h"
+#include "engine/tween/Tween.h"
+#include "game/play/GameController.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
@@ -17,7 +21,7 @@ namespace BaseCore {
 
 CD_REGISTER_COMPONENT(Initializing);
 
-void Initializing::Reflect(Engine::ClassBuilder<Initializing>&) {}
+void Initializing::Reflect(Engine::ClassBuilder<Initializing>& b) { b.Field("_myInput", &Initializing::_myInput); }
 
 void Initializing::NoSleep() { Engine::Screen::SetSleepTimeout(Engine::Screen::kNeverSleep); }
 
@@ -27,7 +31,8 @@ void Initializing::SetFPSLimit(int vSyncCount, int targetFrameRate) {
 }
 
 void Initializing::Awake() {
-  // 1. Room for the interface's tweens (500 tweens, 150 sequences).
+  // 1. Room for the interface's tweens.
+  Engine::Tween::SetCapacity(500, 150);
 
   // 2. The camera, the runtime root and the two assets. An asset of the wrong
   // type counts as missing.
@@ -35,9 +40,13 @@ void Initializing::Awake() {
   Engine::Transform* runtime = runtimeObject ? runtimeObject->transform() : nullptr;
   auto* settings = Engine::Assets::GetConfig<Settings>("Settings");
   auto* playerState = Engine::Assets::GetConfig<PlayerState>("PlayerState");
+  // Without them the build is broken; say so instead of crashing later.
+  if (!settings) throw Engine::DataError("config/Settings.json", "Initializing", "Settings", "missing or not of type Settings");
+  if (!playerState)
+    throw Engine::DataError("config/PlayerState.json", "Initializing", "PlayerState", "missing or not of type PlayerState");
 
   // 3.
-  App::Init(nullptr, runtime, settings, playerState);
+  App::Init(Engine::Camera::main(), runtime, settings, playerState);
 
   // 4, 5. The version check; a first start resets the player's progression.
   settings->Init();
@@ -51,9 +60,14 @@ void Initializing::Awake() {
 
   // 7. The services that start-up registers, in this order.
   Controllers::Camera = FindService<::Game::CameraController>("CameraController");
+  Controllers::MyInput = _myInput;
   Controllers::Bullets = FindService<::Game::BulletsController>("BulletsController");
   Controllers::BoostManager = FindService<::Game::BoostManager>("BoostManager");
   Controllers::Game = FindService<::Game::GameController>("GameController");
+
+  // 8. The game controller builds the first level 0.1 s from now; the
+  // sequence belongs to start-up.
+  if (::Game::GameController* game = Controllers::Game.Get()) StartSequence(game->Initiation(0.1f));
 
   // 9. The version label.
   _versionText = "Version " + settings->Version();

@@ -7,7 +7,9 @@
 // belongs to this component). One per scene.
 #include <string>
 
+#include "core/MyInput.h"
 #include "engine/Component.h"
+#include "engine/Object.h"
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 
@@ -24,6 +26,8 @@ class Initializing : public Engine::Component {
   const std::string& VersionText() const { return _versionText; }
 
   static void Reflect(Engine::ClassBuilder<Initializing>& b);
+
+  Engine::Ref<MyInput> _myInput;
 
  private:
   std::string _versionText;

@@ -20,7 +20,10 @@ void Component::SetEnabled(bool value) {
 }
 
 SequenceHandle Component::StartSequence(Sequence sequence) {
-  if (!_enabledCalled) {
+  // Awake of an active, enabled component may start sequences too (its
+  // OnEnable follows at once); anything inactive or disabled may not.
+  const bool awakeOfLive = _enabled && _gameObject && _gameObject->activeInHierarchy() && !_gameObject->_constructing;
+  if (!_enabledCalled && !awakeOfLive) {
     Log::Warning("Sequence not started: '" + (_gameObject ? _gameObject->name() : std::string("?")) +
                  "' is inactive or its component is disabled");
     return {};
