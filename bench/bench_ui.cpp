@@ -3,6 +3,9 @@
 // frame.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,36 @@
 
 using namespace Engine;
 
+// Every heap allocation of the process is counted, so a benchmark can report
+// how many its steady-state frames make (the goal is none).
 namespace {
+std::atomic<long> g_allocations{0};
+}
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+// GCC cannot see that these pair with the replacement new above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+// Heap allocations per iteration of a steady-state loop.
+template <class F> double AllocationsPer(benchmark::State& state, F&& frame) {
+  for (int i = 0; i < 120; ++i) frame();  // warm up: buffers reach their size
+  long before = g_allocations.load();
+  long iterations = 0;
+  for (auto _ : state) {
+    frame();
+    ++iterations;
+  }
+  return iterations ? static_cast<double>(g_allocations.load() - before) / static_cast<double>(iterations) : 0.0;
+}
 
 RuntimeOptions Headless() {
   RuntimeOptions o;
@@ -31,7 +63,7 @@ void BM_FiveHundredTweens(benchmark::State& state) {
   for (int i = 0; i < 500; ++i) targets.push_back(rt.scene().CreateObject("T")->transform());
   for (int i = 0; i < 500; ++i)
     Tween::Scale(targets[i], 2.0f, 1.0f)->SetEase(Ease::OutBack)->SetLoops(-1, LoopType::Yoyo);
-  for (auto _ : state) rt.Tick(1.0f / 60.0f);
+  state.counters["allocs_per_frame"] = AllocationsPer(state, [&] { rt.Tick(1.0f / 60.0f); });
   state.SetItemsProcessed(state.iterations() * 500);
 }
 BENCHMARK(BM_FiveHundredTweens);
@@ -42,10 +74,10 @@ void BM_StartAndCompleteTweens(benchmark::State& state) {
   Tween::SetCapacity(500, 150);
   std::vector<Transform*> targets;
   for (int i = 0; i < 100; ++i) targets.push_back(rt.scene().CreateObject("T")->transform());
-  for (auto _ : state) {
+  state.counters["allocs_per_frame"] = AllocationsPer(state, [&] {
     for (Transform* t : targets) Tween::Scale(t, 0.0f, 0.0f)->OnComplete([t] { t->SetLocalScale(Vec3(1)); });
     rt.Tick(1.0f / 60.0f);
-  }
+  });
   state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_StartAndCompleteTweens);
@@ -56,11 +88,11 @@ void BM_DemoScreenFrame(benchmark::State& state) {
   Label* coins = rt.scene().Find("Canvas/Coins/Count")->GetComponent<Label>();
   char text[32];
   int n = 0;
-  for (auto _ : state) {
-    std::snprintf(text, sizeof(text), "<b>%d</b>", n++);
+  state.counters["allocs_per_frame"] = AllocationsPer(state, [&] {
+    std::snprintf(text, sizeof(text), "<b>%d</b>", 100000 + n++ % 900000);  // always six digits
     coins->SetText(text);
     rt.Tick(1.0f / 60.0f);
-  }
+  });
   state.counters["graphics"] = static_cast<double>(UiSystem::Current()->drawnLastFrame());
 }
 BENCHMARK(BM_DemoScreenFrame);

@@ -49,8 +49,11 @@ void UiSystem::Layout() {
   _canvases.erase(std::remove_if(_canvases.begin(), _canvases.end(), [](const Ref<Canvas>& c) { return !c; }),
                   _canvases.end());
   _ordered = _canvases;
-  std::stable_sort(_ordered.begin(), _ordered.end(),
-                   [](const Ref<Canvas>& a, const Ref<Canvas>& b) { return a->sortOrder < b->sortOrder; });
+  // Insertion sort: stable, and unlike std::stable_sort it needs no buffer
+  // (a handful of canvases, every frame).
+  for (size_t i = 1; i < _ordered.size(); ++i)
+    for (size_t j = i; j > 0 && _ordered[j]->sortOrder < _ordered[j - 1]->sortOrder; --j)
+      std::swap(_ordered[j], _ordered[j - 1]);
   for (const Ref<Canvas>& c : _ordered) {
     if (!c->isActiveAndEnabled()) continue;
     GameObject* root = c->gameObject();
