@@ -1,0 +1,118 @@
+// The camera rig: following the vehicle, placements and their transition,
+// the shake, and the constant-width view.
+#include <gtest/gtest.h>
+
+#include "common/CameraConstantWidth.h"
+#include "common/CameraShake.h"
+#include "core/App.h"
+#include "core/CameraSettings.h"
+#include "core/Controllers.h"
+#include "core/GameTestContext.h"
+#include "engine/GameObject.h"
+#include "engine/Screen.h"
+#include "engine/Transform.h"
+#include "engine/render/Camera.h"
+#include "game/play/CameraController.h"
+#include "game/play/GameController.h"
+#include "game/play/Player.h"
+
+using namespace BaseCore;
+
+namespace {
+
+class CameraTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx.runtime().LoadScene("Main");
+    ctx.StepSeconds(0.5f);
+    rig = Controllers::Camera.Get();
+    ASSERT_NE(rig, nullptr);
+    camera = rig->_camera->transform();
+  }
+  TestKit::GameTestContext ctx;
+  Game::CameraController* rig = nullptr;
+  Engine::Transform* camera = nullptr;
+};
+
+TEST_F(CameraTest, RigSitsOnTheVehicleBeforeARunAndEasesDuringIt) {
+  Game::Player* player = Controllers::Player.Get();
+  player->BodyTransform()->SetPosition({1.5f, 0.4f, 7});
+  ctx.Step();
+  // No side move yet: x is 0; the height is drawn to 0.
+  EXPECT_EQ(rig->transform()->position(), Engine::Vec3(0, 0, 7));
+  rig->EnableSideMove();
+  ctx.Step();
+  EXPECT_EQ(rig->transform()->position(), Engine::Vec3(1.5f, 0, 7));
+
+  Controllers::Game->SetIsGameStarted(true);
+  rig->_speedFollowing = 6;  // 6 x 1/60: a tenth of the way per frame
+  player->BodyTransform()->SetPosition({1.5f, 0, 17});
+  ctx.Step();
+  EXPECT_NEAR(rig->transform()->position().z, 8.0f, 1e-3f);
+  EXPECT_NEAR(rig->LastOffset.z, 1.0f, 1e-3f);
+  rig->_speedFollowing = 600;  // clamps to the whole way
+  ctx.Step();
+  EXPECT_NEAR(rig->transform()->position().z, 17.0f, 1e-4f);
+  Controllers::Game->SetIsGameStarted(false);
+}
+
+TEST_F(CameraTest, TransitionsArriveExactlyAndRestartFromWhereTheCameraIs) {
+  const Orientation& play = App::CameraSettings()->GamePlayOrientation;
+  const Orientation& boss = App::CameraSettings()->BossOrientation;
+  bool arrived = false;
+  rig->SetOrientation(OrientationType::GamePlay, [&] { arrived = true; });
+  ctx.StepSeconds(play.TransitionTime * 0.5f);
+  const Engine::Vec3 midway = camera->localPosition();
+  EXPECT_NE(midway, play.Position);
+  // A new request stops the first (whose callback never runs) and starts here.
+  rig->SetOrientation(OrientationType::Boss);
+  ctx.Step();
+  EXPECT_LT(glm::distance(camera->localPosition(), midway), glm::distance(boss.Position, midway));
+  ctx.StepSeconds(boss.TransitionTime + 0.1f);
+  EXPECT_FALSE(arrived);
+  EXPECT_EQ(camera->localPosition(), boss.Position);
+
+  // ControlMult: the camera's height over the game-play height.
+  rig->Initiation(play);
+  camera->SetLocalPosition(play.Position * Engine::Vec3(1, 2, 1));
+  EXPECT_NEAR(rig->ControlMult(), 2.0f, 1e-4f);
+}
+
+TEST_F(CameraTest, ShakeLastsIntensityOverDecayFramesAndRestoresThePose) {
+  auto* shake = rig->_cameraShake.Get();
+  rig->Initiation(App::CameraSettings()->DefaultOrientation);
+  const Engine::Vec3 origin = camera->localPosition();
+  rig->Shake();  // 0.03 / 0.002: 15 frames of shaking
+  int frames = 0;
+  while (shake->IsShaking() && frames < 100) {
+    ctx.Step();
+    ++frames;
+  }
+  EXPECT_GE(frames, 15);
+  EXPECT_LE(frames, 17);
+  EXPECT_EQ(camera->localPosition(), origin);
+}
+
+TEST_F(CameraTest, ConstantWidthWidensANarrowScreen) {
+  auto* cam = rig->_camera.Get();
+  auto* width = cam->gameObject()->GetComponent<CameraConstantWidth>();
+  ASSERT_NE(width, nullptr);
+  // At the design aspect the field of view is the designer's.
+  cam->SetAspect(width->DefaultResolution.x / width->DefaultResolution.y);
+  width->ApplySize();
+  const float designFov = cam->fieldOfView;
+  cam->SetAspect(1080.0f / 2340.0f);  // a taller, narrower phone
+  width->ApplySize();
+  EXPECT_GT(cam->fieldOfView, designFov);
+  // The horizontal extent is what stays.
+  auto hfov = [&](float aspect) {
+    return CameraConstantWidth::CalcVerticalFov(cam->fieldOfView, 1.0f / aspect);
+  };
+  const float narrow = hfov(1080.0f / 2340.0f);
+  cam->SetAspect(width->DefaultResolution.x / width->DefaultResolution.y);
+  width->ApplySize();
+  EXPECT_NEAR(hfov(width->DefaultResolution.x / width->DefaultResolution.y), narrow, 0.01f);
+  cam->ResetAspect();
+}
+
+}  // namespace
