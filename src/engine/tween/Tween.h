@@ -40,6 +40,9 @@ class RectTransform;
 class Image;
 class Label;
 class CanvasGroup;
+class Material;
+class MeshRenderer;
+class SpriteRenderer;
 
 // Restart: every loop runs from the start value again. Yoyo: every other loop
 // runs backwards. Incremental: every loop continues from where the last one
@@ -148,7 +151,15 @@ TweenHandle ColorTo(Label* target, const Color& to, float duration);
 TweenHandle Fade(Image* target, float alpha, float duration);
 TweenHandle Fade(Label* target, float alpha, float duration);
 TweenHandle Fade(CanvasGroup* target, float alpha, float duration);
-// Anything else (a material's colour, a counter): a getter and a setter.
+// Rendering colours: a renderer's own colour override (the shared material
+// stays as it is) or a shared material itself.
+TweenHandle ColorTo(MeshRenderer* target, const Color& to, float duration);
+TweenHandle ColorTo(SpriteRenderer* target, const Color& to, float duration);
+TweenHandle ColorTo(Material* target, const Color& to, float duration);
+TweenHandle Fade(MeshRenderer* target, float alpha, float duration);
+TweenHandle Fade(SpriteRenderer* target, float alpha, float duration);
+TweenHandle Fade(Material* target, float alpha, float duration);
+// Anything else (a shader property, a counter): a getter and a setter.
 // `target` (may be null) is what Kill and IsTweening know it by and whose
 // destruction stops it. Storing the two functions may allocate.
 TweenHandle To(Object* target, std::function<float()> getter, std::function<void(float)> setter, float to,

@@ -6,6 +6,8 @@
 
 #include "TestContext.h"
 #include "engine/Scene.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderers.h"
 #include "engine/Reflection.h"
 #include "engine/Time.h"
 #include "engine/tween/Tween.h"
@@ -274,4 +276,21 @@ TEST_F(TweenTest, ReservedPoolDoesNotGrow) {
   EXPECT_EQ(Tween::ActiveCount(), 501);
   ASSERT_EQ(capture.Lines().size(), 1u);
   EXPECT_NE(capture.Lines()[0].text.find("SetCapacity"), std::string::npos);
+}
+
+TEST_F(TweenTest, RendererAndMaterialColours) {
+  auto* renderer = ctx.scene().CreateObject("Block")->AddComponent<MeshRenderer>();
+  renderer->SetColor(Color(0.2f, 0.4f, 0.6f, 1));
+  Material material;
+  material.color = Color(0, 0, 0, 1);
+  Tween::Fade(renderer, 0.0f, 1.0f)->SetEase(Ease::Linear);
+  Tween::ColorTo(&material, Color(1, 1, 1, 1), 1.0f)->SetEase(Ease::Linear);
+  ctx.Step(2);
+  EXPECT_NEAR(renderer->GetColor().a, 0.5f, 1e-4f);
+  EXPECT_FLOAT_EQ(renderer->GetColor().g, 0.4f);  // alpha only
+  EXPECT_NEAR(material.color.r, 0.5f, 1e-4f);
+  EXPECT_TRUE(Tween::IsTweening(&material));
+  ctx.Step(2);
+  EXPECT_EQ(renderer->GetColor(), Color(0.2f, 0.4f, 0.6f, 0));
+  EXPECT_EQ(material.color, Color::White());
 }
