@@ -14,12 +14,14 @@ namespace {
 class BonusSOTest : public ::testing::Test {
  protected:
   std::string dir = TestKit::MakeTempDir();
+  std::vector<std::string> roots = Assets::Roots();
   void SetUp() override {
     Assets::UnloadAll();
     Assets::SetRoots({dir});
   }
   void TearDown() override {
     Assets::UnloadAll();
+    Assets::SetRoots(roots);
     TestKit::RemoveTree(dir);
   }
   void Write(const std::string& name, const std::string& json) {

@@ -136,3 +136,14 @@ TEST_F(DataManagerTest, AMissingCurrencyIsReportedNotCrashed) {
   EXPECT_TRUE(capture.Contains(LogLevel::Error, "no BestScore currency"));
   EXPECT_EQ(Controllers::Data->Currency()[1]->Count(), 0.0f);
 }
+
+TEST_F(DataManagerTest, GenericRecordsLiveUnderKeyOneInTheirTypesFile) {
+  DataManager* data = Start();
+  Data::UpgradeData record;
+  record.Level = 7;
+  EXPECT_EQ(data->LoadData(record).Level, 7);  // nothing stored: the argument itself
+  record.Price = 12.5f;
+  data->SaveData(record);
+  EXPECT_NE(TestKit::ReadFile(SaveFile("Data.UpgradeData1.json")).find("\"1\": {"), std::string::npos);
+  EXPECT_EQ(data->LoadData(Data::UpgradeData{}).Price, 12.5f);
+}
