@@ -35,9 +35,11 @@ class Texture : public Resource {
   // Bilinear filtering when true (default), nearest otherwise.
   bool filter = true;
 
-  // Owned by the renderer: GL texture name and the pixel version it holds.
+  // Owned by the renderer: GL texture name, the pixel version it holds and
+  // the GL context it belongs to (a new context uploads again).
   mutable uint32_t gpuHandle = 0;
   mutable uint32_t gpuVersion = 0;
+  mutable uint32_t gpuContext = 0;
   uint32_t version() const { return _version; }
 
  private:

@@ -267,11 +267,13 @@ struct Frustum {
   }
 };
 
-constexpr int kShadowSize = 2048;
+// Software GL rasterises every shadow texel: 1024 is the sharpest size that
+// keeps the depth pass cheap at phone resolutions.
+constexpr int kShadowSize = 1024;
 
 class GLRenderer : public Renderer {
  public:
-  GLRenderer(Runtime& rt, Window& w) : _runtime(rt), _window(w) {}
+  GLRenderer(Runtime& rt, Window& w) : _runtime(rt), _window(w), _context(++s_contexts) {}
   ~GLRenderer() override;
 
   bool isNull() const override { return false; }
@@ -297,6 +299,10 @@ class GLRenderer : public Renderer {
 
   Runtime& _runtime;
   Window& _window;
+  // Meshes and textures outlive a renderer (assets stay loaded), so they
+  // remember which context holds their GL names.
+  static inline uint32_t s_contexts = 0;
+  uint32_t _context;
   LitProgram _lit, _litSingle;
   DepthProgram _depth, _depthSingle;
   GLuint _quadProgram = 0;
@@ -385,8 +391,8 @@ void GLRenderer::Start() {
 }
 
 void GLRenderer::Upload(const Mesh* m) {
-  if (m->gpuUploaded) return;
-  m->gpuUploaded = true;
+  if (m->gpuContext == _context) return;
+  m->gpuContext = _context;
   glGenVertexArrays(1, &m->gpuVao);
   glGenBuffers(1, &m->gpuVbo);
   glGenBuffers(1, &m->gpuIbo);
@@ -404,6 +410,40 @@ void GLRenderer::Upload(const Mesh* m) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(uint32_t)), m->indices.data(),
                GL_STATIC_DRAW);
   // Instance attributes come from the shared instance buffer (offsets set per batch).
+  glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+  for (int i = 0; i < 5; ++i) {
+    glEnableVertexAttribArray(3 + i);
+    glVertexAttribDivisor(3 + i, 1);
+  }
+
+  // The shadow pass needs positions only: weld vertices that share a corner.
+  std::vector<Vec3> corners;
+  std::vector<uint32_t> remap(m->vertices.size());
+  for (size_t i = 0; i < m->vertices.size(); ++i) {
+    const Vec3& p = m->vertices[i].position;
+    size_t j = 0;
+    // Meshes here are small; a linear search beats hashing floats.
+    if (m->vertices.size() <= 512)
+      while (j < corners.size() && corners[j] != p) ++j;
+    else
+      j = corners.size();
+    if (j == corners.size()) corners.push_back(p);
+    remap[i] = static_cast<uint32_t>(j);
+  }
+  std::vector<uint32_t> depthIndices(m->indices.size());
+  for (size_t i = 0; i < m->indices.size(); ++i) depthIndices[i] = remap[m->indices[i]];
+  m->gpuDepthIndexCount = static_cast<int32_t>(depthIndices.size());
+  glGenVertexArrays(1, &m->gpuDepthVao);
+  glGenBuffers(1, &m->gpuDepthVbo);
+  glGenBuffers(1, &m->gpuDepthIbo);
+  glBindVertexArray(m->gpuDepthVao);
+  glBindBuffer(GL_ARRAY_BUFFER, m->gpuDepthVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(Vec3)), corners.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->gpuDepthIbo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(depthIndices.size() * sizeof(uint32_t)),
+               depthIndices.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
   for (int i = 0; i < 5; ++i) {
     glEnableVertexAttribArray(3 + i);
@@ -427,7 +467,11 @@ void GLRenderer::BindTexture(const Texture* t, int unit) {
     glBindTexture(GL_TEXTURE_2D, _white);
     return;
   }
-  if (!t->gpuHandle) glGenTextures(1, &t->gpuHandle);
+  if (t->gpuContext != _context) {
+    t->gpuContext = _context;
+    t->gpuVersion = 0;
+    glGenTextures(1, &t->gpuHandle);
+  }
   glBindTexture(GL_TEXTURE_2D, t->gpuHandle);
   if (t->gpuVersion != t->version()) {
     t->gpuVersion = t->version();
@@ -541,8 +585,8 @@ void GLRenderer::Gather(const Camera& cam) {
 void GLRenderer::DrawBatch(MeshBatch& b, bool depthOnly) {
   const Mesh* mesh = b.mesh;
   Upload(mesh);
-  glBindVertexArray(mesh->gpuVao);
-  GLsizei count = static_cast<GLsizei>(mesh->indices.size());
+  glBindVertexArray(depthOnly ? mesh->gpuDepthVao : mesh->gpuVao);
+  GLsizei count = depthOnly ? mesh->gpuDepthIndexCount : static_cast<GLsizei>(mesh->indices.size());
   if (_instancing) {
     SetInstanceAttribs(b.first);
     glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instances.size()));

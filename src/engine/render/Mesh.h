@@ -47,9 +47,14 @@ class Mesh : public Resource {
   static std::unique_ptr<Mesh> MakePlane();
   static std::unique_ptr<Mesh> MakeSphere(int segments = 16, int rings = 12);
 
-  // Owned by the renderer: GL names of the uploaded buffers.
+  // Owned by the renderer: GL names of the uploaded buffers and the GL
+  // context they belong to (0: not uploaded; a new context uploads again).
   mutable uint32_t gpuVao = 0, gpuVbo = 0, gpuIbo = 0;
-  mutable bool gpuUploaded = false;
+  mutable uint32_t gpuContext = 0;
+  // Positions-only copy with shared corners, for the shadow pass (a cube
+  // has 8 corners but 24 lit vertices).
+  mutable uint32_t gpuDepthVao = 0, gpuDepthVbo = 0, gpuDepthIbo = 0;
+  mutable int32_t gpuDepthIndexCount = 0;
 };
 
 }  // namespace Engine
