@@ -18,7 +18,7 @@ void ExpectNear(const Vec3& a, const Vec3& b, float eps, const char* what) {
   EXPECT_NEAR(a.z, b.z, eps) << what;
 }
 
-class CameraTest : public ::testing::Test {
+class ProjectionTest : public ::testing::Test {
  protected:
   TestKit::TestContext ctx;
   Camera* MakeCamera(const std::string& json) {
@@ -27,7 +27,7 @@ class CameraTest : public ::testing::Test {
   }
 };
 
-TEST_F(CameraTest, ScreenPointsRoundTripForBothProjections) {
+TEST_F(ProjectionTest, ScreenPointsRoundTripForBothProjections) {
   struct Case {
     const char* what;
     const char* json;
@@ -54,7 +54,7 @@ TEST_F(CameraTest, ScreenPointsRoundTripForBothProjections) {
   }
 }
 
-TEST_F(CameraTest, ScreenAxesFollowTheWorldsHandedness) {
+TEST_F(ProjectionTest, ScreenAxesFollowTheWorldsHandedness) {
   // Looking down +z: +x is to the right of the screen, +y up, origin bottom left.
   Camera* cam = MakeCamera(R"("components": [{"type": "Camera", "fieldOfView": 90}])");
   Vec3 centre = cam->WorldToScreenPoint({0, 0, 10});
@@ -69,7 +69,7 @@ TEST_F(CameraTest, ScreenAxesFollowTheWorldsHandedness) {
   ExpectNear(r.direction, {0, 0, 1}, 1e-5f, "centre ray");
 }
 
-TEST_F(CameraTest, OrthographicSizeIsHalfTheHeightAndAspectSetsTheWidth) {
+TEST_F(ProjectionTest, OrthographicSizeIsHalfTheHeightAndAspectSetsTheWidth) {
   Camera* cam = MakeCamera(R"("components": [{"type": "Camera", "orthographic": true, "orthographicSize": 5}])");
   float halfWidth = 5 * Screen::aspect();
   EXPECT_NEAR(cam->WorldToScreenPoint({0, 5, 10}).y, static_cast<float>(Screen::height()), 1e-2f);
@@ -80,7 +80,7 @@ TEST_F(CameraTest, OrthographicSizeIsHalfTheHeightAndAspectSetsTheWidth) {
   EXPECT_NEAR(cam->WorldToScreenPoint({5, 0, 10}).x, static_cast<float>(Screen::width()), 1e-2f);
 }
 
-TEST_F(CameraTest, MainPrefersTheTaggedCamera) {
+TEST_F(ProjectionTest, MainPrefersTheTaggedCamera) {
   ctx.Load(R"({"objects": [
     {"name": "A", "components": [{"type": "Camera", "depth": 5}]},
     {"name": "B", "tag": "MainCamera", "components": [{"type": "Camera"}]}]})");
