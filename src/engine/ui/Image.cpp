@@ -1,6 +1,7 @@
 #include "engine/ui/Image.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Reflection.h"
 #include "engine/render/Draw2D.h"
@@ -10,7 +11,7 @@ namespace Engine {
 CD_REGISTER_COMPONENT(Image);
 
 const EnumInfo& DescribeEnum(FillMethod) {
-  static const EnumInfo info = MakeEnumInfo("FillMethod", {{"Horizontal", 0}, {"Vertical", 1}});
+  static const EnumInfo info = MakeEnumInfo("FillMethod", {{"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 2}});
   return info;
 }
 
@@ -40,6 +41,10 @@ void Image::Draw(const RectFrame& frame, float groupAlpha) {
     size = fitted;
   }
   Vec2 uv0 = sprite ? sprite->uvMin() : Vec2(0.0f), uv1 = sprite ? sprite->uvMax() : Vec2(1.0f);
+  if (fillMethod == FillMethod::Radial360 && fill < 1) {
+    DrawRadial(frame, origin, size, uv0, uv1, c, fill);
+    return;
+  }
 
   // Cells of a 9-slice (or the single cell of a plain picture) in local
   // units, with their texture coordinates.
@@ -74,6 +79,33 @@ void Image::Draw(const RectFrame& frame, float groupAlpha) {
       const Vec2 uvs[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
       Draw2D::Quad(corners, uvs, c, tex);
     }
+}
+
+void Image::DrawRadial(const RectFrame& frame, Vec2 origin, Vec2 size, Vec2 uv0, Vec2 uv1, const Color& c,
+                       float fill) {
+  const Texture* tex = sprite ? sprite->texture : nullptr;
+  Vec2 half = size * 0.5f;
+  if (half.x <= 0 || half.y <= 0) return;
+  // Between two of these angles (clockwise from the top: edge middles and
+  // corners) the rim is one straight edge, so a fan of triangles is exact.
+  float corner = std::atan2(half.x, half.y) * kRad2Deg;
+  const float stops[9] = {0, corner, 90, 180 - corner, 180, 180 + corner, 270, 360 - corner, 360};
+  auto rim = [&](float degrees) {
+    Vec2 d(std::sin(degrees * kDeg2Rad), std::cos(degrees * kDeg2Rad));
+    float tx = std::abs(d.x) > 1e-6f ? half.x / std::abs(d.x) : 1e30f;
+    float ty = std::abs(d.y) > 1e-6f ? half.y / std::abs(d.y) : 1e30f;
+    return half + d * std::min(tx, ty);
+  };
+  auto toScreen = [&](Vec2 local) { return Vec2(frame.matrix * glm::vec3(origin + local, 1.0f)); };
+  auto toUv = [&](Vec2 local) { return uv0 + (uv1 - uv0) * (local / size); };
+  float end = fill * 360.0f;
+  for (int i = 0; i < 8 && stops[i] < end; ++i) {
+    Vec2 a = rim(stops[i]), b = rim(std::min(stops[i + 1], end));
+    // A triangle drawn as a quad with its last corner repeated.
+    const Vec2 corners[4] = {toScreen(half), toScreen(a), toScreen(b), toScreen(b)};
+    const Vec2 uvs[4] = {toUv(half), toUv(a), toUv(b), toUv(b)};
+    Draw2D::Quad(corners, uvs, c, tex);
+  }
 }
 
 }  // namespace Engine

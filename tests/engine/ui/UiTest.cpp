@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
+#include "engine/render/DrawList2D.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -358,4 +359,42 @@ TEST_F(UiTest, DemoScreenPauseButtonOpensAndContinueClosesThePopup) {
   Press({540, 920});  // CONTINUE on the card
   Release({540, 920});
   EXPECT_FALSE(popup->activeSelf());
+}
+
+TEST_F(UiTest, FillAmountCutsThePictureInEachDirection) {
+  auto* image = ctx.scene().CreateObject("Pie")->AddComponent<Image>();
+  RectFrame frame;
+  frame.matrix[2] = glm::vec3(100, 200, 1);  // a 100 x 100 square at (100, 200)
+  frame.size = Vec2(100, 100);
+  const Vec2 centre(150, 250);
+  struct Case {
+    const char* what;
+    FillMethod method;
+    float fill;
+    size_t quads;
+    Vec2 min, max;  // bounds of every vertex drawn
+  } cases[] = {
+      {"left half", FillMethod::Horizontal, 0.5f, 1, {100, 200}, {150, 300}},
+      {"bottom fifth", FillMethod::Vertical, 0.2f, 1, {100, 200}, {200, 220}},
+      {"a quarter of the clock: top right", FillMethod::Radial360, 0.25f, 2, centre, {200, 300}},
+      {"half the clock: right side", FillMethod::Radial360, 0.5f, 4, {150, 200}, {200, 300}},
+      {"nothing", FillMethod::Radial360, 0.0f, 0, {0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawList2D::Get().Clear();
+    image->fillMethod = c.method;
+    image->fillAmount = c.fill;
+    image->Draw(frame, 1.0f);
+    const auto& v = DrawList2D::Get().vertices();
+    ASSERT_EQ(v.size(), c.quads * 4);
+    if (v.empty()) continue;
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (const Vertex2D& x : v) lo = glm::min(lo, x.position), hi = glm::max(hi, x.position);
+    EXPECT_NEAR(lo.x, c.min.x, 1e-3f);
+    EXPECT_NEAR(lo.y, c.min.y, 1e-3f);
+    EXPECT_NEAR(hi.x, c.max.x, 1e-3f);
+    EXPECT_NEAR(hi.y, c.max.y, 1e-3f);
+  }
+  DrawList2D::Get().Clear();
 }
