@@ -42,6 +42,23 @@ class TemplateBuilder {
   static void ResolveInTree(LoadContext& ctx, GameObject* root);
 };
 
+Vec3 Template::RootPosition() const {
+  if (_root->hasPosition || !_root->nested) return _root->position;
+  return _root->nested->RootPosition();
+}
+Quat Template::RootRotation() const {
+  if (_root->hasRotation || !_root->nested) return _root->rotation;
+  return _root->nested->RootRotation();
+}
+Vec3 Template::RootScale() const {
+  if (_root->hasScale || !_root->nested) return _root->scale;
+  return _root->nested->RootScale();
+}
+bool Template::RootActive() const {
+  if (_root->hasActive || !_root->nested) return _root->active;
+  return _root->nested->RootActive();
+}
+
 Template::Template(std::string name, std::string file) : _name(std::move(name)), _file(std::move(file)) {}
 Template::~Template() = default;
 

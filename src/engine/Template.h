@@ -32,6 +32,11 @@ class Template : public Object {
   const std::string& name() const { return _name; }
   const std::string& file() const { return _file; }
   const CompiledNode& root() const { return *_root; }
+  // The root object's own local pose and active flag, as a fresh copy gets them.
+  Vec3 RootPosition() const;
+  Quat RootRotation() const;
+  Vec3 RootScale() const;
+  bool RootActive() const;
 
  private:
   friend class Assets;

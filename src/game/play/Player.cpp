@@ -1,54 +1,103 @@
 #include "game/play/Player.h"
 
+#include <cmath>
+
+#include "core/App.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
 #include "core/MyInput.h"
-#include "engine/GameObject.h"
+#include "core/PlayerState.h"
+#include "data/DataManager.h"
+#include "data/UpgradeSO.h"
 #include "engine/Time.h"
-#include "engine/Transform.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/render/Effects.h"
 #include "game/play/GameController.h"
+#include "game/voxel/BlockSplitter.h"
+#include "services/SoundProvider.h"
+#include "services/VibrationProvider.h"
 
 namespace Game {
 
 CD_REGISTER_COMPONENT(Player);
 
+using BaseCore::BonusType;
+using BaseCore::Controllers;
+
 void Player::Reflect(Engine::ClassBuilder<Player>& b) {
   b.Field("Transform", &Player::Transform)
       .Field("_rigidbody", &Player::_rigidbody)
+      .Field("_animationController", &Player::_animationController)
+      .Field("_modelController", &Player::_modelController)
+      .Field("_blockBuilders", &Player::_blockBuilders)
+      .Field("_cubesMaterials", &Player::_cubesMaterials)
+      .Field("_trailRenderers", &Player::_trailRenderers)
+      .Field("_bonusBase", &Player::_bonusBase)
+      .Field("_upgradeBase", &Player::_upgradeBase)
+      .Field("_bonuses", &Player::_bonuses)
       .Field("_fireFX", &Player::_fireFX)
+      .Field("_levelUpRedFX", &Player::_levelUpRedFX)
+      .Field("_levelUpBlueFX", &Player::_levelUpBlueFX)
       .Field("_baseTransform", &Player::_baseTransform)
-      .Field("_turretTransform", &Player::_turretTransform)
-      .Field("_trailRenderers", &Player::_trailRenderers);
+      .Field("_turretTransform", &Player::_turretTransform);
 }
 
-void Player::Awake() { BaseCore::Controllers::Player = this; }
+void Player::Awake() { Controllers::Player = this; }
+
+void Player::Start() {
+  // The body parts are built of cubes before the first frame.
+  for (size_t i = 0; i < _blockBuilders.size(); ++i)
+    if (BlockBuilder* builder = _blockBuilders[i].Get())
+      builder->InitVolume(i < _cubesMaterials.size() ? _cubesMaterials[i] : nullptr);
+}
+
+void Player::Subscribe(bool on) {
+  Data::DataManager* data = Controllers::Data.Get();
+  Data::UpgradeSO* fireRate = data && data->Upgrade().size() > 0 ? data->Upgrade()[0] : nullptr;
+  Data::UpgradeSO* damage = data && data->Upgrade().size() > 1 ? data->Upgrade()[1] : nullptr;
+  BaseCore::MyInput* input = Controllers::MyInput.Get();
+  if (on) {
+    if (damage) damage->onUpdate().Subscribe(this, &Player::SetShootDamageMult);
+    if (fireRate) fireRate->onUpdate().Subscribe(this, &Player::SetShootFireRateMult);
+    if (input) {
+      input->OnMouseOffsetX.Subscribe(this, &Player::MouseOffsetX);
+      input->OnMouseButtonUp.Subscribe(this, &Player::MouseButtonUp);
+    }
+    BaseCore::Events::OnUpdateBonus.Subscribe(this, &Player::HandlerUpdateBonus);
+    BaseCore::Events::OnGameWin.Subscribe(this, &Player::StopMoving);
+  } else {
+    if (damage) damage->onUpdate().Unsubscribe(this, &Player::SetShootDamageMult);
+    if (fireRate) fireRate->onUpdate().Unsubscribe(this, &Player::SetShootFireRateMult);
+    if (input) {
+      input->OnMouseOffsetX.Unsubscribe(this, &Player::MouseOffsetX);
+      input->OnMouseButtonUp.Unsubscribe(this, &Player::MouseButtonUp);
+    }
+    BaseCore::Events::OnUpdateBonus.Unsubscribe(this, &Player::HandlerUpdateBonus);
+    BaseCore::Events::OnGameWin.Unsubscribe(this, &Player::StopMoving);
+  }
+}
 
 void Player::OnEnable() {
-  if (BaseCore::MyInput* input = BaseCore::Controllers::MyInput.Get()) {
-    input->OnMouseOffsetX.Subscribe(this, &Player::MouseOffsetX);
-    input->OnMouseButtonUp.Subscribe(this, &Player::MouseButtonUp);
-  }
-  BaseCore::Events::OnGameWin.Subscribe(this, &Player::StopMoving);
+  Subscribe(true);
   ResetState();
+  Data::DataManager* data = Controllers::Data.Get();
+  if (data && data->Upgrade().size() > 1) {
+    SetShootFireRateMult(-1, data->Upgrade()[0]->Level());
+    SetShootDamageMult(-1, data->Upgrade()[1]->Level());
+  } else {
+    // No economy in this scene: the upgrades count as bought once (level 1).
+    SetShootFireRateMult(-1, 1);
+    SetShootDamageMult(-1, 1);
+  }
 }
 
-void Player::OnDisable() {
-  if (BaseCore::MyInput* input = BaseCore::Controllers::MyInput.Get()) {
-    input->OnMouseOffsetX.Unsubscribe(this, &Player::MouseOffsetX);
-    input->OnMouseButtonUp.Unsubscribe(this, &Player::MouseButtonUp);
-  }
-  BaseCore::Events::OnGameWin.Unsubscribe(this, &Player::StopMoving);
-}
+void Player::OnDisable() { Subscribe(false); }
 
 Engine::Transform* Player::BodyTransform() const {
   if (Engine::Rigidbody* body = _rigidbody.Get()) return body->transform();
   return transform();
 }
 
-void Player::Initiation(const PlayerSettings& playerSettings) {
-  _playerSettings = PlayerSettings(playerSettings.speed, playerSettings.powerGravity);
+void Player::Initiation(const Game::PlayerSettings& playerSettings) {
+  _playerSettings = Game::PlayerSettings(playerSettings.speed, playerSettings.powerGravity);
   if (Engine::Rigidbody* body = _rigidbody.Get()) {
     body->SetConstraints(Engine::RigidbodyConstraints::FreezeRotation);
     body->SetIsKinematic(false);
@@ -58,6 +107,7 @@ void Player::Initiation(const PlayerSettings& playerSettings) {
 void Player::StartMoving() {
   _isActive = true;
   _isRun = true;
+  if (auto* anim = _animationController.Get()) anim->Run();
 }
 
 void Player::StopMoving(bool lastStage) {
@@ -65,14 +115,98 @@ void Player::StopMoving(bool lastStage) {
   _isActive = false;
   if (Engine::Rigidbody* body = _rigidbody.Get()) body->SetVelocity(Engine::Vec3(0.0f));
   _isRun = false;
+  if (auto* anim = _animationController.Get()) anim->Idle();
 }
 
 void Player::TakeDamage(float) {
   if (!_isActive) return;
   StopMoving(true);
-  if (GameController* game = BaseCore::Controllers::Game.Get()) game->GameLose();
+  ResetBonuses();
+  if (GameController* game = Controllers::Game.Get()) game->GameLose();
+  for (size_t i = 0; i < _blockBuilders.size(); ++i) {
+    BlockBuilder* builder = _blockBuilders[i].Get();
+    if (!builder) continue;
+    BlockSplitter* splitter = builder->gameObject()->GetComponent<BlockSplitter>();
+    const Engine::BoxCollider* volume = builder->Volume();
+    if (!splitter || !volume) continue;
+    const Engine::Vec3 centre = volume->transform()->TransformPoint(volume->center());
+    const Engine::Color color = i < _cubesMaterials.size() && _cubesMaterials[i] ? _cubesMaterials[i]->color
+                                                                                   : Engine::Color();
+    splitter->Split(centre, 0.5f, glm::length(volume->size()), color, 1.0f);
+  }
   if (Engine::Transform* t = _turretTransform.Get()) t->gameObject()->SetActive(false);
   if (Engine::Transform* t = _baseTransform.Get()) t->gameObject()->SetActive(false);
+  VibrationProvider::Vibrate(VibrationProvider::VibrationType::Peek);
+  if (SoundProvider* sound = Controllers::SoundProvider.Get()) sound->PlaySound2D(SoundClip::TankDie, 0.5f);
+}
+
+void Player::SpendShield() {
+  if (_bonusShieldLevel < 0) return;
+  HandlerUpdateBonus(BonusType::Shield, 0, -1);
+  VibrationProvider::Vibrate(VibrationProvider::VibrationType::Peek);
+}
+
+void Player::HandlerUpdateBonus(BonusType type, int, int delta) {
+  for (const auto& ref : _bonuses)
+    if (BonusController* c = ref.Get(); c && c->Type() == type) c->SetLevel(c->Level() + delta);
+  UpdateBonusMult();
+  if (auto* anim = _animationController.Get()) anim->Run();
+  ApplyAllVisual();
+}
+
+void Player::UpdateBonusMult() {
+  for (const auto& ref : _bonuses) {
+    const BonusController* c = ref.Get();
+    if (!c) continue;
+    const int L = c->Level();
+    switch (c->Type()) {
+      case BonusType::Ricochet: _bonusRicochetCount = L < 0 ? 0 : L + 1; break;
+      case BonusType::Damage: _bonusDamageMult = std::pow(_bonusBase, static_cast<float>(L + 1)); break;
+      case BonusType::FireRate: _bonusFireRateMult = std::pow(_bonusBase, static_cast<float>(L + 1)); break;
+      case BonusType::Shield: _bonusShieldLevel = L; break;
+      default: break;
+    }
+  }
+}
+
+void Player::SetShootFireRateMult(int prevLevel, int currLevel) {
+  _upgradeFireRateMult = std::pow(_upgradeBase, static_cast<float>(currLevel - 1));
+  if (prevLevel == -1) return;
+  if (_levelUpBlueFX) Engine::Instantiate(_levelUpBlueFX, transform()->position(), Engine::Quat(1, 0, 0, 0));
+  AnimateLevelUp();
+}
+
+void Player::SetShootDamageMult(int prevLevel, int currLevel) {
+  _upgradeDamageMult = std::pow(_upgradeBase, static_cast<float>(currLevel - 1));
+  if (prevLevel == -1) return;
+  if (_levelUpRedFX) Engine::Instantiate(_levelUpRedFX, transform()->position(), Engine::Quat(1, 0, 0, 0));
+  AnimateLevelUp();
+}
+
+void Player::AnimateLevelUp() {
+  if (auto* anim = _animationController.Get()) anim->LevelUp();
+}
+
+void Player::ResetBonuses() {
+  for (const auto& ref : _bonuses)
+    if (BonusController* c = ref.Get()) c->SetStartLevel();
+  UpdateBonusMult();
+  if (auto* anim = _animationController.Get()) anim->Idle();
+  ApplyAllVisual();
+}
+
+void Player::ApplyAllVisual() {
+  ModelPlayerController* model = _modelController.Get();
+  if (!model) return;
+  for (const auto& ref : _bonuses)
+    if (const BonusController* c = ref.Get()) model->SetModel(c->Type(), c->Level());
+}
+
+std::vector<BonusController*> Player::GetBonusesCanGrade() const {
+  std::vector<BonusController*> out;
+  for (const auto& ref : _bonuses)
+    if (BonusController* c = ref.Get(); c && c->CanUpgrade()) out.push_back(c);
+  return out;
 }
 
 void Player::FixedUpdate() {
@@ -85,10 +219,14 @@ void Player::MoveForward() {
   // World axes: the track runs along +z; nothing moves the vehicle up or down.
   body->SetVelocity(Engine::Vec3(0, 0, 1) * _playerSettings.speed + Engine::Vec3(1, 0, 0) * _sideSpeed);
   if (Engine::Transform* base = _baseTransform.Get()) {
-    const Engine::Vec3 travel = body->position() - _lastPosition;
-    if (glm::length(travel) > 1e-5f) {
-      const Engine::Quat target = Engine::LookRotation(glm::normalize(travel), Engine::Vec3(0, 1, 0));
-      base->SetRotation(Engine::Slerp(base->rotation(), target, Engine::Time::fixedDeltaTime() * 5.0f));
+    if (RotateBase) {
+      const Engine::Vec3 travel = body->position() - _lastPosition;
+      if (glm::length(travel) > 1e-5f) {
+        const Engine::Quat target = Engine::LookRotation(glm::normalize(travel), Engine::Vec3(0, 1, 0));
+        base->SetRotation(Engine::Slerp(base->rotation(), target, Engine::Time::fixedDeltaTime() * 5.0f));
+      }
+    } else {
+      base->SetRotation(Engine::Quat(1, 0, 0, 0));
     }
   }
   _lastPosition = body->position();
@@ -108,10 +246,16 @@ void Player::ResetState() {
   if (Engine::GameObject* fx = _fireFX.Get()) fx->SetActive(false);
   _isActive = false;
   _isRun = false;
-  Engine::Transform* bodyTransform = BodyTransform();
   if (Engine::Rigidbody* body = _rigidbody.Get()) body->SetIsKinematic(true);
-  bodyTransform->SetPositionAndRotation(Engine::Vec3(0.0f), Engine::Quat(1, 0, 0, 0));
+  BodyTransform()->SetPositionAndRotation(Engine::Vec3(0.0f), Engine::Quat(1, 0, 0, 0));
   _lastPosition = transform()->position();
+  const auto* state = BaseCore::App::PlayerState();
+  if (!_bonusesInit || !state || state->PlayerStage() == 0) {
+    ResetBonuses();
+    _bonusesInit = true;
+  }
+  if (auto* anim = _animationController.Get()) anim->Idle();
+  ApplyAllVisual();
   for (const auto& trail : _trailRenderers)
     if (Engine::TrailRenderer* t = trail.Get()) t->Clear();
 }

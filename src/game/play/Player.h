@@ -1,20 +1,30 @@
 #pragma once
 // The player's vehicle: a physics body that drives forward along the track at
-// the level's speed and slides sideways with the player's finger. Registered
-// as Controllers::Player when created. The game controller activates and
-// initiates it once a level exists; the level's start sequence sets it moving.
+// the level's speed and slides sideways with the player's finger; a list of
+// power-up controllers whose levels make its weapons, ricochets and shield;
+// two permanent upgrade multipliers bought with coins; a body of small cubes
+// that bursts when it is hit. Registered as Controllers::Player when created.
+// The game controller activates and initiates it once a level exists; the
+// level's start sequence sets it moving. It does not shoot by itself: the
+// weapon controllers on it read its multipliers.
 #include <vector>
 
+#include "core/BonusType.h"
 #include "engine/Component.h"
+#include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Reflection.h"
-#include "game/play/PlayerSettings.h"
-
-#include "engine/GameObject.h"
+#include "engine/Template.h"
 #include "engine/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Effects.h"
+#include "engine/render/Material.h"
+#include "game/play/AnimationPlayerController.h"
+#include "game/play/ModelPlayerController.h"
+#include "game/play/PlayerSettings.h"
+#include "game/shooting/BonusController.h"
+#include "game/voxel/BlockBuilder.h"
 
 namespace Game {
 
@@ -22,12 +32,25 @@ class Player : public Engine::Component {
  public:
   Engine::Ref<Engine::Transform> Transform;  // the vehicle's own transform
   Engine::Ref<Engine::Rigidbody> _rigidbody;
+  Engine::Ref<AnimationPlayerController> _animationController;
+  Engine::Ref<ModelPlayerController> _modelController;
+  std::vector<Engine::Ref<BlockBuilder>> _blockBuilders;
+  std::vector<Engine::Material*> _cubesMaterials;  // one per builder
+  std::vector<Engine::Ref<Engine::TrailRenderer>> _trailRenderers;
+  float _bonusBase = 1.5f;
+  float _upgradeBase = 1.25f;
+  std::vector<Engine::Ref<BonusController>> _bonuses;
   Engine::Ref<Engine::GameObject> _fireFX;
+  Engine::TemplateRef _levelUpRedFX;
+  Engine::TemplateRef _levelUpBlueFX;
   Engine::Ref<Engine::Transform> _baseTransform;
   Engine::Ref<Engine::Transform> _turretTransform;
-  std::vector<Engine::Ref<Engine::TrailRenderer>> _trailRenderers;
+
+  // The tester switch "rotate base" (on at every launch).
+  static inline bool RotateBase = true;
 
   void Awake() override;
+  void Start() override;
   void OnEnable() override;
   void OnDisable() override;
   void FixedUpdate() override;
@@ -40,16 +63,39 @@ class Player : public Engine::Component {
   void StopMoving(bool lastStage);
   // Any hit while active destroys the vehicle and loses the run.
   void TakeDamage(float damage);
-  // Back at the start, parked (kinematic) and idle.
+  // The shield loses a level (at 0 it is gone).
+  void SpendShield();
+  void HandlerUpdateBonus(BaseCore::BonusType type, int currentLevel, int delta);
+  // Back at the start, parked (kinematic) and idle; power-ups reset on the
+  // first stage of a level and kept across the later ones.
   void ResetState();
+  void ResetBonuses();
   void MouseOffsetX(float x);
   void MouseButtonUp() {}
+  // An upgrade's level changed; prevLevel -1 is the first computation
+  // (no effect, no animation).
+  void SetShootFireRateMult(int prevLevel, int currLevel);
+  void SetShootDamageMult(int prevLevel, int currLevel);
+  void AnimateLevelUp();
+  void ApplyAllVisual();
+  void UpdateBonusMult();
 
+  float ShootFireRateMult() const { return _upgradeFireRateMult * _bonusFireRateMult; }
+  float ShootDamageMult() const { return _upgradeDamageMult * _bonusDamageMult; }
+  int RicochetCount() const { return _bonusRicochetCount; }
+  bool HasShield() const { return _bonusShieldLevel >= 0; }
+  int ShieldLevel() const { return _bonusShieldLevel; }
+  float UpgradeFireRateMult() const { return _upgradeFireRateMult; }
+  float UpgradeDamageMult() const { return _upgradeDamageMult; }
+  float BonusFireRateMult() const { return _bonusFireRateMult; }
+  float BonusDamageMult() const { return _bonusDamageMult; }
   bool IsActive() const { return _isActive; }
   bool IsRun() const { return _isRun; }
   float SideSpeed() const { return _sideSpeed; }
-  const PlayerSettings& Settings() const { return _playerSettings; }
+  const Game::PlayerSettings& PlayerSettings() const { return _playerSettings; }
   Engine::Rigidbody* Rigidbody() const { return _rigidbody.Get(); }
+  // The controllers that can still rise, in list order (offers are built from them).
+  std::vector<BonusController*> GetBonusesCanGrade() const;
   // The transform of the physics body (what the camera follows).
   Engine::Transform* BodyTransform() const;
 
@@ -57,12 +103,20 @@ class Player : public Engine::Component {
 
  private:
   void MoveForward();
+  void Subscribe(bool on);
 
-  PlayerSettings _playerSettings;
-  Engine::Vec3 _lastPosition{0.0f};
-  float _sideSpeed = 0;
+  float _upgradeFireRateMult = 0;
+  float _upgradeDamageMult = 0;
+  float _bonusDamageMult = 0;
+  float _bonusFireRateMult = 0;
+  int _bonusRicochetCount = 0;
+  int _bonusShieldLevel = 0;
+  Game::PlayerSettings _playerSettings;
   bool _isActive = false;
   bool _isRun = false;
+  Engine::Vec3 _lastPosition{0.0f};
+  float _sideSpeed = 0;
+  bool _bonusesInit = false;
 };
 
 }  // namespace Game

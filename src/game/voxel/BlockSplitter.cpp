@@ -1,0 +1,57 @@
+#include "game/voxel/BlockSplitter.h"
+
+#include "common/RixPool.h"
+#include "core/Controllers.h"
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Transform.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderers.h"
+#include "game/play/GameController.h"
+
+CD_REGISTER_COMPONENT(BlockSplitter);
+
+void BlockSplitter::Awake() {
+  _BaseColor = Engine::Material::PropertyToID("_Color");
+  BlockBuilder* builder = gameObject()->GetComponent<BlockBuilder>();
+  _blockBuilder = builder;
+  _hasBuilder = builder != nullptr;
+}
+
+Engine::Transform* BlockSplitter::_cubesParent() const {
+  if (const Game::GameController* game = BaseCore::Controllers::Game.Get())
+    if (Engine::Transform* parent = game->CubesParent()) return parent;
+  return FallbackCubesParent.Get();
+}
+
+void BlockSplitter::SetColor(Engine::MeshRenderer* renderer, const Engine::Color& color) {
+  if (renderer) renderer->SetPropertyColor(Engine::Material::kColorID, color);
+}
+
+void BlockSplitter::Split(const Engine::Vec3& point, float force, float radius, const Engine::Color& color,
+                          float spawnProb) {
+  BlockBuilder* builder = _blockBuilder.Get();
+  if (!builder) return;
+  _cubes = builder->Cubes();
+  _deletedCubes = _cubes;
+  Engine::Transform* self = builder->transform();
+  const Engine::Quat rotation = self->rotation();
+  Engine::Transform* parent = _cubesParent();
+  const Engine::Vec3 scale = _cubeTemplate ? _cubeTemplate.get()->RootScale() : Engine::Vec3(1.0f);
+  for (const Cube& cube : _deletedCubes) {
+    if (Engine::Random::value() > spawnProb) continue;
+    const Engine::Vec3 position = self->TransformPoint(cube.NeedLocalPosition);
+    Engine::GameObject* go = SimplePool::RixPool::GetObject(_cubeTemplate, position, rotation, parent);
+    go->transform()->SetLocalScale(scale);
+    go->SetActive(true);
+    SetColor(go->GetComponent<Engine::MeshRenderer>(), color);
+    if (Engine::Rigidbody* body = go->GetComponent<Engine::Rigidbody>()) {
+      body->SetVelocity(Engine::Vec3(0.0f));
+      body->AddExplosionForce(force * 100.0f, point, radius);
+    }
+  }
+  OnSplit.Raise(static_cast<int>(_deletedCubes.size()));
+  if (_destroyAfterSplit) Engine::Destroy(gameObject());
+}

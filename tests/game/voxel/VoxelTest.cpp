@@ -1,0 +1,137 @@
+// Cube records of voxel bodies, the burst into loose cubes and the cleaner.
+#include <gtest/gtest.h>
+
+#include "common/RixPool.h"
+#include "core/GameTestContext.h"
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Transform.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderers.h"
+#include "game/voxel/BlockBuilder.h"
+#include "game/voxel/BlockSplitter.h"
+#include "game/voxel/CubeLoop.h"
+#include "game/voxel/CubesCleaner.h"
+
+using Engine::IVec3;
+using Engine::Vec3;
+
+namespace {
+
+TEST(VoxelTest, LoopOfSizeThreeInOrder) {
+  const std::vector<IVec3> loop = CubeLoop().GetLoop(3, 1);
+  ASSERT_EQ(loop.size(), 26u);
+  const std::vector<IVec3> ring = {{0, 0, -1}, {1, 0, -1}, {-1, 0, -1}, {1, 0, 0},
+                                   {-1, 0, 0}, {1, 0, 1},  {-1, 0, 1},  {0, 0, 1}};
+  EXPECT_EQ(std::vector<IVec3>(loop.begin(), loop.begin() + 8), ring);
+  size_t i = 8;
+  for (int y : {1, 2})
+    for (int z : {-1, 0, 1})
+      for (int x : {0, 1, -1}) EXPECT_EQ(loop[i++], IVec3(x, y, z));
+  // Loops 1, 3 and 5 together are exactly the 5 x 5 x 5 block.
+  EXPECT_EQ(CubeLoop().GetLoop(5, 1).size(), 98u);
+}
+
+class VoxelSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx.Load(R"({"objects": [
+      {"name": "Pool", "components": [{"type": "RixPool", "templateDatas": [{"template": "voxel/LooseCube", "initPoolSize": 200}]}]},
+      {"name": "Cubes", "components": [{"type": "CubesCleaner"}]},
+      {"name": "Block", "position": [0, 0, 5], "components": [
+        {"type": "BoxCollider", "size": [0.75, 0.3, 0.15]},
+        {"type": "BlockBuilder", "_volume": "Block"},
+        {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"}]}]})");
+    block = ctx.scene().Find("Block");
+    builder = block->GetComponent<BlockBuilder>();
+    splitter = block->GetComponent<BlockSplitter>();
+    cubes = ctx.scene().Find("Cubes")->transform();
+    BlockSplitter::FallbackCubesParent = cubes;
+  }
+  void TearDown() override { BlockSplitter::FallbackCubesParent.Reset(); }
+
+  TestKit::GameTestContext ctx;
+  Engine::GameObject* block = nullptr;
+  BlockBuilder* builder = nullptr;
+  BlockSplitter* splitter = nullptr;
+  Engine::Transform* cubes = nullptr;
+};
+
+TEST_F(VoxelSceneTest, RecordsByCountAndByVolume) {
+  builder->InitCount(125, nullptr);
+  ASSERT_EQ(builder->Cubes().size(), 125u);
+  EXPECT_EQ(builder->CubesCount(), 125);
+  EXPECT_NEAR(glm::distance(builder->Cubes()[0].NeedLocalPosition, Vec3(0, 0.075f, 0)), 0, 1e-6f);
+  EXPECT_NEAR(builder->Cubes()[124].NeedLocalPosition.y, 0.675f, 1e-5f);
+
+  // 0.75 x 0.3 x 0.15: 5 x 2 x 1 cubes.
+  builder->InitVolume(nullptr);
+  ASSERT_EQ(builder->CubesCount(), 10);
+  EXPECT_NEAR(builder->Cubes().front().NeedLocalPosition.x, -0.3f, 1e-5f);
+  EXPECT_NEAR(builder->Cubes().back().NeedLocalPosition.x, 0.3f, 1e-5f);
+  EXPECT_NEAR(builder->Cubes()[0].NeedLocalPosition.y, -0.075f, 1e-5f);
+  EXPECT_NEAR(builder->Cubes()[1].NeedLocalPosition.y, 0.075f, 1e-5f);
+  EXPECT_NEAR(builder->Cubes()[0].NeedLocalPosition.z, 0.0f, 1e-6f);
+}
+
+TEST_F(VoxelSceneTest, SplitPlacesTintedPooledCubesAndReportsEveryRecord) {
+  builder->InitCount(125, nullptr);
+  int reported = -1;
+  splitter->OnSplit.Subscribe(this, [&](int n) { reported = n; });
+  const Engine::Color red{1, 0, 0, 1};
+  splitter->Split(block->transform()->position(), 1.25f, 2, red, 1.0f);
+  EXPECT_EQ(reported, 125);
+  ASSERT_EQ(cubes->children().size(), 125u);
+  Engine::Transform* first = cubes->children()[0];
+  EXPECT_TRUE(first->gameObject()->activeSelf());
+  EXPECT_NEAR(glm::distance(first->position(), Vec3(0, 0.075f, 5)), 0, 1e-5f);
+  EXPECT_EQ(first->localScale(), Vec3(0.15f));
+  EXPECT_EQ(first->gameObject()->GetComponent<Engine::MeshRenderer>()->GetColor(), red);
+  ctx.Step(5);
+  // Cubes fly away from the centre of the burst.
+  const Vec3 top = cubes->children()[124]->position();
+  EXPECT_GT(top.y, 0.675f);
+
+  // Probability 0: no cube, the full count still reported.
+  reported = -1;
+  const size_t before = cubes->children().size();
+  splitter->Split(Vec3(0, 0, 5), 1.25f, 2, red, 0.0f);
+  EXPECT_EQ(reported, 125);
+  EXPECT_EQ(cubes->children().size(), before);
+}
+
+TEST_F(VoxelSceneTest, CleanerBudgetAndTheLifeOfASmallCube) {
+  auto* cleaner = cubes->gameObject()->GetComponent<CubesCleaner>();
+  Engine::TemplateRef cube(Engine::Assets::GetTemplate("voxel/LooseCube"));
+  auto fill = [&](int n) {
+    while (cubes->children().size() < static_cast<size_t>(n)) {
+      Engine::GameObject* go = SimplePool::RixPool::GetObject(cube, Vec3(0, -50, 0), Engine::Quat(1, 0, 0, 0), cubes);
+      go->SetActive(true);
+      go->GetComponent<Engine::Rigidbody>()->SetIsKinematic(true);
+    }
+  };
+  auto pass = [&] { ctx.StepSeconds(1.05f); };
+  // 100 cubes: nothing happens.
+  fill(100);
+  pass();
+  EXPECT_EQ(cubes->children()[0]->localScale().x, 0.15f);
+  // 250 cubes: each pass handles 2 (250 / 100 truncated).
+  fill(250);
+  pass();
+  int shrunk = 0;
+  for (Engine::Transform* t : cubes->children()) shrunk += t->localScale().x < 0.15f ? 1 : 0;
+  EXPECT_EQ(shrunk, 2);
+  // A 0.15 cube shrinks on 15 passes that reach it and goes back on the 16th.
+  cleaner->_minCount = 1;
+  cleaner->_clearPerFrameMin = 1000;  // every cube on every pass
+  Engine::Transform* probe = cubes->children().back();
+  for (int i = 0; i < 15; ++i) pass();
+  EXPECT_EQ(probe->parent(), cubes);
+  EXPECT_LT(probe->localScale().x, 0.01f);
+  pass();
+  EXPECT_NE(probe->parent(), cubes);
+  EXPECT_FALSE(probe->gameObject()->activeSelf());  // back in the pool, not destroyed
+}
+
+}  // namespace
