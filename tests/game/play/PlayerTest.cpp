@@ -1,0 +1,118 @@
+// The vehicle: multipliers, damage and the shield, stages and its power-ups,
+// and steering under a paused clock.
+#include <gtest/gtest.h>
+
+#include "core/App.h"
+#include "core/Controllers.h"
+#include "core/Events.h"
+#include "core/GameTestContext.h"
+#include "core/PlayerState.h"
+#include "engine/Time.h"
+#include "game/play/GameController.h"
+#include "game/play/Player.h"
+#include "game/shooting/BonusController.h"
+
+using namespace BaseCore;
+using Game::Player;
+
+namespace {
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx.runtime().LoadScene("Main");
+    ctx.StepSeconds(0.5f);
+    game = Controllers::Game.Get();
+    player = Controllers::Player.Get();
+    ASSERT_TRUE(game && player);
+  }
+  Game::BonusController* Bonus(BonusType type) {
+    for (const auto& ref : player->_bonuses)
+      if (ref && ref->Type() == type) return ref.Get();
+    return nullptr;
+  }
+  void Run() {
+    game->StartGame();
+    ctx.StepSeconds(1.0f);
+    ASSERT_TRUE(player->IsActive());
+  }
+  TestKit::GameTestContext ctx;
+  Game::GameController* game = nullptr;
+  Player* player = nullptr;
+};
+
+TEST_F(PlayerTest, MultiplierTables) {
+  struct Row { BonusType type; int level; float mult; };
+  const Row rows[] = {
+      {BonusType::Damage, -1, 1.0f}, {BonusType::Damage, 0, 1.5f}, {BonusType::Damage, 1, 2.25f},
+      {BonusType::FireRate, 2, 3.375f},
+  };
+  for (const Row& r : rows) {
+    Bonus(r.type)->SetLevel(r.level);
+    player->UpdateBonusMult();
+    const float got = r.type == BonusType::Damage ? player->BonusDamageMult() : player->BonusFireRateMult();
+    EXPECT_FLOAT_EQ(got, r.mult) << int(r.type) << " level " << r.level;
+  }
+  // Upgrades: 1.25^(level - 1); a purchase from 3 to 4 gives 1.953125.
+  player->SetShootFireRateMult(-1, 1);
+  EXPECT_FLOAT_EQ(player->UpgradeFireRateMult(), 1.0f);
+  player->SetShootDamageMult(-1, 3);
+  EXPECT_FLOAT_EQ(player->UpgradeDamageMult(), 1.5625f);
+  player->SetShootFireRateMult(3, 4);
+  EXPECT_FLOAT_EQ(player->UpgradeFireRateMult(), 1.953125f);
+  // Ricochet: 0 when not taken, else level + 1.
+  Bonus(BonusType::Ricochet)->SetLevel(1);
+  player->UpdateBonusMult();
+  EXPECT_EQ(player->RicochetCount(), 2);
+}
+
+TEST_F(PlayerTest, HitsShieldAndTheStagesPowerUps) {
+  player->TakeDamage(1);  // not moving yet: ignored
+  EXPECT_FALSE(game->GameFinished());
+
+  Run();
+  Events::UpdateBonus(BonusType::Shield, -1, 1);  // shield level 0
+  ASSERT_TRUE(player->HasShield());
+  player->SpendShield();  // the shield goes, the run goes on
+  EXPECT_FALSE(player->HasShield());
+  EXPECT_TRUE(player->IsActive());
+  player->TakeDamage(1);
+  EXPECT_FALSE(player->IsActive());
+  EXPECT_TRUE(game->IsLost());
+  EXPECT_FALSE(player->_turretTransform->gameObject()->activeSelf());
+
+  // Power-ups gained on stage 1 are kept for stage 2 and reset on stage 0.
+  App::PlayerState()->_playerStage = 1;
+  game->RestartLevel();  // a reload; the stage stays where the test put it
+  ctx.StepSeconds(1.5f);
+  Events::UpdateBonus(BonusType::Damage, -1, 1);
+  EXPECT_EQ(Bonus(BonusType::Damage)->Level(), 0);
+  App::PlayerState()->_playerStage = 2;
+  player->ResetState();
+  EXPECT_EQ(Bonus(BonusType::Damage)->Level(), 0);
+  App::PlayerState()->_playerStage = 0;
+  player->ResetState();
+  EXPECT_EQ(Bonus(BonusType::Damage)->Level(), Bonus(BonusType::Damage)->StartLevel());
+}
+
+TEST_F(PlayerTest, IntermediateWinKeepsDrivingAndAPausedClockLeavesSideSpeed) {
+  Run();
+  Events::GameWin(false);
+  EXPECT_TRUE(player->IsActive());
+  Events::GameWin(true);
+  EXPECT_FALSE(player->IsActive());
+
+  game->RestartLevel();
+  ctx.StepSeconds(1.5f);
+  Run();
+  player->MouseOffsetX(0.5f);
+  const float side = player->SideSpeed();
+  EXPECT_NE(side, 0.0f);
+  Engine::Time::SetTimeScale(0);
+  ctx.Step();
+  player->MouseOffsetX(0.5f);
+  EXPECT_EQ(player->SideSpeed(), side);
+  Engine::Time::SetTimeScale(1);
+}
+
+}  // namespace
