@@ -14,8 +14,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   # build-time assets: fonts and the sound tool
   fonts-dejavu-core sox
-  # windowed runs without a display
-  xvfb xauth
+  # windowed runs without a display; xdotool drives the mouse in scripts/check-window.sh
+  xvfb xauth xdotool
 )
 
 missing=()

@@ -1,8 +1,18 @@
 #include "engine/platform/PointerRouter.h"
 
 #include "engine/Input.h"
+#include "engine/Log.h"
 
 namespace Engine {
+
+namespace {
+// --log-level debug traces presses and releases (the window check script reads them).
+void Trace(const char* what, Vec2 p) {
+  if (Log::Level() > LogLevel::Debug) return;
+  Log::Debug(std::string("pointer ") + what + " at " + std::to_string(static_cast<int>(p.x)) + "," +
+             std::to_string(static_cast<int>(p.y)));
+}
+}  // namespace
 
 void PointerRouter::Mouse(Phase phase, Vec2 p, bool emulatedFromTouch) {
   if (emulatedFromTouch) return;
@@ -11,6 +21,7 @@ void PointerRouter::Mouse(Phase phase, Vec2 p, bool emulatedFromTouch) {
       if (_owner != Owner::None) return;
       _owner = Owner::Mouse;
       Input::QueuePress(p);
+      Trace("down", p);
       break;
     case Phase::Move:
       // Hover moves the pointer too (desktop), unless a finger owns it.
@@ -21,6 +32,7 @@ void PointerRouter::Mouse(Phase phase, Vec2 p, bool emulatedFromTouch) {
       if (_owner != Owner::Mouse) return;
       _owner = Owner::None;
       Input::QueueRelease(p);
+      Trace("up", p);
       break;
   }
   _last = p;
@@ -34,6 +46,7 @@ void PointerRouter::Finger(Phase phase, int64_t fingerId, Vec2 p, bool emulatedF
       _owner = Owner::Finger;
       _finger = fingerId;
       Input::QueuePress(p);
+      Trace("down", p);
       break;
     case Phase::Move:
       if (_owner != Owner::Finger || fingerId != _finger) return;
@@ -43,6 +56,7 @@ void PointerRouter::Finger(Phase phase, int64_t fingerId, Vec2 p, bool emulatedF
       if (_owner != Owner::Finger || fingerId != _finger) return;
       _owner = Owner::None;
       Input::QueueRelease(p);
+      Trace("up", p);
       break;
   }
   _last = p;
