@@ -1,5 +1,7 @@
 #include "engine/ui/Label.h"
 
+#include <algorithm>
+
 #include "engine/Assets.h"
 #include "engine/DataError.h"
 #include "engine/GameObject.h"
@@ -24,7 +26,9 @@ void Label::Reflect(ClassBuilder<Label>& b) {
       .Field("fontSize", &Label::fontSize)
       .Field("alignment", &Label::alignment)
       .Field("wrap", &Label::wrap)
-      .Field("bold", &Label::bold);
+      .Field("bold", &Label::bold)
+      .Field("bestFit", &Label::bestFit)
+      .Field("minFontSize", &Label::minFontSize);
 }
 
 const Font* Label::ResolveFont() {
@@ -48,13 +52,30 @@ Vec2 Label::PreferredSize() {
   return Draw2D::MeasureText(f, _text, style);
 }
 
+float Label::FittedFontSize(const Vec2& rect) {
+  if (!bestFit || _text.empty()) return fontSize;
+  const Font* f = ResolveFont();
+  if (!f) return fontSize;
+  TextStyle style;
+  style.size = fontSize;
+  style.bold = bold;
+  style.wrap = wrap;
+  Vec2 need = Draw2D::MeasureText(f, _text, style, wrap ? rect.x : 0);
+  // Text size scales linearly with the font size, so one measure is enough
+  // (wrapped text only shrinks to fit its height).
+  float scale = 1;
+  if (!wrap && need.x > rect.x && need.x > 0) scale = std::min(scale, rect.x / need.x);
+  if (need.y > rect.y && need.y > 0) scale = std::min(scale, rect.y / need.y);
+  return std::max(std::min(minFontSize, fontSize), fontSize * scale);
+}
+
 void Label::Draw(const RectFrame& frame, float groupAlpha) {
   Color c = DrawColor(groupAlpha);
   if (c.a <= 0 || _text.empty()) return;
   const Font* f = ResolveFont();
   if (!f) return;
   TextStyle style;
-  style.size = fontSize * frame.Scale();
+  style.size = FittedFontSize(frame.size) * frame.Scale();
   style.color = c;
   style.align = alignment;
   style.wrap = wrap;

@@ -1,7 +1,8 @@
 #pragma once
 // A text label, plain or rich: the text may carry <color=#RRGGBB>,
 // <color=name> and <b> tags with their closing tags (other text in angle
-// brackets shows as written). fontSize is in canvas units.
+// brackets shows as written). fontSize is in canvas units; with bestFit the
+// size shrinks (down to minFontSize) until the text fits its rectangle.
 // SetText keeps its buffer, so a counter that changes every frame does not
 // allocate once its longest text has been seen.
 #include <string>
@@ -25,11 +26,15 @@ class Label final : public Graphic {
   TextAlign alignment = TextAlign::MiddleCenter;
   bool wrap = false;
   bool bold = false;
+  bool bestFit = false;
+  float minFontSize = 12;
 
   const std::string& text() const { return _text; }
   void SetText(std::string_view text) { _text.assign(text.data(), text.size()); }
-  // Size the text takes, in canvas units (unwrapped).
+  // Size the text takes at fontSize, in canvas units (unwrapped).
   Vec2 PreferredSize();
+  // The size the text is drawn at in a rectangle of `rect` canvas units.
+  float FittedFontSize(const Vec2& rect);
 
   void Draw(const RectFrame& frame, float groupAlpha) override;
 

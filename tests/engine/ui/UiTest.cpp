@@ -398,3 +398,17 @@ TEST_F(UiTest, FillAmountCutsThePictureInEachDirection) {
   }
   DrawList2D::Get().Clear();
 }
+
+TEST_F(UiTest, BestFitShrinksTextThatDoesNotFit) {
+  auto* label = ctx.scene().CreateObject("Price")->AddComponent<Label>();
+  label->fontSize = 60;
+  label->SetText("<b>123.4K</b>");
+  Vec2 natural = label->PreferredSize();
+  ASSERT_GT(natural.x, 0.0f);
+  EXPECT_EQ(label->FittedFontSize({natural.x / 2, 500}), 60.0f);  // best fit off: as set
+  label->bestFit = true;
+  EXPECT_EQ(label->FittedFontSize({natural.x * 2, 500}), 60.0f);  // fits: unchanged
+  EXPECT_NEAR(label->FittedFontSize({natural.x / 2, 500}), 30.0f, 0.5f);
+  EXPECT_NEAR(label->FittedFontSize({1000, natural.y / 3}), 20.0f, 0.5f);
+  EXPECT_EQ(label->FittedFontSize({1, 1}), label->minFontSize);  // never below the minimum
+}
