@@ -15,6 +15,7 @@ void FadeScreen::Reflect(Engine::ClassBuilder<FadeScreen>& b) {
       .Field("_progress", &FadeScreen::_progress)
       .Field("_progressFill", &FadeScreen::_progressFill)
       .Field("_secondaryImages", &FadeScreen::_secondaryImages)
+      .Field("_secondaryLabels", &FadeScreen::_secondaryLabels)
       .Field("_fadeOnAwake", &FadeScreen::_fadeOnAwake)
       .Field("_showLogo", &FadeScreen::_showLogo)
       .Field("_showProgress", &FadeScreen::_showProgress);
@@ -57,8 +58,13 @@ void FadeScreen::Update() {
       fill->fillAmount = 0;
     }
   }
-  const float alpha = _showLogo ? CoverAlpha() : 0.0f;
-  for (const auto& image : _secondaryImages) SetUIAlfa(image.Get(), alpha);
+  SetLogoAlfa(_showLogo ? CoverAlpha() : 0.0f);
+}
+
+void FadeScreen::SetLogoAlfa(float alfa) {
+  for (const auto& image : _secondaryImages) SetUIAlfa(image.Get(), alfa);
+  for (const auto& label : _secondaryLabels)
+    if (Engine::Label* l = label.Get()) l->color.a = alfa;
 }
 
 void FadeScreen::ShowProgress(float) {
@@ -100,7 +106,7 @@ Engine::Sequence FadeScreen::FadeOut(float fadeTime) {
     co_await Engine::EndOfFrame();
   } while (alfa > 0);
   SetUIAlfa(_fadeImage.Get(), 0);
-  for (const auto& image : _secondaryImages) SetUIAlfa(image.Get(), _showLogo ? CoverAlpha() : 0.0f);
+  SetLogoAlfa(_showLogo ? CoverAlpha() : 0.0f);
   if (Engine::GameObject* c = Cover()) c->SetActive(false);
   if (_showProgress) HideProgress();
   if (OnFadeOutCompleted) OnFadeOutCompleted();

@@ -16,6 +16,7 @@
 #include "engine/GameObject.h"
 #include "engine/render/Draw2D.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
 
 class FadeScreen : public Engine::Component {
  public:
@@ -33,6 +34,9 @@ class FadeScreen : public Engine::Component {
   Engine::Ref<Engine::GameObject> _progress;
   Engine::Ref<Engine::Image> _progressFill;
   std::vector<Engine::Ref<Engine::Image>> _secondaryImages;
+  // Logo texts drawn over the cover; they follow the same alpha rule as the
+  // logo pictures (a logo may be a caption in the game font, not a picture).
+  std::vector<Engine::Ref<Engine::Label>> _secondaryLabels;
   bool _fadeOnAwake = false;
   bool _showLogo = false;
   bool _showProgress = false;
@@ -61,4 +65,5 @@ class FadeScreen : public Engine::Component {
 
  private:
   Engine::GameObject* Cover() const;
+  void SetLogoAlfa(float alfa);
 };

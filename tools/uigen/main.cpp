@@ -62,6 +62,64 @@ bool Write(const std::string& dir, const char* name, int size, const std::functi
   return true;
 }
 
+struct Rgba {
+  float r, g, b, a;
+};
+
+// The same for a picture in its own colours (straight alpha).
+bool WriteColor(const std::string& dir, const char* name, int size, const std::function<Rgba(V2)>& colorAt) {
+  std::vector<unsigned char> rgba(static_cast<size_t>(size) * size * 4);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      V2 p{static_cast<float>(x) + 0.5f, static_cast<float>(size - 1 - y) + 0.5f};
+      Rgba c = colorAt(p);
+      unsigned char* px = &rgba[(static_cast<size_t>(y) * size + x) * 4];
+      const float ch[4] = {c.r, c.g, c.b, c.a};
+      for (int i = 0; i < 4; ++i) px[i] = static_cast<unsigned char>(std::lround(std::clamp(ch[i], 0.0f, 1.0f) * 255.0f));
+    }
+  std::string path = dir + "/" + name + ".png";
+  if (!stbi_write_png(path.c_str(), size, size, 4, rgba.data(), size * 4)) {
+    std::fprintf(stderr, "uigen: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Distance to the segment a-b.
+float Segment(V2 p, V2 a, V2 b) {
+  V2 pa = p - a, ba = b - a;
+  float h = std::clamp((pa.x * ba.x + pa.y * ba.y) / (ba.x * ba.x + ba.y * ba.y), 0.0f, 1.0f);
+  return Len({pa.x - ba.x * h, pa.y - ba.y * h});
+}
+
+// A five-pointed star around c, point up: outer radius r, inner radius
+// rf * r. The plane is folded into one tenth of the star, where the edge is
+// one segment from the tip towards the inner corner.
+float Star(V2 p, V2 c, float r, float rf) {
+  const V2 k1{0.809016994f, -0.587785252f};
+  const V2 k2{-k1.x, k1.y};
+  V2 q = p - c;
+  q.x = std::abs(q.x);
+  float d1 = std::max(q.x * k1.x + q.y * k1.y, 0.0f);
+  q = {q.x - 2 * d1 * k1.x, q.y - 2 * d1 * k1.y};
+  float d2 = std::max(q.x * k2.x + q.y * k2.y, 0.0f);
+  q = {q.x - 2 * d2 * k2.x, q.y - 2 * d2 * k2.y};
+  q.x = std::abs(q.x);
+  q.y -= r;
+  V2 ba{rf * -k1.y, rf * k1.x - 1};
+  float h = std::clamp((q.x * ba.x + q.y * ba.y) / (ba.x * ba.x + ba.y * ba.y), 0.0f, r);
+  V2 e{q.x - ba.x * h, q.y - ba.y * h};
+  float side = q.y * ba.x - q.x * ba.y;
+  return Len(e) * (side > 0 ? 1.0f : -1.0f);
+}
+
+Rgba Over(Rgba top, Rgba under) {
+  float a = top.a + under.a * (1 - top.a);
+  if (a <= 0) return {0, 0, 0, 0};
+  auto mix = [&](float t, float u) { return (t * top.a + u * under.a * (1 - top.a)) / a; };
+  return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), a};
+}
+
 // Coverage of a pixel whose centre lies `d` pixels from the edge.
 float Cover(float d) { return 0.5f - d; }
 
@@ -108,6 +166,53 @@ int main(int argc, char** argv) {
     }
     float hole = Circle(p, {64, 64}, 16);
     return Cover(std::max(body, -hole));
+  });
+  // Top-to-bottom fade: opaque at the top row, clear at the bottom.
+  ok &= Write(dir, "FadeV", 64, [](V2 p) {
+    float t = p.y / 64.0f;
+    return t * t;
+  });
+  ok &= Write(dir, "IconUp", 128, [](V2 p) {
+    float head = Convex(p, {{22, 60}, {106, 60}, {64, 106}});
+    float stem = RoundBox(p, {64, 44}, {17, 30}, 5);
+    return Cover(std::min(head, stem));
+  });
+  ok &= Write(dir, "IconClose", 128, [](V2 p) {
+    return Cover(std::min(Segment(p, {34, 34}, {94, 94}), Segment(p, {34, 94}, {94, 34})) - 11);
+  });
+  ok &= Write(dir, "IconRestart", 128, [pi](V2 p) {
+    // A ring open at the top right, with an arrow head at its end.
+    V2 q = p - V2{64, 60};
+    float ring = std::abs(Len(q) - 34) - 10;
+    float angle = std::atan2(q.y, q.x);  // -pi..pi
+    if (angle > pi / 8 && angle < pi / 2 + pi / 16) ring = std::max(ring, 2.0f);
+    float head = Convex(p, {{52, 118}, {52, 70}, {84, 94}});
+    return Cover(std::min(ring, head));
+  });
+  ok &= Write(dir, "IconBolt", 128, [](V2 p) {
+    float top = Convex(p, {{74, 118}, {34, 58}, {66, 58}});
+    float bottom = Convex(p, {{62, 70}, {54, 10}, {94, 70}});
+    float mid = Convex(p, {{46, 58}, {82, 58}, {82, 70}, {46, 70}});
+    return Cover(std::min(std::min(top, bottom), mid));
+  });
+  ok &= Write(dir, "IconCrosshair", 128, [](V2 p) {
+    float ring = std::abs(Circle(p, {64, 64}, 36)) - 8;
+    float dot = Circle(p, {64, 64}, 10);
+    float bars = std::min(std::min(RoundBox(p, {64, 112}, {7, 14}, 3), RoundBox(p, {64, 16}, {7, 14}, 3)),
+                          std::min(RoundBox(p, {112, 64}, {14, 7}, 3), RoundBox(p, {16, 64}, {14, 7}, 3)));
+    return Cover(std::min(std::min(ring, dot), bars));
+  });
+  ok &= Write(dir, "IconStar", 128, [](V2 p) { return Cover(Star(p, {64, 60}, 60, 0.45f)); });
+  // The coin: a gold disc with a darker rim, a light inner ring and a star.
+  ok &= WriteColor(dir, "icon_coin", 128, [](V2 p) {
+    const Rgba rim{0.85f, 0.55f, 0.05f, 1}, face{1.0f, 0.78f, 0.16f, 1}, ringC{1.0f, 0.90f, 0.45f, 1};
+    const Rgba starC{0.93f, 0.62f, 0.05f, 1};
+    float outer = Circle(p, {64, 64}, 62);
+    Rgba c{rim.r, rim.g, rim.b, std::clamp(Cover(outer), 0.0f, 1.0f)};
+    c = Over({face.r, face.g, face.b, std::clamp(Cover(Circle(p, {64, 64}, 52)), 0.0f, 1.0f)}, c);
+    c = Over({ringC.r, ringC.g, ringC.b, std::clamp(Cover(std::abs(Circle(p, {64, 64}, 44)) - 3), 0.0f, 1.0f)}, c);
+    c = Over({starC.r, starC.g, starC.b, std::clamp(Cover(Star(p, {64, 62}, 30, 0.45f)), 0.0f, 1.0f)}, c);
+    return c;
   });
   return ok ? 0 : 1;
 }

@@ -1,0 +1,11 @@
+#pragma once
+// Shown 1 s (game time) after a run is lost; its restart button binds to
+// Click_RestartLevel.
+#include "engine/Reflection.h"
+#include "ui/Panel.h"
+
+class LosePanel : public UI::Panel {
+ public:
+  void Click_RestartLevel();
+  static void Reflect(Engine::ClassBuilder<LosePanel>& b);
+};

@@ -1,0 +1,110 @@
+#include "ui/MainCanvasManager.h"
+
+#include "core/Controllers.h"
+#include "core/Events.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/ui/Image.h"
+#include "engine/Transform.h"
+#include "game/play/GameController.h"
+#include "ui/Panel.h"
+
+namespace UI {
+
+using BaseCore::Events;
+
+CD_REGISTER_COMPONENT(MainCanvasManager);
+
+void MainCanvasManager::Reflect(Engine::ClassBuilder<MainCanvasManager>& b) {
+  b.Field("_menuPanel", &MainCanvasManager::_menuPanel)
+      .Field("_playPanel", &MainCanvasManager::_playPanel)
+      .Field("_losePanel", &MainCanvasManager::_losePanel)
+      .Field("_winPanel", &MainCanvasManager::_winPanel);
+}
+
+void MainCanvasManager::Awake() {
+  BaseCore::Controllers::MainCanvas = this;
+  for (const Engine::Ref<Panel>* panel : {&_menuPanel, &_playPanel, &_losePanel, &_winPanel})
+    if (Panel* p = panel->Get()) p->Initialize(this);
+}
+
+void MainCanvasManager::OnEnable() {
+  Events::OnBeginOfLevelCreation.Subscribe(this, &MainCanvasManager::ShowMainMenu);
+  Events::OnGameStarted.Subscribe(this, &MainCanvasManager::ShowPlayPanel);
+  Events::OnGameLose.Subscribe(this, &MainCanvasManager::ShowLose);
+  Events::OnGameWin.Subscribe(this, &MainCanvasManager::ShowWin);
+}
+
+void MainCanvasManager::OnDisable() {
+  Events::OnBeginOfLevelCreation.Unsubscribe(this, &MainCanvasManager::ShowMainMenu);
+  Events::OnGameStarted.Unsubscribe(this, &MainCanvasManager::ShowPlayPanel);
+  Events::OnGameLose.Unsubscribe(this, &MainCanvasManager::ShowLose);
+  Events::OnGameWin.Unsubscribe(this, &MainCanvasManager::ShowWin);
+}
+
+Panel* MainCanvasManager::activePanel() const { return _activePanel.Get(); }
+
+void MainCanvasManager::SwitchPanel(Panel* nextPanel) {
+  if (Panel* active = _activePanel.Get()) active->Hide();
+  if (nextPanel) nextPanel->Show();
+  _activePanel = nextPanel;
+}
+
+void MainCanvasManager::ShowMainMenu() { SwitchPanel(_menuPanel.Get()); }
+void MainCanvasManager::ShowPlayPanel() { SwitchPanel(_playPanel.Get()); }
+void MainCanvasManager::ShowLose() { StartSequence(WaitAndShowLose()); }
+void MainCanvasManager::ShowWin(bool lastStage) { StartSequence(WaitAndShowWin(lastStage)); }
+
+Engine::Sequence MainCanvasManager::WaitAndShowLose() {
+  co_await Engine::WaitSeconds(1.0f);
+  SwitchPanel(_losePanel.Get());
+}
+
+Engine::Sequence MainCanvasManager::WaitAndShowWin(bool lastStage) {
+  if (!lastStage) {
+    // An intermediate stage goes straight on; the next level build brings
+    // the menu back through OnBeginOfLevelCreation.
+    if (Game::GameController* game = BaseCore::Controllers::Game.Get()) game->NextLevel();
+    co_return;
+  }
+  co_await Engine::WaitRealSeconds(0.5f);
+  SwitchPanel(_winPanel.Get());
+}
+
+void MainCanvasManager::SetUIAlfa(Engine::Image* image, float alfa) {
+  if (image) image->color.a = alfa;
+}
+
+Engine::Sequence MainCanvasManager::FadeIn(Engine::Image* image, float fadeTime, float maxAlfa) {
+  // Held weakly: the picture may be destroyed while the fade waits.
+  Engine::Ref<Engine::Image> target(image);
+  if (!image) co_return;
+  SetUIAlfa(image, 0);
+  image->gameObject()->SetActive(true);
+  float alfa = 0;
+  while (alfa < maxAlfa) {
+    alfa += Engine::Time::unscaledDeltaTime() / fadeTime;
+    SetUIAlfa(target.Get(), alfa);
+    co_await Engine::EndOfFrame();
+    if (!target) co_return;
+  }
+  SetUIAlfa(target.Get(), maxAlfa);
+}
+
+Engine::Sequence MainCanvasManager::FadeOut(Engine::Image* image, float fadeTime, float maxAlfa) {
+  Engine::Ref<Engine::Image> target(image);
+  if (!image) co_return;
+  if (!image->gameObject()->activeInHierarchy()) image->gameObject()->SetActive(true);
+  SetUIAlfa(image, maxAlfa);
+  float alfa = maxAlfa;
+  while (alfa > 0) {
+    alfa -= Engine::Time::unscaledDeltaTime() / fadeTime;
+    SetUIAlfa(target.Get(), alfa);
+    co_await Engine::EndOfFrame();
+    if (!target) co_return;
+  }
+  SetUIAlfa(target.Get(), 0);
+  target->gameObject()->SetActive(false);
+}
+
+}  // namespace UI

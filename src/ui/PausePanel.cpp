@@ -1,0 +1,66 @@
+#include "ui/PausePanel.h"
+
+#include "core/Controllers.h"
+#include "engine/GameObject.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/tween/Tween.h"
+#include "game/play/GameController.h"
+
+CD_REGISTER_COMPONENT(PausePanel);
+
+void PausePanel::Reflect(Engine::ClassBuilder<PausePanel>& b) {
+  b.Base<UI::Panel>()
+      .Field("_pauseBackGO", &PausePanel::_pauseBackGO)
+      .Field("_pausePopupGO", &PausePanel::_pausePopupGO)
+      .Method("PauseGame", &PausePanel::PauseGame)
+      .Method("Continue", &PausePanel::Continue)
+      .Method("ExitGame", &PausePanel::ExitGame);
+}
+
+void PausePanel::OnApplicationPause(bool paused) {
+  if (paused) SetPause(true, false);
+}
+
+void PausePanel::SetPause(bool pause, bool exitGame) {
+  Game::GameController* game = BaseCore::Controllers::Game.Get();
+  Engine::GameObject* popup = _pausePopupGO.Get();
+  if (!game || !popup) return;
+  if (pause == game->IsGamePause()) return;
+  Engine::Transform* t = popup->transform();
+  // A second request during a slide (continue during the slide-in) is ignored.
+  if (Engine::Tween::IsTweening(t)) return;
+  const float width = static_cast<float>(Engine::Screen::width());
+  if (pause) {
+    Engine::Time::SetTimeScale(0);
+    game->SetGamePause(true);
+    if (Engine::GameObject* back = _pauseBackGO.Get()) back->SetActive(true);
+    Engine::Tween::Kill(t);
+    t->SetLocalPosition(Engine::Vec3(-width, 0, 0));
+    popup->SetActive(true);
+    Engine::Tween::LocalMove(t, Engine::Vec3(width, 0, 0), 0.3f)
+        ->SetRelative()
+        ->SetEase(Engine::Ease::OutBack)
+        ->SetUpdate(true);
+    return;
+  }
+  Engine::Tween::Kill(t);
+  // The pop-up leaves to the right and stays active off screen; play resumes
+  // only once it has left.
+  Engine::Tween::LocalMove(t, Engine::Vec3(width, 0, 0), 0.3f)
+      ->SetRelative()
+      ->SetEase(Engine::Ease::InBack)
+      ->SetUpdate(true)
+      ->OnComplete([this, exitGame] {
+        if (Engine::GameObject* back = _pauseBackGO.Get()) back->SetActive(false);
+        Engine::Time::SetTimeScale(1);
+        Game::GameController* controller = BaseCore::Controllers::Game.Get();
+        if (!controller) return;
+        controller->SetGamePause(false);
+        if (exitGame) {
+          controller->GameExit();
+          controller->RestartLevel();
+        }
+      });
+}

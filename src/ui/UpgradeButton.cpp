@@ -1,0 +1,80 @@
+#include "ui/UpgradeButton.h"
+
+#include <cstdio>
+
+#include "data/CurrencySO.h"
+#include "data/UpgradeSO.h"
+#include "engine/Assets.h"
+#include "engine/DataError.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/render/Draw2D.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "game/blocks/BlockTexts.h"
+#include "services/VibrationProvider.h"
+
+CD_REGISTER_COMPONENT(UpgradeButton);
+
+void UpgradeButton::Reflect(Engine::ClassBuilder<UpgradeButton>& b) {
+  b.Field("_upgrade", &UpgradeButton::_upgrade)
+      .Field("_currency", &UpgradeButton::_currency)
+      .Field("_levelText", &UpgradeButton::_levelText)
+      .Field("_priceText", &UpgradeButton::_priceText)
+      .Field("_icon", &UpgradeButton::_icon)
+      .Field("_enablebGO", &UpgradeButton::_enablebGO)
+      .Field("_disabledGO", &UpgradeButton::_disabledGO)
+      .Method("OnClick", &UpgradeButton::OnClick);
+}
+
+void UpgradeButton::OnEnable() {
+  if (_currency) _currency->onUpdate().Subscribe(this, &UpgradeButton::UpdateVisuals);
+  UpdateVisuals(0, 0);
+}
+
+void UpgradeButton::OnDisable() {
+  if (_currency) _currency->onUpdate().Unsubscribe(this, &UpgradeButton::UpdateVisuals);
+}
+
+void UpgradeButton::UpdateVisuals(float, float) {
+  if (!_upgrade || !_currency) return;
+  if (Engine::Label* level = _levelText.Get()) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", _upgrade->Level());
+    level->SetText(text);
+  }
+  if (Engine::Label* price = _priceText.Get()) {
+    price->SetText(Game::BlockTexts::ConvertFloatToString(_upgrade->Price(), 2));
+    const bool affordable = _currency->Count() >= _upgrade->Price();
+    if (Engine::GameObject* on = _enablebGO.Get()) on->SetActive(affordable);
+    if (Engine::GameObject* off = _disabledGO.Get()) off->SetActive(!affordable);
+  }
+  if (Engine::Image* icon = _icon.Get()) icon->sprite = IconSprite();
+}
+
+Engine::Sprite* UpgradeButton::IconSprite() {
+  // The currency names its icon; look it up once, and say so once if the
+  // designer data names a sprite that does not exist.
+  if (!_iconLooked) {
+    _iconLooked = true;
+    const std::string& name = _currency->Icon();
+    if (!name.empty()) {
+      try {
+        _iconSprite = Engine::Assets::Get<Engine::Sprite>(name);
+      } catch (const Engine::DataError& e) {
+        Engine::Log::Warning("UpgradeButton '" + gameObject()->name() + "': icon of currency '" +
+                             _currency->ItemName() + "': " + e.what());
+      }
+    }
+  }
+  return _iconSprite;
+}
+
+void UpgradeButton::OnClick() {
+  if (!_upgrade || !_currency) return;
+  if (_currency->Count() < _upgrade->Price()) return;
+  const float price = _upgrade->Price();
+  _upgrade->AddLevel(1, true);
+  _currency->AddCoins(-price, true, true);
+  VibrationProvider::Vibrate(VibrationProvider::VibrationType::Pop);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// One permanent upgrade in the menu's upgrades pop-up: shows its level and
+// price, switches between its affordable and unaffordable looks as the
+// currency changes, and buys a level when clicked (bind the button's click
+// to OnClick). Refreshes on every change of the currency while enabled.
+#include "engine/Object.h"
+#include "engine/Reflection.h"
+#include "engine/Component.h"
+
+namespace Engine { class GameObject; class Image; class Label; class Sprite; }
+namespace Data { class UpgradeSO; class CurrencySO; }
+
+class UpgradeButton : public Engine::Component {
+ public:
+  Data::UpgradeSO* _upgrade = nullptr;
+  Data::CurrencySO* _currency = nullptr;
+  Engine::Ref<Engine::Label> _levelText;
+  Engine::Ref<Engine::Label> _priceText;  // optional
+  Engine::Ref<Engine::Image> _icon;       // optional: shows the currency's icon
+  Engine::Ref<Engine::GameObject> _enablebGO;
+  Engine::Ref<Engine::GameObject> _disabledGO;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  // Handler of the currency's onUpdate (arguments not used).
+  void UpdateVisuals(float oldCount, float count);
+  // Buys one level (saved) and spends its price when the currency covers it.
+  void OnClick();
+
+  static void Reflect(Engine::ClassBuilder<UpgradeButton>& b);
+
+ private:
+  Engine::Sprite* IconSprite();
+  Engine::Sprite* _iconSprite = nullptr;
+  bool _iconLooked = false;
+};

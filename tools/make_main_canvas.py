@@ -1,0 +1,285 @@
+#!/usr/bin/env python3
+# Writes assets/templates/ui/MainCanvas.json, the game's interface: the menu
+# with its upgrades pop-up, the play panel with the pause pop-up and the boss
+# banner, the lose and win panels, the ads error notice and the fade screen.
+# The layout lives here as code so that shared pieces (buttons with a lip and
+# a shadow, coin counters) stay alike; edit this and run it again:
+#
+#   tools/make_main_canvas.py assets/templates/ui/MainCanvas.json
+#
+# A second argument lists objects to show at start, for looking at one panel
+# (the fade cover then starts hidden), e.g. "Menu,Menu/Upgrades"; write that
+# into a copy of assets/ and run the game with --assets on the copy.
+import json, sys
+
+NAVY="#14213D"; INK="#1B2845"; MUTED="#6B7A99"; CARD="#F7F9FD"; WHITE="#FFFFFF"
+GREEN="#3DDC84"; GREEN_D="#1FA35C"; YELLOW="#FFC93C"; YELLOW_D="#E09A00"; CORAL="#FF5A5F"; CORAL_D="#C93A42"
+BLUE="#4D96FF"; BLUE_D="#2E6BD6"; PURPLE="#9B5DE5"; PURPLE_D="#6F3BC0"; GREY="#C5CCDB"; GREY_D="#98A2B8"
+
+def rt(amin=(0.5,0.5), amax=None, pivot=(0.5,0.5), pos=(0,0), size=(100,100)):
+    if amax is None: amax = amin
+    return {"type":"RectTransform","anchorMin":list(amin),"anchorMax":list(amax),"pivot":list(pivot),
+            "anchoredPosition":list(pos),"sizeDelta":list(size)}
+def stretch(pad=(0,0), pos=(0,0)):
+    return {"type":"RectTransform","anchorMin":[0,0],"anchorMax":[1,1],"sizeDelta":list(pad),"anchoredPosition":list(pos)}
+def img(color, sprite=None, ray=False, border=None, **kw):
+    c={"type":"Image","color":color,"raycastTarget":ray}
+    if sprite: c["sprite"]=sprite
+    if border is not None: c["borderScale"]=border
+    c.update(kw); return c
+def lab(text, size, color=WHITE, bold=True, align="MiddleCenter", **kw):
+    c={"type":"Label","text":text,"fontSize":size,"color":color,"bold":bold,"alignment":align}
+    c.update(kw); return c
+def node(name, comps, children=None, active=True, position=None):
+    n={"name":name,"components":comps}
+    if children: n["children"]=children
+    if not active: n["active"]=False
+    if position: n["position"]=list(position)
+    return n
+def call(target, comp, method, arg=None):
+    c={"target":target,"component":comp,"method":method}
+    if arg is not None: c["arg"]=arg
+    return c
+
+def shadow_label(name, text, size, color, r, offset=8, shadow=None, alpha=0.35, **kw):
+    """A label with a soft dark copy under it for depth."""
+    sc = shadow if shadow else [0.04,0.07,0.17,alpha]
+    return node(name, [r], [
+        node("Shadow", [stretch(pos=(0,-offset)), lab(text, size, sc, **kw)]),
+        node("Text", [stretch(), lab(text, size, color, **kw)])])
+
+def chunky(name, r, face, lip, text=None, size=84, click=None, icon=None, icon_size=96, text_dx=0,
+           blob=None, lip_h=16, extra=None, text_color=WHITE):
+    """A mobile-style button: soft shadow, a darker lip under a rounded face, a caption."""
+    b={"type":"BlobButton"}
+    if click: b["onClick"]=click
+    if blob: b.update(blob)
+    ch=[node("Shadow",[stretch(pad=(70,70),pos=(0,-lip_h-10)), img([0,0,0,0.55],"Shadow",border=1.2)]),
+        node("Lip",[stretch(pos=(0,-lip_h)), img(lip,"RoundedRect",ray=True)]),
+        node("Face",[stretch(), img(face,"RoundedRect",ray=True)]),
+        node("Shine",[rt((0,1),(1,1),(0.5,1),(0,-8),(-36,0.26*r["sizeDelta"][1])), img([1,1,1,0.13],"RoundedRect",border=0.5)])]
+    if icon:
+        ch.append(node("Icon",[rt((0.5,0.5),pos=(-(r["sizeDelta"][0]/2)+icon_size/2+40 if text else 0,0),size=(icon_size,icon_size)), img(text_color,icon)]))
+    if text:
+        ch.append(node("Caption",[stretch(pos=(text_dx,4)), lab(text,size,text_color)]))
+    if extra: ch += extra
+    return node(name,[r,b],ch)
+
+def coin_counter(name, r, currency, full, back=(0.04,0.07,0.17,0.55)):
+    return node(name,[r,{"type":"BlobButton","enableInputs":False,"_uniformScale":True,"_pressedScale":1.0},
+        {"type":"CurrencyDisplay","_countText":full+"/Count","_icon":full+"/Icon","_currency":currency,"_button":full}],
+        [node("Back",[stretch(), img(list(back),"RoundedRect",border=0.9)]),
+         node("Icon",[rt((0,0.5),(0,0.5),(0,0.5),(6,0),(104,104)), img(WHITE,"icon_coin")]),
+         node("Count",[stretch(pad=(-140,0),pos=(58,2)), lab("0",64,WHITE,align="MiddleLeft")])])
+
+def path(*parts): return "/".join(parts)
+
+# ---------------------------------------------------------------- menu
+def upgrade_row(name, y, upgrade, label, iconSprite, iconColor, iconLip, root):
+    p = path(root, name)
+    buy = chunky("Buy", rt((1,0.5),(1,0.5),(1,0.5),(-34,0),(300,132)), GREEN, GREEN_D,
+                 click=[call(p,"UpgradeButton","OnClick")], lip_h=12,
+                 blob={"unscaledTime":True})
+    # the buy button: the affordable and unaffordable looks, then the price over both
+    buy["children"] = [
+        node("On",[stretch()], buy["children"][:4]),
+        node("Off",[stretch()], [
+            node("Lip",[stretch(pos=(0,-12)), img(GREY_D,"RoundedRect",ray=True)]),
+            node("Face",[stretch(), img(GREY,"RoundedRect",ray=True)])], active=False),
+        node("Coin",[rt((0,0.5),(0,0.5),(0,0.5),(22,0),(76,76)), img(WHITE,"icon_coin")]),
+        node("Price",[stretch(pad=(-100,0),pos=(44,3)), lab("250",62,WHITE)])]
+    return node(name,[rt((0.5,1),(0.5,1),(0.5,1),(0,y),(900,210)),
+        {"type":"UpgradeButton","_upgrade":upgrade,"_currency":"CurrencyTotalCoins",
+         "_levelText":path(p,"Level/Value"),"_priceText":path(p,"Buy/Price"),"_icon":path(p,"Buy/Coin"),
+         "_enablebGO":path(p,"Buy/On"),"_disabledGO":path(p,"Buy/Off")}],
+      [node("Back",[stretch(), img("#E9EEF8","RoundedRect",border=0.8)]),
+       node("IconLip",[rt((0,0.5),(0,0.5),(0,0.5),(26,-8),(150,150)), img(iconLip,"Circle")]),
+       node("IconBack",[rt((0,0.5),(0,0.5),(0,0.5),(26,0),(150,150)), img(iconColor,"Circle")]),
+       node("Icon",[rt((0,0.5),(0,0.5),(0.5,0.5),(101,0),(92,92)), img(WHITE,iconSprite)]),
+       node("Name",[rt((0,0.5),(0,0.5),(0,0),(200,-2),(360,70)), lab(label,58,INK,align="LowerLeft")]),
+       node("Level",[rt((0,0.5),(0,0.5),(0,1),(200,-10),(360,60))],
+            [node("Caption",[stretch(), lab("LEVEL",44,MUTED,align="MiddleLeft")]),
+             node("Value",[stretch(pad=(-150,0),pos=(75,0)), lab("1",48,iconLip,align="MiddleLeft")])]),
+       buy])
+
+def menu():
+    R="Menu"
+    upg = "Menu/Upgrades"
+    card = node("Card",[rt(size=(960,960))],[
+        node("Shadow",[stretch(pad=(140,140),pos=(0,-24)), img([0,0,0,0.6],"Shadow",border=1.6)]),
+        node("Back",[stretch(), img(CARD,"RoundedRect",ray=True,border=1.2)]),
+        node("Header",[rt((0,1),(1,1),(0.5,1),(0,0),(0,200)), img(PURPLE,"RoundedRect",border=1.2)],
+             [node("Band",[rt((0,0),(1,0),(0.5,0),(0,0),(0,70)), img(PURPLE)]),
+              shadow_label("Title","UPGRADES",104,WHITE,stretch(pos=(0,6)),offset=7)]),
+        chunky("Close", rt((1,1),(1,1),(0.5,0.5),(-40,-40),(130,130)), CORAL, CORAL_D, icon="IconClose", icon_size=72,
+               click=[call(R,"PanelMenu","OnClick_HideUpgrades")], lip_h=10, blob={"unscaledTime":True}),
+        upgrade_row("FireRate",-260,"UpgradeFireRate","FIRE RATE","IconBolt",BLUE,BLUE_D,upg+"/Card"),
+        upgrade_row("Damage",-500,"UpgradeDamage","DAMAGE","IconCrosshair",CORAL,CORAL_D,upg+"/Card"),
+        node("Bank",[rt((0.5,0),(0.5,0),(0.5,0),(0,70),(900,120))],[
+             node("Caption",[rt((0.5,0.5),(0.5,0.5),(1,0.5),(-10,0),(300,100)), lab("YOUR BANK",50,MUTED,align="MiddleRight")]),
+             coin_counter("Coins", rt((0.5,0.5),(0.5,0.5),(0,0.5),(10,0),(380,116)), "CurrencyTotalCoins", "Menu/Upgrades/Card/Bank/Coins", back=(0.08,0.13,0.24,1))]),
+    ])
+    upgrades = node("Upgrades",[stretch()],[
+        node("Dim",[stretch(pad=(2400,0)), img([0.03,0.05,0.14,0.72],ray=True)]), card], active=False)
+    main = node("Main",[stretch()],[
+        shadow_label("Title1","CUBE",250,WHITE,rt((0,1),(1,1),(0.5,1),(0,-330),(0,250)),offset=14),
+        shadow_label("Title2","DRIVE",250,YELLOW,rt((0,1),(1,1),(0.5,1),(0,-560),(0,250)),offset=14),
+        node("Tagline",[rt((0,1),(1,1),(0.5,1),(0,-820),(0,80)), lab("SMASH THE BLOCKS. BEAT THE BOSS.",48,[1,1,1,0.85])]),
+        chunky("Upgrade", rt((0.5,0),(0.5,0),(0.5,0.5),(0,900),(620,170)), PURPLE, PURPLE_D, text="UPGRADES", size=70,
+               icon="IconUp", icon_size=80, text_dx=50, click=[call(R,"PanelMenu","OnClick_ShowUpgrades")],
+               blob={"unscaledTime":True}),
+        chunky("Play", rt((0.5,0),(0.5,0),(0.5,0.5),(0,580),(720,250)), GREEN, GREEN_D, text="PLAY", size=140,
+               icon="IconPlay", icon_size=130, text_dx=50, click=[call(R,"PanelMenu","OnClick_Back")], lip_h=20,
+               blob={"alwaysPulse":True,"_pulseAmplitude":0.04,"_pulseFrequency":4}),
+        node("Hint",[rt((0,0),(1,0),(0.5,0),(0,280),(0,70)), lab("Drag to steer  -  your guns fire by themselves",44,[1,1,1,0.8],bold=False)]),
+    ])
+    return node(R,[stretch(),{"type":"PanelMenu","_upgradesPanel":upg,"_mainPanel":"Menu/Main",
+            "_upgradeDamage":"UpgradeDamage","_upgradeSpeed":"UpgradeFireRate","_currency":"CurrencyTotalCoins",
+            "_upgradeButton":"Menu/Main/Upgrade"}],[
+        node("TopShade",[rt((0,1),(1,1),(0.5,1),(0,0),(0,900)), img([0.05,0.09,0.25,0.75],"FadeV")]),
+        dict(node("BottomShade",[rt((0,0),(1,0),(0.5,0.5),(0,550),(0,1100)), img([0.05,0.09,0.25,0.8],"FadeV")]), rotation=[0,0,180]),
+        main,
+        coin_counter("Coins", rt((0,1),(0,1),(0,1),(40,-40),(380,116)), "CurrencyTotalCoins", "Menu/Coins"),
+        upgrades], active=False)
+
+# ---------------------------------------------------------------- play
+def play():
+    R="Play"
+    pause_root = "Play/PauseControl"
+    popup = node("PausePopup",[rt(size=(880,900))],[
+        node("Shadow",[stretch(pad=(140,140),pos=(0,-24)), img([0,0,0,0.6],"Shadow",border=1.6)]),
+        node("Back",[stretch(), img(CARD,"RoundedRect",ray=True,border=1.2)]),
+        node("Header",[rt((0,1),(1,1),(0.5,1),(0,0),(0,200)), img(BLUE,"RoundedRect",border=1.2)],
+             [node("Band",[rt((0,0),(1,0),(0.5,0),(0,0),(0,70)), img(BLUE)]),
+              shadow_label("Title","PAUSED",110,WHITE,stretch(pos=(0,6)),offset=7)]),
+        node("Info",[rt((0,1),(1,1),(0.5,1),(0,-250),(-80,90)), lab("Take a breath - the blocks will wait.",48,MUTED,bold=False)]),
+        chunky("Continue", rt((0.5,0.5),(0.5,0.5),(0.5,0.5),(0,-20),(640,190)), GREEN, GREEN_D, text="CONTINUE", size=84,
+               icon="IconPlay", icon_size=90, text_dx=40, click=[call(pause_root,"PausePanel","Continue")], blob={"unscaledTime":True}),
+        chunky("Exit", rt((0.5,0.5),(0.5,0.5),(0.5,0.5),(0,-270),(640,190)), CORAL, CORAL_D, text="EXIT", size=84,
+               icon="IconClose", icon_size=80, text_dx=40, click=[call(pause_root,"PausePanel","ExitGame")], blob={"unscaledTime":True}),
+    ], active=False)
+    pause = node("PauseControl",[stretch(),{"type":"PausePanel","_pauseBackGO":pause_root+"/PauseBack","_pausePopupGO":pause_root+"/PausePopup"}],[
+        chunky("Pause", rt((1,1),(1,1),(0.5,0.5),(-110,-100),(140,140)), BLUE, BLUE_D, icon="IconPause", icon_size=76,
+               click=[call(pause_root,"PausePanel","PauseGame")], lip_h=10, blob={"unscaledTime":True}),
+        node("PauseBack",[stretch(), img([0.03,0.05,0.14,0.7],ray=True)], active=False),
+        popup])
+    markers = [node("Bonus%d"%i,[rt((0,0.5),(0,0.5),(0.5,0.5),(0,0),(34,34)), img(WHITE,"Circle")], active=False) for i in range(4)]
+    progress = node("Progress",[rt((0.5,1),(0.5,1),(0.5,0.5),(0,-100),(560,44)),
+            {"type":"Slider","interactable":False,"value":0,"fillRect":"Play/Progress/Track/Fill"},
+            {"type":"ProgressBar","_ProgressLine":"Play/Progress/Track","_slider":"Play/Progress",
+             "_bonusPoints":["Play/Progress/Track/Bonus%d"%i for i in range(4)]}],[
+        node("Track",[stretch(), img([0.04,0.07,0.17,0.6],"RoundedRect",border=0.4)],[
+            node("Fill",[stretch(), img(YELLOW,"RoundedRect",border=0.4)])] + markers),
+        node("Start",[rt((0,0.5),(0,0.5),(0.5,0.5),(-10,0),(84,84)), img(YELLOW,"Circle")],
+             [node("Icon",[rt(size=(48,48)), img(WHITE,"IconPlay")])]),
+        node("Boss",[rt((1,0.5),(1,0.5),(0.5,0.5),(10,0),(96,96)), img(CORAL,"Circle")],
+             [node("Icon",[rt(size=(58,58)), img(WHITE,"IconStar")])]),
+    ])
+    boss = node("BossBanner",[rt((0,0.5),(1,0.5),(0.5,0.5),(0,420),(0,260))],[
+        node("Shadow",[stretch(pad=(0,120),pos=(0,-16)), img([0,0,0,0.5],"Shadow",border=1.4)]),
+        node("Band",[stretch(), img(CORAL), {"type":"AppearOfImage","_duration":0.3}]),
+        node("Edge",[rt((0,0),(1,0),(0.5,1),(0,0),(0,16)), img(CORAL_D)]),
+        node("Text",[stretch(),{"type":"PulseObjectAnimation","_sizeEnd":[0.08,0.08,0],"_duration":0.35}],[
+            node("Shadow",[stretch(pos=(0,-9)), lab("BOSS FIGHT!",130,[0.3,0.02,0.05,0.45])]),
+            node("Label",[stretch(), lab("BOSS FIGHT!",130,WHITE)])])], active=False)
+    return node(R,[stretch(),{"type":"PanelPlay","_bossPanel":"Play/BossBanner"}],[
+        node("TopShade",[rt((0,1),(1,1),(0.5,1),(0,0),(0,420)), img([0.05,0.09,0.25,0.55],"FadeV")]),
+        progress,
+        coin_counter("Coins", rt((0,1),(0,1),(0,1),(40,-190),(340,110)), "CurrencyCoin", "Play/Coins"),
+        boss, pause], active=False)
+
+# ---------------------------------------------------------------- lose / win
+def lose():
+    R="Lose"
+    return node(R,[stretch(),{"type":"LosePanel"}],[
+        node("Dim",[stretch(), img([0.10,0.03,0.08,0.72],ray=True), {"type":"AppearOfImage","_endValue":0.72,"_duration":0.4}]),
+        node("Card",[rt(size=(900,900))],[
+            node("Shadow",[stretch(pad=(140,140),pos=(0,-24)), img([0,0,0,0.6],"Shadow",border=1.6)]),
+            node("Back",[stretch(), img(CARD,"RoundedRect",ray=True,border=1.2)]),
+            node("Badge",[rt((0.5,1),(0.5,1),(0.5,0.5),(0,0),(260,260)), img(CORAL,"Circle")],
+                 [node("Ring",[stretch(pad=(-36,-36)), img([1,1,1,0.25],"Circle")]),
+                  node("Icon",[rt(size=(140,140)), img(WHITE,"IconRestart")])]),
+            shadow_label("Title","CRASHED!",130,CORAL,rt((0,1),(1,1),(0.5,1),(0,-170),(0,160)),offset=8,alpha=0.18),
+            node("Info",[rt((0,1),(1,1),(0.5,1),(0,-350),(-100,140)), lab("The coins you earned\nare safe in your bank.",54,MUTED,bold=False,wrap=True)]),
+            chunky("Restart", rt((0.5,0),(0.5,0),(0.5,0.5),(0,190),(680,220)), GREEN, GREEN_D, text="RESTART", size=100,
+                   icon="IconRestart", icon_size=110, text_dx=50, click=[call(R,"LosePanel","Click_RestartLevel")],
+                   lip_h=18, blob={"unscaledTime":True,"alwaysPulse":True,"_pulseAmplitude":0.04,"_pulseFrequency":4}),
+        ])], active=False)
+
+def win():
+    R="Win"
+    star = lambda n, x, y, s: node(n,[rt((0.5,1),(0.5,1),(0.5,0.5),(x,y),(s,s))],[
+        node("Shadow",[stretch(pos=(0,-10)), img(YELLOW_D,"IconStar")]),
+        node("Star",[stretch(), img(YELLOW,"IconStar")])])
+    popup = node("Popup",[rt(size=(900,1050))],[
+        node("Shadow",[stretch(pad=(140,140),pos=(0,-24)), img([0,0,0,0.6],"Shadow",border=1.6)]),
+        node("Back",[stretch(), img(CARD,"RoundedRect",ray=True,border=1.2)]),
+        node("Header",[rt((0,1),(1,1),(0.5,1),(0,0),(0,240)), img(GREEN,"RoundedRect",border=1.2)],
+             [node("Band",[rt((0,0),(1,0),(0.5,0),(0,0),(0,80)), img(GREEN)])]),
+        star("StarLeft",-250,-40,220), star("StarRight",250,-40,220), star("StarMiddle",0,-10,300),
+        shadow_label("Title","LEVEL COMPLETE!",86,GREEN_D,rt((0,1),(1,1),(0.5,1),(0,-320),(0,140)),offset=7,alpha=0.15),
+        node("Info",[rt((0,1),(1,1),(0.5,1),(0,-480),(-100,140)), lab("Every coin of this level\nis now in your bank.",54,MUTED,bold=False,wrap=True)]),
+        chunky("Next", rt((0.5,0),(0.5,0),(0.5,0.5),(0,190),(680,220)), GREEN, GREEN_D, text="NEXT", size=110,
+               icon="IconPlay", icon_size=110, text_dx=50, click=[call(R,"WinPanel","Click_NextLevel")],
+               lip_h=18, blob={"unscaledTime":True,"alwaysPulse":True,"_pulseAmplitude":0.04,"_pulseFrequency":4}),
+    ])
+    return node(R,[stretch(),{"type":"WinPanel","_winPopup":"Win/Popup"}],[
+        node("Dim",[stretch(), img([0.03,0.08,0.14,0.7],ray=True), {"type":"AppearOfImage","_endValue":0.7,"_duration":0.4}]),
+        popup], active=False)
+
+# ---------------------------------------------------------------- ads error, fade
+def ads():
+    return node("AdsError",[stretch(),{"type":"AdsErrorScreen","_backImage":"AdsError/Back","_firstImage":"AdsError/Notice"}],[
+        node("Back",[stretch(), img([0.03,0.05,0.14,0.9],ray=True)], active=False),
+        node("Notice",[rt(size=(860,320)), img(CORAL,"RoundedRect",ray=True,border=1.2)],[
+            node("Text",[stretch(pad=(-60,0)), lab("VIDEO NOT AVAILABLE\n<color=#FFE3E4>Please try again later</color>",64,WHITE,wrap=True)])], active=False)])
+
+def fade():
+    cover = "Fade/Cover"
+    # Everything on the cover follows its alpha, so it is drawn in opaque colours.
+    deco = [node("Glow",[rt((0.5,0.5),pos=(0,260),size=(1700,1700)), img("#62A2FF","Circle")]),
+            dict(node("Shade",[rt((0,0),(1,0),(0.5,0.5),(0,450),(0,900)), img("#2F5FC8","FadeV")]), rotation=[0,0,180])]
+    cubes = [node("Cube%d"%i,[rt((0.5,0.5),pos=(x,y),size=(s,s)), img(c,"RoundedRect",border=s/400.0)])
+             for i,(x,y,s,c) in enumerate([(-120,560,150,YELLOW),(40,590,110,WHITE),(150,520,130,CORAL),(-20,430,120,GREEN)])]
+    logo = [shadow_label("Logo","CUBE <color=#FFC93C>DRIVE</color>",150,WHITE,rt((0,0.5),(1,0.5),(0.5,0.5),(0,120),(0,200)),offset=10,shadow="#2B4FA8")]
+    progress = node("Loading",[rt((0.5,0),(0.5,0),(0.5,0.5),(0,380),(620,44))],[
+        node("Track",[stretch(), img("#2F63C9","RoundedRect",border=0.4)]),
+        node("Fill",[stretch(), img(YELLOW,"RoundedRect",border=0.4)]),
+        node("Caption",[rt((0,1),(1,1),(0.5,0),(0,20),(0,70)), lab("LOADING",48,WHITE)])], active=False)
+    cover_node = node("Cover",[stretch(), img(BLUE,ray=True)], deco + cubes + logo + [progress], active=False)
+    images = [cover+"/"+n for n in ["Glow","Shade"]] + [cover+"/Cube%d"%i for i in range(4)] + \
+             [cover+"/Loading/Track", cover+"/Loading/Fill"]
+    labels = [cover+"/Logo/Shadow", cover+"/Logo/Text", cover+"/Loading/Caption"]
+    return node("Fade",[stretch(),{"type":"FadeScreen","_fadeImage":cover,"_progress":cover+"/Loading",
+            "_progressFill":cover+"/Loading/Fill","_secondaryImages":images,"_secondaryLabels":labels,
+            "_fadeOnAwake":True,"_showLogo":True,"_showProgress":True}],[cover_node])
+
+root = node("Canvas",[{"type":"Canvas","screenMatchMode":"MatchWidthOrHeight","matchWidthOrHeight":0,"sortOrder":10},
+                      {"type":"MainCanvasManager","_menuPanel":"Menu","_playPanel":"Play","_losePanel":"Lose","_winPanel":"Win"}],
+            [menu(), play(), lose(), win(), ads(), fade()])
+
+# compact writer: one line per component, nested nodes indented
+def dump(n, ind=0):
+    sp = "  "*ind
+    out = [sp+"{"+'"name": '+json.dumps(n["name"])+","]
+    for k in ("active","position","rotation"):
+        if k in n: out.append(sp+"  "+json.dumps(k)+": "+json.dumps(n[k])+",")
+    comps = ",\n".join(sp+"    "+json.dumps(c) for c in n["components"])
+    out.append(sp+'  "components": [\n'+comps+"]"+ ("," if "children" in n else ""))
+    if "children" in n:
+        out.append(sp+'  "children": [')
+        out.append(",\n".join(dump(c, ind+2) for c in n["children"]))
+        out.append(sp+"  ]")
+    out.append(sp+"}")
+    return "\n".join(out)
+
+def find(n, p):
+    for part in p.split("/"):
+        n = next(c for c in n["children"] if c["name"] == part)
+    return n
+# preview: force some objects active ("Menu,Menu/Upgrades") and the cover off
+if len(sys.argv) > 2:
+    for p in sys.argv[2].split(","):
+        if p: find(root, p).pop("active", None)
+    find(root, "Fade")["components"][1]["_fadeOnAwake"] = False
+open(sys.argv[1],"w").write(dump(root)+"\n")
