@@ -12,6 +12,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/ui/Button.h"
+#include "ui/BlobButton.h"
 #include "engine/ui/RectTransform.h"
 #include "game/play/CameraController.h"
 #include "game/play/GameController.h"
@@ -58,12 +59,20 @@ void AutoplayBot::Update() {
   if (now >= _nextClickTime && TryClickButton()) _finger = Finger::Clicking;
 }
 
+static bool Clickable(const Engine::PointerHandler* handler) {
+  if (const auto* button = dynamic_cast<const Engine::Button*>(handler)) return button->IsInteractable();
+  if (const auto* blob = dynamic_cast<const BlobButton*>(handler))
+    return blob->enableInputs && blob->GroupsAllowInteraction();
+  return false;
+}
+
 bool AutoplayBot::TryClickButton() {
   Engine::Scene* scene = Engine::Scene::Current();
   for (const std::string& path : _buttons) {
     Engine::GameObject* go = scene ? scene->Find(path) : nullptr;
-    Engine::Button* button = go ? go->GetComponent<Engine::Button>() : nullptr;
-    if (!button || !button->isActiveAndEnabled() || !button->IsInteractable()) continue;
+    // The game's own buttons are springy BlobButtons; plain Buttons count too.
+    Engine::PointerHandler* button = go ? go->GetComponent<Engine::PointerHandler>() : nullptr;
+    if (!button || !button->isActiveAndEnabled() || !Clickable(button)) continue;
     const auto* rect = button->gameObject()->GetComponent<Engine::RectTransform>();
     if (!rect) continue;
     Engine::Vec2 corners[4];

@@ -103,9 +103,8 @@ TEST_F(GameFlowTest, WonStagesAdvanceAndTheLastRaisesThePlayerLevel) {
   const int level = state->PlayerLevel();
   game->StartGame();
   ctx.StepSeconds(0.2f);
-  game->GameWin();
+  game->GameWin();  // the canvas manager goes on to the next stage at once
   EXPECT_FALSE(game->LastStage() && state->PlayerStage() != 0);
-  game->NextLevel();  // what the canvas manager does after an intermediate stage
   EXPECT_EQ(state->PlayerStage(), 1);
   ctx.StepSeconds(1.5f);
   // The next stage started by itself, with the camera at the game-play placement.
@@ -115,13 +114,12 @@ TEST_F(GameFlowTest, WonStagesAdvanceAndTheLastRaisesThePlayerLevel) {
 
   // Stage 2 is the last of three: the win raises the player level.
   game->GameWin();
-  game->NextLevel();
   ctx.StepSeconds(1.5f);
   EXPECT_EQ(state->PlayerStage(), 2);
   EXPECT_TRUE(game->LastStage());
   events.clear();
   game->GameWin();
-  game->NextLevel();
+  game->NextLevel();  // the win panel's next button
   EXPECT_EQ(events, (std::vector<std::string>{"win-last", "finished", "next"}));
   EXPECT_EQ(state->PlayerStage(), 0);
   EXPECT_EQ(state->PlayerLevel(), level + 1);
