@@ -88,6 +88,18 @@ objects.append(node("Sparks", (-2.3, 0.4, 1.5), (-90, 0, 0), components=[
      "minSpeed": 2, "maxSpeed": 4.5, "spreadAngle": 50, "gravity": 0.7, "minLifetime": 1.4, "maxLifetime": 2.4,
      "emissionRate": 40, "looping": True, "playOnAwake": True, "burstCount": 30}]))
 
+# A runner weaving in front of the vehicle, leaving a trail, with soft glow dots.
+objects.append(node("Runner", (-2.4, 0.35, 3.0), scale=(0.3, 0.3, 0.3), components=[
+    {"type": "MeshRenderer", "mesh": "Cube", "material": "Cubes"},
+    {"type": "RendererColor", "color": "#F72585"},
+    {"type": "SimpleAnimation", "clip": "DemoWeave"},
+    {"type": "TrailRenderer", "material": "Trail", "time": 0.6, "startWidth": 0.25, "endWidth": 0.02,
+     "startColor": "#F72585CC", "endColor": "#FFFFFF00"}]))
+objects.append(node("Glow", (0.9, 1.6, 3.5), (-90, 0, 0), components=[
+    {"type": "ParticleBurst", "shape": "Quad", "material": "Glow", "startColor": "#7CF5FF", "endColor": "#FFFFFF00",
+     "startSize": 0.5, "endSize": 0.1, "minSpeed": 0.5, "maxSpeed": 1.5, "spreadAngle": 40, "gravity": -0.05,
+     "minLifetime": 1.0, "maxLifetime": 2.0, "emissionRate": 12, "looping": True, "playOnAwake": True}]))
+
 objects.append(node("Caption", components=[
     {"type": "ScreenText", "text": "<b>cubedrive</b> <color=#FFD54A>render demo</color>", "fontSize": 40,
      "alignment": "UpperCenter", "offset": [0, 30], "color": "#FFFFFF"}]))
