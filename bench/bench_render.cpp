@@ -81,6 +81,25 @@ BENCHMARK(Frame)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 
+// A block label rewritten on every hit: SetText with a new short number,
+// then the layout the renderer reads. Headless, CPU only.
+void LabelRelabel(benchmark::State& state) {
+  RuntimeOptions o;
+  o.headless = true;
+  o.fixedDt = 1.0f / 60.0f;
+  o.dataDir = "/tmp/cubedrive-bench";
+  Runtime rt(o);
+  GameObject* go = rt.scene().CreateObject("Label");
+  auto* label = go->AddComponent<TextLabel>();
+  const char* numbers[] = {"12.3K", "12.2K", "12.1K", "12K", "11.9K", "999", "1.2M", "47"};
+  size_t i = 0;
+  for (auto _ : state) {
+    label->SetText(numbers[i++ % 8]);
+    benchmark::DoNotOptimize(label->layout().glyphs.data());
+  }
+}
+BENCHMARK(LabelRelabel);
+
 }  // namespace
 
 BENCHMARK_MAIN();

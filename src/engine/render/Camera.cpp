@@ -41,11 +41,14 @@ Mat4 Camera::viewMatrix() const {
 
 Mat4 Camera::projectionMatrix() const {
   float a = aspect();
+  // Designer values that would make a singular projection are pulled back
+  // into range rather than drawing nothing.
+  float n = orthographic ? nearClipPlane : std::max(nearClipPlane, 0.01f);
+  float f = std::max(farClipPlane, n + 0.01f);
   // The world is left-handed (+z forward), so the projections are too.
   if (orthographic)
-    return glm::orthoLH_NO(-orthographicSize * a, orthographicSize * a, -orthographicSize, orthographicSize,
-                           nearClipPlane, farClipPlane);
-  return glm::perspectiveLH_NO(fieldOfView * kDeg2Rad, a, nearClipPlane, farClipPlane);
+    return glm::orthoLH_NO(-orthographicSize * a, orthographicSize * a, -orthographicSize, orthographicSize, n, f);
+  return glm::perspectiveLH_NO(Clamp(fieldOfView, 0.1f, 179.0f) * kDeg2Rad, a, n, f);
 }
 
 Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
@@ -66,7 +69,7 @@ Vec3 Camera::ViewToWorld(const Vec2& ndc, float z) const {
   if (orthographic) {
     view = Vec3(ndc.x * orthographicSize * a, ndc.y * orthographicSize, z);
   } else {
-    float t = std::tan(fieldOfView * kDeg2Rad * 0.5f);
+    float t = std::tan(Clamp(fieldOfView, 0.1f, 179.0f) * kDeg2Rad * 0.5f);
     view = Vec3(ndc.x * z * t * a, ndc.y * z * t, z);
   }
   Transform* tr = transform();

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The real drawing path end to end, without X: the offscreen video driver
+# renders the demo scene, and the screenshot must be a 540x960 PNG of a
+# picture (not one flat colour), with no GL or shader errors on the way.
+# A headless run with --screenshot warns and writes nothing.
+set -u
+exe="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL $1"; sed 's/^/  | /' "$work/err.txt" | head -20; exit 1; }
+
+SDL_VIDEODRIVER=offscreen "$exe" --scene RenderDemo --frames 20 --fixed-dt 0.0166667 --stats \
+  --screenshot "$work/shot.png" --data-dir "$work/d" >"$work/out.txt" 2>"$work/err.txt" || fail "offscreen run exited with $?"
+[ -s "$work/shot.png" ] || fail "no screenshot written"
+# PNG signature, then the IHDR width and height as big-endian words.
+sig=$(od -An -tx1 -N8 "$work/shot.png" | tr -d ' \n')
+[ "$sig" = "89504e470d0a1a0a" ] || fail "not a PNG ($sig)"
+size=$(od -An -tu1 -j16 -N8 "$work/shot.png" | awk '{print ($1*16777216+$2*65536+$3*256+$4) "x" ($5*16777216+$6*65536+$7*256+$8)}')
+[ "$size" = "540x960" ] || fail "screenshot is $size, expected 540x960"
+# A flat picture compresses to almost nothing; the demo scene does not.
+[ "$(stat -c %s "$work/shot.png")" -gt 20000 ] || fail "screenshot looks empty"
+grep -qiE "shader|OpenGL error|framebuffer incomplete" "$work/err.txt" && fail "GL trouble reported"
+grep -q "draw calls per frame: mean" "$work/out.txt" || fail "--stats has no draw-call line"
+echo "ok   offscreen screenshot"
+
+"$exe" --headless --scene RenderDemo --frames 5 --screenshot "$work/none.png" --data-dir "$work/d" \
+  >"$work/out.txt" 2>"$work/err.txt" || fail "headless run exited with $?"
+[ ! -e "$work/none.png" ] || fail "headless run wrote a screenshot"
+grep -q "no picture without a window" "$work/err.txt" || fail "headless run did not explain the missing screenshot"
+echo "ok   headless screenshot refused"
