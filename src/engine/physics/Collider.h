@@ -38,7 +38,13 @@ class Collider : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
-  static void Reflect(ClassBuilder<Collider>& b) { b.Field("isTrigger", &Collider::_isTrigger); }
+  // Surface friction (Bullet multiplies the two sides' values): 0 lets a
+  // body slide along this surface freely, as the vehicle along the walls.
+  float friction() const { return _friction; }
+
+  static void Reflect(ClassBuilder<Collider>& b) {
+    b.Field("isTrigger", &Collider::_isTrigger).Field("friction", &Collider::_friction);
+  }
 
  protected:
   // Subclasses build their shape for the given world scale and say whether
@@ -50,6 +56,7 @@ class Collider : public Component {
   void ShapeChanged();
 
   bool _isTrigger = false;
+  float _friction = 0.5f;
   btCollisionShape* _shape = nullptr;  // owned; created on first enable
 
  private:

@@ -269,6 +269,7 @@ void PhysicsWorld::AddStandalone(Collider* c) {
   }
   btCollisionObject* o = c->_object;
   o->setCollisionShape(c->_shape);
+  o->setFriction(c->_friction);
   int flags = btCollisionObject::CF_STATIC_OBJECT;
   if (c->_isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   o->setCollisionFlags(flags);
@@ -473,6 +474,12 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
     rb->_usesCompound = true;
   }
   rb->ApplyProperties();
+  // A body has one friction in Bullet: its first solid collider's.
+  for (Collider* c : cols)
+    if (!c->_isTrigger) {
+      rb->_body->setFriction(c->_friction);
+      break;
+    }
   if (rb->isActiveAndEnabled() && rb->gameObject()->activeInHierarchy()) AddBodyToWorld(rb);
 }
 

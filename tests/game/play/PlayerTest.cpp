@@ -2,6 +2,8 @@
 // and steering under a paused clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/App.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
@@ -113,6 +115,21 @@ TEST_F(PlayerTest, IntermediateWinKeepsDrivingAndAPausedClockLeavesSideSpeed) {
   player->MouseOffsetX(0.5f);
   EXPECT_EQ(player->SideSpeed(), side);
   Engine::Time::SetTimeScale(1);
+}
+
+TEST_F(PlayerTest, WallsConfineTheSidewaysSlide) {
+  Run();
+  // Hold a hard drag to the right for two seconds, then to the left.
+  for (float dir : {1.0f, -1.0f}) {
+    for (int i = 0; i < 120; ++i) {
+      player->MouseOffsetX(dir * 0.5f);
+      ctx.Step();
+    }
+    const float x = player->BodyTransform()->position().x;
+    EXPECT_LT(std::abs(x), 3.6f) << "through the wall on side " << dir;
+    EXPECT_GT(std::abs(x), 2.0f) << "the drag should reach the wall";
+  }
+  EXPECT_GT(player->BodyTransform()->position().z, 10.0f);  // still driving on
 }
 
 }  // namespace
