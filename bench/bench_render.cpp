@@ -1,7 +1,8 @@
 // Renderer frame cost: N cubes drawn offscreen (SDL's offscreen video
 // driver, software GL) as instanced batches, and the same cubes drawn with
 // one call per cube, so the batching gain is a measured ratio. A frame is a
-// whole runtime tick plus glFinish, with the shadow pass on.
+// whole runtime tick plus glFinish, with the shadow pass on (and, for 5 000
+// cubes, off: what LightController saves on weak devices).
 //
 //   SDL_VIDEODRIVER=offscreen build/bench/bench_render
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@ namespace {
 void Frame(benchmark::State& state) {
   const int cubes = static_cast<int>(state.range(0));
   const bool instanced = state.range(1) != 0;
+  const bool shadows = state.range(2) != 0;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   RuntimeOptions o;
   o.fixedDt = 1.0f / 60.0f;
@@ -42,7 +44,7 @@ void Frame(benchmark::State& state) {
   cam->AddComponent<Camera>();
   GameObject* sun = scene.CreateObject("Sun");
   sun->transform()->SetEulerAngles({50, 40, 0});
-  sun->AddComponent<Light>();
+  sun->AddComponent<Light>()->shadows = shadows;
 
   // A block of cubes on the track in front of the camera, in seven colours
   // of one shared material: every cube is on screen.
@@ -71,13 +73,15 @@ void Frame(benchmark::State& state) {
 }
 
 BENCHMARK(Frame)
-    ->ArgNames({"cubes", "instanced"})
-    ->Args({1000, 1})
-    ->Args({1000, 0})
-    ->Args({5000, 1})
-    ->Args({5000, 0})
-    ->Args({20000, 1})
-    ->Args({20000, 0})
+    ->ArgNames({"cubes", "instanced", "shadows"})
+    ->Args({1000, 1, 1})
+    ->Args({1000, 0, 1})
+    ->Args({5000, 1, 1})
+    ->Args({5000, 0, 1})
+    ->Args({20000, 1, 1})
+    ->Args({20000, 0, 1})
+    ->Args({5000, 1, 0})
+    ->Args({5000, 0, 0})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 

@@ -47,6 +47,7 @@ out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_shadowPos;
 out float v_depth;
+out vec3 v_world;
 void main() {
 #if INSTANCED
   mat4 model = i_model;
@@ -56,6 +57,7 @@ void main() {
   vec4 color = u_color;
 #endif
   vec4 world = model * vec4(a_pos, 1.0);
+  v_world = world.xyz;
   v_normal = mat3(model) * a_normal;
   v_uv = a_uv * u_texST.xy + u_texST.zw;
   v_color = color;
@@ -71,6 +73,7 @@ in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_shadowPos;
 in float v_depth;
+in vec3 v_world;
 uniform sampler2D u_tex;
 uniform sampler2DShadow u_shadowMap;
 uniform vec3 u_toLight;
@@ -82,12 +85,23 @@ uniform int u_shadowed;
 uniform vec2 u_shadowTexel;
 uniform vec3 u_fogColor;
 uniform vec2 u_fog;  // start, 1 / (end - start)
+uniform int u_flat;       // corners-only mesh: face normals from screen derivatives
+uniform vec3 u_camPos;
+uniform vec3 u_camForward;
+uniform int u_ortho;
 out vec4 o_color;
 void main() {
   vec4 base = texture(u_tex, v_uv) * v_color;
   vec3 rgb = base.rgb;
   if (u_unlit == 0) {
-    vec3 n = normalize(v_normal);
+    vec3 n;
+    if (u_flat != 0) {
+      n = normalize(cross(dFdx(v_world), dFdy(v_world)));
+      vec3 toEye = u_ortho != 0 ? -u_camForward : u_camPos - v_world;
+      if (dot(n, toEye) < 0.0) n = -n;
+    } else {
+      n = normalize(v_normal);
+    }
     float ndl = max(dot(n, u_toLight), 0.0);
     float lit = 1.0;
     if (u_shadowed != 0 && ndl > 0.0) {
@@ -192,7 +206,7 @@ GLuint Link(const char* vs, const char* fs, const char* defines) {
 struct LitProgram {
   GLuint id = 0;
   GLint model, color, viewProj, lightViewProj, texST, tex, shadowMap, toLight, lightColor, ambient, shadowStrength,
-      unlit, shadowed, shadowTexel, fogColor, fog;
+      unlit, shadowed, shadowTexel, fogColor, fog, flat, camPos, camForward, ortho;
   void Build(const char* defines) {
     id = Link(kLitVS, kLitFS, defines);
     auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
@@ -201,6 +215,7 @@ struct LitProgram {
     lightColor = u("u_lightColor"), ambient = u("u_ambient"), shadowStrength = u("u_shadowStrength");
     unlit = u("u_unlit"), shadowed = u("u_shadowed"), shadowTexel = u("u_shadowTexel");
     fogColor = u("u_fogColor"), fog = u("u_fog");
+    flat = u("u_flat"), camPos = u("u_camPos"), camForward = u("u_camForward"), ortho = u("u_ortho");
   }
 };
 
@@ -289,7 +304,8 @@ class GLRenderer : public Renderer {
   void Gather(const Camera& cam);
   void DrawShadowMap(const Light& light, const Camera& cam);
   void DrawMeshes(const Camera& cam, const Light* light, bool transparent);
-  void DrawBatch(MeshBatch& b, bool depthOnly);
+  // corners: draw the welded positions-only copy (shadow pass, flat meshes).
+  void DrawBatch(MeshBatch& b, bool depthOnly, bool corners);
   void SetInstanceAttribs(size_t first);
   void BuildWorldQuads(const Camera& cam);
   void DrawQuads(const std::vector<WorldVertex>& verts, const std::vector<QuadRun>& runs, const Mat4& viewProj);
@@ -429,6 +445,20 @@ void GLRenderer::Upload(const Mesh* m) {
       j = corners.size();
     if (j == corners.size()) corners.push_back(p);
     remap[i] = static_cast<uint32_t>(j);
+  }
+  // Flat when every vertex carries its triangle's face normal: then the
+  // corners-only copy shades the same with normals from derivatives.
+  m->gpuFlat = true;
+  for (size_t t = 0; t + 2 < m->indices.size() && m->gpuFlat; t += 3) {
+    const MeshVertex& a = m->vertices[m->indices[t]];
+    const MeshVertex& b = m->vertices[m->indices[t + 1]];
+    const MeshVertex& c = m->vertices[m->indices[t + 2]];
+    Vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+    float len = glm::length(face);
+    if (len < 1e-12f) continue;
+    face /= len;
+    for (const MeshVertex* v : {&a, &b, &c})
+      if (glm::dot(glm::normalize(v->normal), face) < 0.999f) m->gpuFlat = false;
   }
   std::vector<uint32_t> depthIndices(m->indices.size());
   for (size_t i = 0; i < m->indices.size(); ++i) depthIndices[i] = remap[m->indices[i]];
@@ -582,11 +612,11 @@ void GLRenderer::Gather(const Camera& cam) {
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _frameInstances.data());
 }
 
-void GLRenderer::DrawBatch(MeshBatch& b, bool depthOnly) {
+void GLRenderer::DrawBatch(MeshBatch& b, bool depthOnly, bool corners) {
   const Mesh* mesh = b.mesh;
   Upload(mesh);
-  glBindVertexArray(depthOnly ? mesh->gpuDepthVao : mesh->gpuVao);
-  GLsizei count = depthOnly ? mesh->gpuDepthIndexCount : static_cast<GLsizei>(mesh->indices.size());
+  glBindVertexArray(corners ? mesh->gpuDepthVao : mesh->gpuVao);
+  GLsizei count = corners ? mesh->gpuDepthIndexCount : static_cast<GLsizei>(mesh->indices.size());
   if (_instancing) {
     SetInstanceAttribs(b.first);
     glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instances.size()));
@@ -633,7 +663,7 @@ void GLRenderer::DrawShadowMap(const Light& light, const Camera& cam) {
   glUseProgram(prog.id);
   glUniformMatrix4fv(prog.lightViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
   for (MeshBatch& b : _batches)
-    if (!b.instances.empty() && b.castShadows && !b.material->transparent) DrawBatch(b, true);
+    if (!b.instances.empty() && b.castShadows && !b.material->transparent) DrawBatch(b, true, true);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   _shadowsDrawn = true;
@@ -660,6 +690,10 @@ void GLRenderer::DrawMeshes(const Camera& cam, const Light* light, bool transpar
   glUniform2f(p.fog, fogStart, 1.0f / std::max(1e-3f, fogEnd - fogStart));
   glUniform1i(p.tex, 0);
   glUniform1i(p.shadowMap, 1);
+  Vec3 camPos = cam.transform()->position(), camFwd = cam.transform()->forward();
+  glUniform3f(p.camPos, camPos.x, camPos.y, camPos.z);
+  glUniform3f(p.camForward, camFwd.x, camFwd.y, camFwd.z);
+  glUniform1i(p.ortho, cam.orthographic ? 1 : 0);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, _shadowTex);
   for (MeshBatch& b : _batches) {
@@ -669,7 +703,11 @@ void GLRenderer::DrawMeshes(const Camera& cam, const Light* light, bool transpar
     glUniform4f(p.texST, m->textureScale.x, m->textureScale.y, m->textureOffset.x, m->textureOffset.y);
     glUniform1i(p.unlit, m->unlit ? 1 : 0);
     glUniform1i(p.shadowed, _shadowsDrawn && m->receiveShadows ? 1 : 0);
-    DrawBatch(b, false);
+    // Flat-shaded, untextured meshes (cubes, boxes) draw from their corners
+    // only: a third of the vertices, which is most of the cost in software GL.
+    bool corners = !m->texture && b.mesh->gpuFlat;
+    glUniform1i(p.flat, corners ? 1 : 0);
+    DrawBatch(b, false, corners);
   }
 }
 

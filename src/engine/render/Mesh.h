@@ -55,6 +55,7 @@ class Mesh : public Resource {
   // has 8 corners but 24 lit vertices).
   mutable uint32_t gpuDepthVao = 0, gpuDepthVbo = 0, gpuDepthIbo = 0;
   mutable int32_t gpuDepthIndexCount = 0;
+  mutable bool gpuFlat = false;  // every vertex has its face's normal
 };
 
 }  // namespace Engine
