@@ -136,4 +136,34 @@ TEST_F(GameFlowTest, SaveStateOnQuitWritesTheStoredKeys) {
   EXPECT_EQ(Engine::Prefs::GetInt("PlayerLevel"), 3);
 }
 
+TEST_F(GameFlowTest, LevelProgressAndPlayTime) {
+  Game::Level* level = Controllers::Level.Get();
+  Game::Player* player = Controllers::Player.Get();
+  ASSERT_TRUE(level && player);
+  EXPECT_GT(level->TotalDistance(), 0.0f);
+  Engine::Transform* body = player->BodyTransform();
+  struct Row { float z, x, progress; };
+  const Row rows[] = {
+      {0, 0, 0},                              // at the start
+      {level->TotalDistance() * 0.5f, 3, 0.5f},  // sideways does not count
+      {level->TotalDistance() * 2, 0, 1},       // beyond the finish: clamped
+  };
+  for (const Row& r : rows) {
+    body->SetPosition({r.x, 0, r.z});
+    EXPECT_NEAR(level->Progress(), r.progress, 1e-5f) << r.z;
+  }
+  // The play clock runs only while a run is on and not paused.
+  game->StartGame();
+  ctx.StepSeconds(0.5f);
+  const float t = level->TimePlay();
+  EXPECT_NEAR(t, 0.5f, 0.05f);
+  game->SetGamePause(true);
+  ctx.StepSeconds(0.5f);
+  EXPECT_EQ(level->TimePlay(), t);
+  game->SetGamePause(false);
+  game->GameLose();
+  ctx.StepSeconds(0.5f);
+  EXPECT_EQ(level->TimePlay(), t);
+}
+
 }  // namespace
