@@ -7,10 +7,10 @@
 #include "data/CurrencySO.h"
 #include "data/UpgradeSO.h"
 #include "engine/GameObject.h"
-#include "engine/Screen.h"
 #include "engine/Transform.h"
 #include "engine/tween/Tween.h"
 #include "game/play/GameController.h"
+#include "ui/ScreenSpan.h"
 #include "ui/BlobButton.h"
 
 CD_REGISTER_COMPONENT(PanelMenu);
@@ -54,7 +54,7 @@ void PanelMenu::OnClick_ShowUpgrades() {
   Engine::Transform* t = popup->transform();
   if (Engine::Tween::IsTweening(t)) return;
   Engine::Tween::Kill(t);
-  const float width = static_cast<float>(Engine::Screen::width());
+  const float width = UI::ScreenWidthFor(popup);
   t->SetLocalPosition(Engine::Vec3(-width, 0, 0));
   popup->SetActive(true);
   Engine::Tween::LocalMove(t, Engine::Vec3(width, 0, 0), 0.3f)
@@ -70,7 +70,7 @@ void PanelMenu::OnClick_HideUpgrades() {
   if (Engine::Tween::IsTweening(t)) return;
   Engine::Tween::Kill(t);
   Engine::Ref<Engine::GameObject> target(popup);
-  Engine::Tween::LocalMove(t, Engine::Vec3(static_cast<float>(Engine::Screen::width()), 0, 0), 0.3f)
+  Engine::Tween::LocalMove(t, Engine::Vec3(UI::ScreenWidthFor(popup), 0, 0), 0.3f)
       ->SetRelative()
       ->SetEase(Engine::Ease::InBack)
       ->SetUpdate(true)

@@ -2,11 +2,11 @@
 
 #include "core/Controllers.h"
 #include "engine/GameObject.h"
-#include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/tween/Tween.h"
 #include "game/play/GameController.h"
+#include "ui/ScreenSpan.h"
 
 CD_REGISTER_COMPONENT(PausePanel);
 
@@ -31,7 +31,7 @@ void PausePanel::SetPause(bool pause, bool exitGame) {
   Engine::Transform* t = popup->transform();
   // A second request during a slide (continue during the slide-in) is ignored.
   if (Engine::Tween::IsTweening(t)) return;
-  const float width = static_cast<float>(Engine::Screen::width());
+  const float width = UI::ScreenWidthFor(popup);
   if (pause) {
     Engine::Time::SetTimeScale(0);
     game->SetGamePause(true);

@@ -2,10 +2,10 @@
 
 #include "core/Controllers.h"
 #include "engine/GameObject.h"
-#include "engine/Screen.h"
 #include "engine/Transform.h"
 #include "engine/tween/Tween.h"
 #include "game/play/GameController.h"
+#include "ui/ScreenSpan.h"
 
 CD_REGISTER_COMPONENT(WinPanel);
 
@@ -22,7 +22,7 @@ void WinPanel::OnShowed() {
   if (!popup) return;
   Engine::Transform* t = popup->transform();
   Engine::Tween::Kill(t);
-  const float height = static_cast<float>(Engine::Screen::height());
+  const float height = UI::ScreenHeightFor(popup);
   t->SetLocalPosition(Engine::Vec3(0, height, 0));
   Engine::Tween::LocalMove(t, Engine::Vec3(0, -height, 0), 0.3f)
       ->SetRelative()

@@ -10,7 +10,6 @@
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
-#include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/tween/Tween.h"
@@ -219,7 +218,7 @@ TEST_F(ButtonsTest, UpgradesPopupSlidesInAndOutOnRealTimeAndIgnoresClicksWhileSl
      "children": [{"name": "Upgrades", "components": [{"type": "RectTransform"}], "active": false}]}]}]})");
   auto* menu = context->scene().Find("Canvas/Menu")->GetComponent<PanelMenu>();
   GameObject* popup = context->scene().Find("Canvas/Menu/Upgrades");
-  const float width = static_cast<float>(Screen::width());
+  const float width = 1080.0f;  // the canvas' width in its units, whatever the screen
   Time::SetTimeScale(0);
   menu->OnClick_ShowUpgrades();
   EXPECT_TRUE(popup->activeSelf());

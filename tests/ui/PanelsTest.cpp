@@ -12,7 +12,6 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
-#include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "game/play/GameController.h"
@@ -150,7 +149,9 @@ TEST_F(PanelsTest, AWonIntermediateStageGoesOnAtOnceWithoutAPanelSwitch) {
 TEST_F(PanelsTest, PauseSlidesInAndResumesOnlyWhenTheSlideOutEnds) {
   Events::GameStarted();
   PausePanel* pause = Pause();
-  const float width = static_cast<float>(Screen::width());
+  // One screen width in the pop-up's units: the canvas is matched on width,
+  // so that is its 1080 reference units on any screen.
+  const float width = 1080.0f;
 
   pause->PauseGame();
   EXPECT_EQ(Time::timeScale(), 0.0f);
