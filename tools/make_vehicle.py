@@ -1,0 +1,653 @@
+#!/usr/bin/env python3
+"""Writes the player's vehicle and everything it looks like:
+
+  assets/templates/vehicle/Vehicle.json    the vehicle (body of small cubes, cannon models per
+                                           power-up level, shield, trails, fire, animator)
+  assets/templates/vehicle/LevelUpRed.json the burst shown when the damage upgrade rises
+  assets/templates/vehicle/LevelUpBlue.json the burst shown when the fire-rate upgrade rises
+  assets/animations/Vehicle*.json, DroneHover.json, ShieldSpin.json
+  assets/scenes/VehicleShowcase.json       every weapon level side by side, for screenshots
+
+Run from the repository root; the output is committed. The vehicle's
+"Bonuses" child and any root component or Player field this script does not
+set are kept from the Vehicle.json it overwrites, so hand edits there (power-up
+holders, weapon settings) survive a re-run.
+
+Layout: +z is forward, y up, the body stands on y = 0. The hull and the treads
+sit on the cube grid of the burst (edge 0.15), so the cubes that fly when the
+vehicle is destroyed start where the visible cubes were."""
+import json
+import math
+import os
+import random
+
+C = 0.15          # grid step = the burst's cube edge
+VIS = C * 0.92    # drawn cube edge: the gaps show the body is made of cubes
+rng = random.Random(11)
+
+BODY, TOP, DARK, GLOW, SHIELD = "VehicleBody", "VehicleTop", "VehicleDark", "VehicleGlow", "VehicleShield"
+
+# Bullet colours per level of each weapon (kept in step with assets/config/Bonus*.json by check_levels()).
+def bonus(name):
+    with open("assets/config/%s.json" % name) as f:
+        return json.load(f)
+
+FRONT, SIDE, DRONES, LASER, SHIELD_BONUS = (bonus("BonusFrontShot"), bonus("BonusSideShot"), bonus("BonusDrons"),
+                                            bonus("BonusLaser"), bonus("BonusShield"))
+
+
+def r3(v):
+    return [round(float(a), 4) for a in v]
+
+
+def node(name, position=None, rotation=None, scale=None, components=None, children=None, active=None):
+    n = {"name": name}
+    if active is not None:
+        n["active"] = active
+    if position is not None and any(abs(a) > 1e-9 for a in position):
+        n["position"] = r3(position)
+    if rotation is not None and any(abs(a) > 1e-9 for a in rotation):
+        n["rotation"] = r3(rotation)
+    if scale is not None:
+        n["scale"] = r3(scale)
+    if components:
+        n["components"] = components
+    if children:
+        n["children"] = children
+    return n
+
+
+def shade(hexcol, amount):
+    """The colour made lighter (amount > 0) or darker by a fraction."""
+    r, g, b = (int(hexcol[i:i + 2], 16) for i in (1, 3, 5))
+    f = lambda c: max(0, min(255, int(round(c + (255 - c) * amount if amount > 0 else c * (1 + amount)))))
+    return "#%02X%02X%02X" % (f(r), f(g), f(b))
+
+
+def jitter(hexcol, spread=0.05):
+    return shade(hexcol, rng.uniform(-spread, spread))
+
+
+def cube(name, position, size, material, color=None, rotation=None, shadows=True):
+    comps = [{"type": "MeshRenderer", "mesh": "Cube", "material": material}]
+    if not shadows:
+        comps[0]["castShadows"] = False
+    if color:
+        comps.append({"type": "RendererColor", "color": color})
+    if not isinstance(size, (list, tuple)):
+        size = (size, size, size)
+    return node(name, position, rotation, size, comps)
+
+
+def grid_cubes(cells, origin=(0, 0, 0), neighbours=()):
+    """cells: {(i, j, k): (material, colour)} on the grid; cubes enclosed on the
+    top and all four sides (by cells or by `neighbours`) are left out: nobody sees them."""
+    out = []
+    solid = set(cells) | set(neighbours)
+    for (i, j, k), (mat, col) in sorted(cells.items(), key=lambda kv: (kv[0][1], kv[0][2], kv[0][0])):
+        if all(n in solid for n in ((i + 1, j, k), (i - 1, j, k), (i, j + 1, k), (i, j, k + 1), (i, j, k - 1))):
+            continue
+        p = (origin[0] + i * C, origin[1] + j * C + C / 2, origin[2] + k * C)
+        out.append(cube("c", p, VIS, mat, col))
+    return out
+
+
+def voxels(name, position, center, size, shadows=False):
+    """A body part's cube volume for the burst: a switched-off box, the builder and its splitter."""
+    return node(name, position, components=[
+        {"type": "BoxCollider", "enabled": False, "center": r3(center), "size": r3(size)},
+        {"type": "BlockBuilder", "_volume": None, "_cubeSize": C},
+        {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"}])
+
+
+# ---- Hull and treads ------------------------------------------------------------------------
+HULL_BLUE, DECK_BLUE, BELLY = "#2F86F6", "#55A2FF", "#1D4F9E"
+TREAD, TREAD_LIGHT, CLEAT, HUB = "#262B35", "#30363F", "#596273", "#8A93A3"
+WHITE, WHITE_SHADE, HATCH = "#F4F7FB", "#D9E1EC", "#2F86F6"
+GUN, GUN_LIGHT = "#3A4150", "#525B6C"
+HEADLIGHT, TAILLIGHT = "#FFE27A", "#FF5A5A"
+
+
+def hull_cells():
+    cells = {}
+    for k in range(-6, 7):
+        for i in range(-3, 4):
+            cells[(i, 1, k)] = (BODY, jitter(BELLY, 0.04))
+            col = HULL_BLUE
+            if k == 6 and abs(i) == 2:
+                cells[(i, 2, k)] = (GLOW, HEADLIGHT)
+                continue
+            if k == -6 and abs(i) == 2:
+                cells[(i, 2, k)] = (GLOW, TAILLIGHT)
+                continue
+            if k in (6, -6):
+                col = shade(HULL_BLUE, -0.12)
+            cells[(i, 2, k)] = (BODY, jitter(col))
+    for k in range(-5, 6):
+        for i in range(-3, 4):
+            col = DECK_BLUE
+            if abs(i) == 3:
+                col = HULL_BLUE
+            if k <= -4 and abs(i) <= 1:          # engine grille behind the turret
+                cells[(i, 3, k)] = (DARK, shade(GUN, 0.08 if (k + i) % 2 else 0))
+                continue
+            if k == 5 and abs(i) <= 2:           # a white stripe across the glacis
+                col = WHITE
+            cells[(i, 3, k)] = (BODY, jitter(col))
+    return cells
+
+
+def tread_cells(side):
+    i = 4 * side
+    cells = {}
+    for k in range(-6, 7):
+        for j in range(0, 3):
+            if j == 0 and abs(k) == 6:
+                continue                         # rounded ends
+            cells[(i, j, k)] = (DARK, jitter(TREAD_LIGHT if (k + j) % 2 else TREAD, 0.03))
+    return cells
+
+
+def tread(side):
+    name = "TreadL" if side < 0 else "TreadR"
+    x = 4 * side * C
+    kids = grid_cubes(tread_cells(side), neighbours=hull_cells())
+    # Road-wheel hubs on the outer face.
+    for k in (-4, -2, 0, 2, 4):
+        kids.append(cube("Hub", (x + side * (C / 2 + 0.01), 0.2, k * C), (0.03, 0.11, 0.11), DARK, HUB))
+    # Cleats on the top run; the track animation slides this row forward by one pitch.
+    belt = [cube("Cleat", (x, 0.455, (k + 0.5) * C), (0.15, 0.03, 0.05), DARK, CLEAT, shadows=False)
+            for k in range(-6, 6)]
+    kids.append(node("Belt", children=belt))
+    # Track marks from the rear of the tread.
+    kids.append(node("Mark", (x, 0.03, -6.5 * C), components=[{
+        "type": "TrailRenderer", "material": "TrackMark", "time": 1.4, "startWidth": 0.16, "endWidth": 0.13,
+        "startColor": [0.1, 0.11, 0.14, 0.55], "endColor": [0.1, 0.11, 0.14, 0.0],
+        "minVertexDistance": 0.2, "maxPoints": 48}]))
+    return node(name, children=kids)
+
+
+# ---- Cannons: one model per level, index = level ----------------------------------------------
+def barrel(name, start, length, width, color=GUN, tip=None, tip_size=None):
+    """Cubes along +z from `start`, then a coloured muzzle and the shoot point at the tip."""
+    kids = []
+    n = max(1, int(round(length / width)))
+    for s in range(n):
+        kids.append(cube("c", (start[0], start[1], start[2] + width * (s + 0.5)), width * 0.94, DARK,
+                         jitter(color, 0.04)))
+    end = start[2] + width * n
+    if tip:
+        ts = tip_size or width * 1.25
+        kids.append(cube("Muzzle", (start[0], start[1], end + ts / 2), ts, GLOW, tip))
+        end += ts
+    kids.append(node("ShootPoint", (start[0], start[1], end + 0.02)))
+    return node(name, children=kids)
+
+
+def front_cannons():
+    """On the turret's front face, larger and with more barrels per level."""
+    colors = FRONT["_bulletColorOnLevel"]
+    levels = []
+    specs = [  # (barrels as (x, y), barrel length, width, mantlet size)
+        ([(0, 0)], 0.33, 0.11, (0.26, 0.18, 0.08)),
+        ([(0, 0)], 0.48, 0.12, (0.30, 0.20, 0.10)),
+        ([(-0.1, 0), (0.1, 0)], 0.44, 0.11, (0.40, 0.20, 0.10)),
+        ([(-0.15, 0), (0, 0.02), (0.15, 0)], 0.5, 0.11, (0.50, 0.22, 0.12)),
+        ([(-0.085, -0.065), (0.085, -0.065), (-0.085, 0.075), (0.085, 0.075)], 0.6, 0.12, (0.48, 0.34, 0.14)),
+    ]
+    for level, (barrels, length, width, mantlet) in enumerate(specs):
+        kids = [cube("Mantlet", (0, 0, mantlet[2] / 2), mantlet, DARK, GUN_LIGHT)]
+        for b, (bx, by) in enumerate(barrels):
+            blen = length + (0.1 if level == 3 and bx == 0 else 0)
+            kids.append(barrel("Barrel%d" % b, (bx, by, mantlet[2]), blen, width, tip=colors[level]))
+        if level == 4:  # ammo boxes on the turret cheeks
+            for sx in (-1, 1):
+                kids.append(cube("Ammo", (sx * 0.43, -0.02, -0.2), (0.1, 0.2, 0.3), BODY, HULL_BLUE))
+                kids.append(cube("AmmoLamp", (sx * 0.43, 0.1, -0.1), 0.06, GLOW, colors[level]))
+        levels.append(node("Level%d" % level, active=(level == 0), children=kids))
+    return node("FrontCannons", (0, 0.16, 2.5 * C), children=levels)
+
+
+def side_cannons():
+    """On the hull's front corners, aimed outwards; the diagonal shots leave their tips."""
+    colors = SIDE["_bulletColorOnLevel"]
+    levels = []
+    specs = [  # (angles, barrel length, width, pod size)
+        ([35], 0.2, 0.08, 0.14),
+        ([35], 0.3, 0.09, 0.16),
+        ([25, 50], 0.27, 0.08, 0.18),
+        ([22, 45], 0.36, 0.1, 0.22),
+    ]
+    for level, (angles, length, width, pod) in enumerate(specs):
+        kids = []
+        for side, label in ((-1, "L"), (1, "R")):
+            mount = [cube("Pod", (0, pod / 2, 0), pod, BODY, shade(HULL_BLUE, -0.2))]
+            for a, angle in enumerate(angles):
+                gun = barrel("Barrel", (0, 0, pod / 2 - 0.02), length, width, tip=colors[level], tip_size=width * 1.3)
+                mount.append(node("Gun%d" % a, (0, pod * 0.55, 0), (0, side * angle, 0), children=[gun]))
+            kids.append(node("Mount" + label, (side * 2.6 * C, 0.6, 4.2 * C), children=mount))
+        levels.append(node("Level%d" % level, active=False, children=kids))
+    return node("SideCannons", children=levels)
+
+
+def laser_cannons():
+    """Emitters on the turret roof with a glowing lens, twin from level 2."""
+    colors = LASER["_bulletColorOnLevel"]
+    levels = []
+    specs = [  # (emitters x, housing length, width, coils)
+        ([0], 0.3, 0.1, 0),
+        ([0], 0.42, 0.12, 2),
+        ([-0.11, 0.11], 0.36, 0.1, 1),
+        ([-0.13, 0.13], 0.48, 0.12, 3),
+    ]
+    for level, (xs, length, width, coils) in enumerate(specs):
+        kids = []
+        for e, x in enumerate(xs):
+            parts = [cube("Housing", (x, width / 2, 0), (width, width, length), DARK, GUN)]
+            for c in range(coils):
+                parts.append(cube("Coil", (x, width / 2, -length / 2 + (c + 1) * length / (coils + 1)),
+                                  (width * 1.3, width * 1.3, 0.03), GLOW, colors[level]))
+            parts.append(cube("Lens", (x, width / 2, length / 2 + 0.03), (width * 0.8, width * 0.8, 0.06), GLOW,
+                              colors[level]))
+            parts.append(node("ShootPoint", (x, width / 2, length / 2 + 0.08)))
+            kids.append(node("Emitter%d" % e, children=parts))
+        levels.append(node("Level%d" % level, active=False, children=kids))
+    return node("LaserCannons", (0, 2 * C, 0.05), children=levels)
+
+
+def drone_models(side):
+    """Little cube drones hovering beside the turret; level 0 is a plain cube with one gun."""
+    colors = DRONES["_bulletColorOnLevel"]
+    d = 0.1
+    levels = []
+    for level in range(DRONES["_maxLevel"] + 1):
+        w = 2 + (level >= 2)            # body cells across
+        h = 1 + (level >= 3)
+        kids = []
+        for i in range(w):
+            for j in range(h):
+                for k in range(2 + (level >= 1)):
+                    x = (i - (w - 1) / 2) * d
+                    kids.append(cube("c", (x, j * d, (k - 0.5 - 0.5 * (level >= 1)) * d), d * 0.92, TOP,
+                                     jitter(WHITE if (i + j + k) % 2 else WHITE_SHADE, 0.02)))
+        top = (h - 0.5) * d
+        front = (1 + (level >= 1)) * d / 2 + 0.02
+        kids.append(cube("Eye", (0, top - d / 2, front + 0.005), (d * 0.9, d * 0.5, 0.03), GLOW, colors[level]))
+        kids.append(cube("Rotor", (0, top + 0.03, 0), (0.36 + 0.06 * level, 0.02, 0.05), DARK, GUN, shadows=False))
+        guns = [0] if level == 0 else [-0.06, 0.06] if level < 3 else [-0.08, 0.08]
+        for g, gx in enumerate(guns):
+            kids.append(barrel("Gun%d" % g, (gx, 0, front - 0.01), 0.08 + 0.03 * level, 0.05, tip=colors[level],
+                               tip_size=0.06))
+        if level >= 2:  # fins
+            for sx in (-1, 1):
+                kids.append(cube("Fin", (sx * (w * d / 2 + 0.03), 0, -0.05), (0.05, 0.03 + 0.04 * h, 0.16), BODY,
+                                 HULL_BLUE))
+        levels.append(node("Level%d" % level, active=False, children=kids))
+    name = "DronesL" if side < 0 else "DronesR"
+    return node(name, (side * 1.0, 0.3, 0.05), components=[
+        {"type": "SimpleAnimation", "clip": "DroneHover", "playAutomatically": True, "speed": 1.0 if side < 0 else 0.9}],
+        children=[node("Hover", children=levels)])
+
+
+def shield_models():
+    """A ring of glowing cubes and a see-through dome per level, wider and brighter as it rises."""
+    levels = []
+    for level in range(SHIELD_BONUS["_maxLevel"] + 1):
+        radius = 1.2 + 0.08 * level
+        rings = [0.1] + ([0.55] if level >= 1 else []) + ([0.95] if level >= 3 else [])
+        spin = []
+        for ri, y in enumerate(rings):
+            n = 30
+            r = radius * (1 - 0.12 * ri * ri)
+            for s in range(n):
+                if level < 2 and ri > 0 and s % 2:
+                    continue                   # a dashed upper ring on the low levels
+                a = 2 * math.pi * s / n
+                spin.append(cube("c", (math.sin(a) * r, y, math.cos(a) * r), (0.16, 0.07, 0.07), GLOW, "#7FE3FF",
+                                 (0, math.degrees(a) + 90, 0), shadows=False))
+        dome = node("Dome", (0, 0.05, 0), scale=(2 * radius + 0.1, 1.9 + 0.1 * level, 2 * radius + 0.1), components=[
+            {"type": "MeshRenderer", "mesh": "Sphere", "material": SHIELD, "castShadows": False,
+             "receiveShadows": False},
+            {"type": "RendererColor", "color": [0.45, 0.85, 1.0, 0.12 + 0.05 * level]}])
+        levels.append(node("Level%d" % level, active=False, children=[node("Spin", children=spin), dome]))
+    return node("Shield", components=[{"type": "SimpleAnimation", "clip": "ShieldSpin", "playAutomatically": True}],
+                children=levels)
+
+
+# ---- Turret ---------------------------------------------------------------------------------
+TURRET_POS = (0, 0.6, -1 * C)
+
+
+def turret_body():
+    cells = {}
+    for i in range(-2, 3):
+        for k in range(-2, 3):
+            cells[(i, 0, k)] = (TOP, jitter(WHITE_SHADE, 0.03))
+            if abs(i) == 2 and abs(k) == 2:
+                continue                          # chamfered roof corners
+            cells[(i, 1, k)] = (TOP, jitter(WHITE, 0.02))
+    kids = grid_cubes(cells)
+    # Commander's hatch, and a blue band round the turret.
+    kids.append(cube("Hatch", (-0.15, 0.33, -0.15), (0.2, 0.06, 0.2), BODY, HATCH))
+    kids.append(cube("Periscope", (-0.15, 0.38, -0.08), (0.08, 0.05, 0.05), DARK, GUN))
+    kids.append(cube("BandL", (-2.5 * C - 0.005, 0.08, 0), (0.02, 0.05, 0.7), BODY, HULL_BLUE, shadows=False))
+    kids.append(cube("BandR", (2.5 * C + 0.005, 0.08, 0), (0.02, 0.05, 0.7), BODY, HULL_BLUE, shadows=False))
+    kids.append(cube("BandB", (0, 0.08, -2.5 * C - 0.005), (0.7, 0.05, 0.02), BODY, HULL_BLUE, shadows=False))
+    return node("Body", children=kids)
+
+
+# ---- Effects ----------------------------------------------------------------------------------
+def fire_fx():
+    return node("FireFX", (0, 0.75, -0.2), (-90, 0, 0), active=False, components=[{
+        "type": "ParticleBurst", "shape": "Cube", "material": "FxWhite", "startColor": "#FFB23F",
+        "endColor": [0.25, 0.25, 0.28, 1.0], "startSize": 0.18, "endSize": 0.04, "minLifetime": 0.5,
+        "maxLifetime": 0.9, "minSpeed": 0.8, "maxSpeed": 1.8, "spreadAngle": 25, "gravity": -0.15, "drag": 0.5,
+        "spinSpeed": 200, "maxParticles": 64, "emissionRate": 40, "looping": True, "playOnAwake": True}])
+
+
+def level_up_fx(name, deep, light):
+    cubes = {"type": "ParticleBurst", "shape": "Cube", "material": "FxWhite", "startColor": deep, "endColor": light,
+             "startSize": 0.17, "endSize": 0.0, "minLifetime": 0.6, "maxLifetime": 1.1, "minSpeed": 3, "maxSpeed": 6,
+             "spreadAngle": 30, "gravity": 1.0, "drag": 0.3, "maxParticles": 48, "burstCount": 40,
+             "playOnAwake": True}
+    ring = {"type": "ParticleBurst", "shape": "Quad", "material": "FxStar", "startColor": light,
+            "endColor": [1, 1, 1, 0], "startSize": 0.35, "endSize": 0.1, "minLifetime": 0.5, "maxLifetime": 0.8,
+            "minSpeed": 3, "maxSpeed": 4, "spreadAngle": 90, "gravity": 0, "drag": 3, "maxParticles": 32,
+            "burstCount": 28, "playOnAwake": True}
+    return {"name": name, "components": [{"type": "AutoDestroy", "_lifetime": 1.5}], "children": [
+        node("Cubes", (0, 0.3, 0), (-90, 0, 0), components=[cubes]),
+        node("Stars", (0, 0.35, 0), (-90, 0, 0), components=[ring])]}
+
+
+# ---- Animation clips --------------------------------------------------------------------------
+def key(t, v):
+    return {"time": round(t, 4), "value": r3(v)}
+
+
+def curve(path, position=None, rotation=None, scale=None):
+    c = {"path": path}
+    if position:
+        c["position"] = [key(t, v) for t, v in position]
+    if rotation:
+        c["rotation"] = [key(t, v) for t, v in rotation]
+    if scale:
+        c["scale"] = [key(t, v) for t, v in scale]
+    return c
+
+
+def pose(body_pos=(0, 0, 0), body_rot=(0, 0, 0), body_scale=1.0, turret_rot=(0, 0, 0), turret_scale=1.0):
+    return body_pos, body_rot, body_scale, turret_rot, turret_scale
+
+
+def clip_from_poses(length, loop, poses):
+    """poses: [(time, pose)]; the turret rides on top of the hull, so its height follows the hull's."""
+    body_p, body_r, body_s, tur_p, tur_r, tur_s = [], [], [], [], [], []
+    for t, (bp, br, bs, tr, ts) in poses:
+        bs3 = bs if isinstance(bs, (list, tuple)) else (bs, bs, bs)
+        ts3 = ts if isinstance(ts, (list, tuple)) else (ts, ts, ts)
+        body_p.append((t, bp))
+        body_r.append((t, br))
+        body_s.append((t, bs3))
+        tur_p.append((t, (TURRET_POS[0] + bp[0], TURRET_POS[1] * bs3[1] + bp[1], TURRET_POS[2] * bs3[2] + bp[2])))
+        tur_r.append((t, tr))
+        tur_s.append((t, ts3))
+    return {"length": length, "loop": loop, "curves": [
+        curve("Base/Body", body_p, body_r, body_s), curve("Turret", tur_p, tur_r, tur_s)]}
+
+
+def clips():
+    out = {}
+    rest = pose()
+    out["VehicleIdle"] = clip_from_poses(1.0, True, [(0, rest), (1.0, rest)])
+    out["VehicleRun"] = clip_from_poses(0.5, True, [
+        (0, rest),
+        (0.12, pose((0, 0.022, 0), (-1.2, 0, 0), 1.0, (-0.6, 0, 0))),
+        (0.25, pose((0, 0.004, 0), (0.4, 0, 0), 1.0, (0.5, 0, 0))),
+        (0.37, pose((0, 0.018, 0), (-0.8, 0, 0), 1.0, (-0.3, 0, 0))),
+        (0.5, rest)])
+    out["VehicleLevelUp"] = clip_from_poses(0.42, False, [
+        (0, rest),
+        (0.08, pose((0, 0, 0), (0, 0, 0), (1.14, 0.82, 1.14), (0, 0, 0), (1.1, 0.85, 1.1))),
+        (0.18, pose((0, 0.08, 0), (0, 0, 0), (0.92, 1.22, 0.92), (0, 0, 0), (0.92, 1.25, 0.92))),
+        (0.3, pose((0, 0, 0), (0, 0, 0), (1.05, 0.95, 1.05), (0, 0, 0), (1.04, 0.96, 1.04))),
+        (0.42, rest)])
+    lean = 4.0
+    for name, s in (("VehicleLeanLeft", -1), ("VehicleLeanRight", 1)):
+        p = pose((s * 0.02, 0, 0), (0, s * 6, -s * lean), 1.0, (0, s * 4, -s * lean * 0.6))
+        out[name] = clip_from_poses(0.5, True, [(0, p), (0.5, p)])
+    pitch = C
+    out["VehicleTracks"] = {"length": 0.12, "loop": True, "curves": [
+        curve("TreadL/Belt", [(0, (0, 0, 0)), (0.12, (0, 0, pitch))]),
+        curve("TreadR/Belt", [(0, (0, 0, 0)), (0.12, (0, 0, pitch))])]}
+    out["DroneHover"] = {"length": 1.6, "loop": True, "curves": [
+        curve("Hover", [(0, (0, 0, 0)), (0.8, (0, 0.07, 0)), (1.6, (0, 0, 0))],
+              [(0, (0, 0, -4)), (0.8, (0, 0, 4)), (1.6, (0, 0, -4))])]}
+    out["ShieldSpin"] = {"length": 6.0, "loop": True, "curves": [
+        curve("Level%d/Spin" % lv, rotation=[(0, (0, 0, 0)), (6.0, (0, 360 * (1 if lv % 2 == 0 else -1), 0))])
+        for lv in range(SHIELD_BONUS["_maxLevel"] + 1)]}
+    return out
+
+
+def animator():
+    def tr(frm, to, conds, duration=0.15, exit_time=None):
+        t = {"from": frm, "to": to, "conditions": [{"parameter": p, "mode": m} for p, m in conds],
+             "duration": duration}
+        if exit_time is not None:
+            t["hasExitTime"] = True
+            t["exitTime"] = exit_time
+        return t
+    transitions = [
+        tr("Any", "LevelUp", [("LevelUp", "If")], 0.05),
+        tr("LevelUp", "Run", [("IsRun", "If")], 0.1, 1.0),
+        tr("LevelUp", "Idle", [("IsRun", "IfNot")], 0.1, 1.0),
+        tr("Idle", "Run", [("IsRun", "If")]),
+        tr("Run", "Idle", [("IsRun", "IfNot")], 0.25),
+    ]
+    for turn, other in (("Left", "Right"), ("Right", "Left")):
+        for frm in ("Idle", "Run"):
+            transitions.append(tr(frm, turn + "Turn", [("Is%sTurn" % turn, "If")], 0.2))
+        transitions.append(tr(turn + "Turn", other + "Turn", [("Is%sTurn" % other, "If")], 0.25))
+        transitions.append(tr(turn + "Turn", "Run", [("Is%sTurn" % turn, "IfNot"), ("IsRun", "If")], 0.2))
+        transitions.append(tr(turn + "Turn", "Idle", [("Is%sTurn" % turn, "IfNot"), ("IsRun", "IfNot")], 0.2))
+    return {"type": "Animator", "defaultState": "Idle",
+            "parameters": [{"name": "IsRun", "type": "Bool"}, {"name": "IsLeftTurn", "type": "Bool"},
+                           {"name": "IsRightTurn", "type": "Bool"}, {"name": "LevelUp", "type": "Trigger"}],
+            "states": [{"name": "Idle", "clip": "VehicleIdle"}, {"name": "Run", "clip": "VehicleRun"},
+                       {"name": "LevelUp", "clip": "VehicleLevelUp"},
+                       {"name": "LeftTurn", "clip": "VehicleLeanLeft"},
+                       {"name": "RightTurn", "clip": "VehicleLeanRight"}],
+            "transitions": transitions}
+
+
+# ---- The vehicle ------------------------------------------------------------------------------
+def hull_builder():
+    return voxels("HullVoxels", (0, 0, 0), (0, 2 * C + C / 2, 0), (7 * C, 3 * C, 13 * C))
+
+
+def tread_builder(side):
+    return voxels("TreadVoxels" + ("L" if side < 0 else "R"), (0, 0, 0), (side * 4 * C, 1.5 * C, 0),
+                  (C, 3 * C, 13 * C))
+
+
+def turret_builder():
+    return voxels("TurretVoxels", (0, 0, 0), (0, C, 0), (5 * C, 2 * C, 5 * C))
+
+
+def base_node(with_builders=True):
+    treads = set(tread_cells(-1)) | set(tread_cells(1))
+    body = node("Body", children=grid_cubes(hull_cells(), neighbours=treads) + [side_cannons()])
+    kids = [body, tread(-1), tread(1)]
+    if with_builders:
+        kids += [hull_builder(), tread_builder(-1), tread_builder(1)]
+        for k in kids[3:]:
+            k["components"][1]["_volume"] = "Base/" + k["name"]
+    return node("Base", components=[{"type": "SimpleAnimation", "clip": "VehicleTracks", "playAutomatically": False}],
+                children=kids)
+
+
+def turret_node(with_builders=True):
+    kids = [turret_body(), front_cannons(), laser_cannons(), drone_models(-1), drone_models(1)]
+    if with_builders:
+        b = turret_builder()
+        b["components"][1]["_volume"] = "Turret/TurretVoxels"
+        kids.append(b)
+    return node("Turret", TURRET_POS, children=kids)
+
+
+def level_paths(prefix, count):
+    return ["%s/Level%d" % (prefix, i) for i in range(count)]
+
+
+def vehicle(previous):
+    model = {"type": "ModelPlayerController",
+             "_rootBaseCannons": level_paths("Turret/FrontCannons", FRONT["_maxLevel"] + 1),
+             "_rootDiagonalCannons": level_paths("Base/Body/SideCannons", SIDE["_maxLevel"] + 1),
+             "_rootLaserCannons": level_paths("Turret/LaserCannons", LASER["_maxLevel"] + 1),
+             "_rootSatelliteCannonsLeft": level_paths("Turret/DronesL/Hover", DRONES["_maxLevel"] + 1),
+             "_rootSatelliteCannonsRight": level_paths("Turret/DronesR/Hover", DRONES["_maxLevel"] + 1),
+             "_rootShield": level_paths("Shield", SHIELD_BONUS["_maxLevel"] + 1)}
+    player = {"type": "Player", "Transform": ".", "_rigidbody": ".", "_baseTransform": "Base",
+              "_turretTransform": "Turret", "_fireFX": "FireFX", "_modelController": ".",
+              "_animationController": ".",
+              "_blockBuilders": ["Base/HullVoxels", "Base/TreadVoxelsL", "Base/TreadVoxelsR", "Turret/TurretVoxels"],
+              "_cubesMaterials": [BODY, DARK, DARK, TOP],
+              "_trailRenderers": ["Base/TreadL/Mark", "Base/TreadR/Mark"],
+              "_levelUpRedFX": "vehicle/LevelUpRed", "_levelUpBlueFX": "vehicle/LevelUpBlue"}
+    components = [
+        {"type": "Rigidbody", "mass": 5, "useGravity": False, "isKinematic": True, "drag": 0, "angularDrag": 0},
+        {"type": "BoxCollider", "center": [0, 0.45, 0], "size": [1.4, 0.9, 1.9]},
+        model,
+        {"type": "AnimationPlayerController", "_animator": ".", "_animationTrack": "Base"},
+        animator(),
+        player]
+    bonuses = node("Bonuses")
+    if previous:
+        owned = {c["type"] for c in components}
+        for c in previous.get("components", []):
+            if c["type"] == "Player":
+                for field, value in c.items():
+                    player.setdefault(field, value)
+            elif c["type"] not in owned:
+                components.append(c)
+        for ch in previous.get("children", []):
+            if ch.get("name") == "Bonuses":
+                bonuses = ch
+    return {"name": "Player", "tag": "Player", "layer": "Player", "components": components,
+            "children": [base_node(), turret_node(), shield_models(), bonuses, fire_fx()]}
+
+
+def model_only(levels, position):
+    """The vehicle's looks without physics or behaviour, with one level shown per group
+    (for the showcase scene). levels: group -> level, -1 hides the group."""
+    base, turret, shield = base_node(False), turret_node(False), shield_models()
+
+    def show(root, group_path, level):
+        n = root
+        for part in group_path:
+            n = next(ch for ch in n["children"] if ch["name"] == part)
+        for ch in n["children"]:
+            ch["active"] = ch["name"] == "Level%d" % level
+    show(turret, ["FrontCannons"], levels.get("front", -1))
+    show(base, ["Body", "SideCannons"], levels.get("side", -1))
+    show(turret, ["LaserCannons"], levels.get("laser", -1))
+    show(turret, ["DronesL", "Hover"], levels.get("drones", -1))
+    show(turret, ["DronesR", "Hover"], levels.get("drones", -1))
+    show({"children": [shield]}, ["Shield"], levels.get("shield", -1))
+    base["components"][0]["playAutomatically"] = True
+    return node("Vehicle", position, components=[animator()], children=[base, turret, shield])
+
+
+def showcase():
+    objects = [
+        node("Main Camera", (0, 9.8, -8.4), (40, 0, 0), components=[
+            {"type": "Camera", "fieldOfView": 52, "farClipPlane": 120, "backgroundColor": "#8EC5E8"}]),
+        node("Sun", (0, 10, 0), (50, 35, 0), components=[
+            {"type": "Light", "color": "#FFF4E0", "intensity": 0.9, "ambientColor": "#7C8799", "shadowDistance": 40,
+             "shadowStrength": 0.6}]),
+        cube("Ground", (0, -0.6, 10), (60, 1, 80), "Ground"),
+        cube("Track", (0, -0.1, 10), (7.6, 0.2, 60), "Track"),
+    ]
+    objects[2]["scale"], objects[3]["scale"] = [60, 1, 80], [7.6, 0.2, 60]
+    # Column x, row z; the vehicle in slot n shows level n of every group (clamped to the group's top).
+    slots = [(-1.85, 0.0), (1.85, 0.0), (-1.85, 3.6), (1.85, 3.6), (-1.85, 7.2), (1.85, 7.2)]
+    tops = {"front": FRONT["_maxLevel"], "side": SIDE["_maxLevel"], "laser": LASER["_maxLevel"],
+            "drones": DRONES["_maxLevel"], "shield": SHIELD_BONUS["_maxLevel"]}
+    for n, (x, z) in enumerate(slots):
+        if n == 0:
+            levels = {"front": 0}
+            label = "start"
+        else:
+            lv = n - 1
+            levels = {g: min(lv, top) for g, top in tops.items()}
+            label = "level %d" % lv
+        v = model_only(levels, (x, 0, z))
+        v["name"] = "Vehicle%d" % n
+        animate = n % 2 == 1
+        v["components"][0]["defaultState"] = "Run" if animate else "Idle"
+        objects.append(v)
+        objects.append(node("Label%d" % n, (x, 0.02, z - 1.55), (90, 0, 0), components=[
+            {"type": "TextLabel", "text": label, "fontSize": 0.42, "color": "#FFFFFF"}]))
+    objects.append(node("Caption", components=[
+        {"type": "ScreenText", "text": "<b>vehicle</b> <color=#FFD54A>every weapon level</color>", "fontSize": 34,
+         "alignment": "UpperCenter", "offset": [0, 30], "color": "#FFFFFF"}]))
+    return {"objects": objects}
+
+
+def check_levels():
+    for name, b in (("BonusFrontShot", FRONT), ("BonusSideShot", SIDE), ("BonusLaser", LASER),
+                    ("BonusDrons", DRONES)):
+        n = b["_maxLevel"] + 1
+        for field in ("_damageMultOnLevel", "_fireRateMultOnLevel", "_bulletScaleMultOnLevel",
+                      "_bulletColorOnLevel"):
+            if len(b[field]) != n:
+                raise SystemExit("%s: %s has %d entries, the levels 0..%d need %d" % (name, field, len(b[field]),
+                                                                                    n - 1, n))
+
+
+# ---- Writing --------------------------------------------------------------------------------
+def compact(v):
+    return json.dumps(v, separators=(", ", ": "))
+
+
+def dump_node(n, indent):
+    """A node per line when it has no children, so the file stays readable and diffable."""
+    pad = " " * indent
+    if "children" not in n:
+        return pad + compact(n)
+    head = {k: v for k, v in n.items() if k not in ("components", "children")}
+    lines = [pad + "{" + compact(head)[1:-1] + ","]
+    if n.get("components"):
+        lines.append(pad + ' "components": [')
+        lines.append(",\n".join(pad + "  " + compact(c) for c in n["components"]))
+        lines.append(pad + " ],")
+    lines.append(pad + ' "children": [')
+    lines.append(",\n".join(dump_node(c, indent + 2) for c in n["children"]))
+    lines.append(pad + " ]}")
+    return "\n".join(lines)
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text + "\n")
+
+
+def main():
+    check_levels()
+    path = "assets/templates/vehicle/Vehicle.json"
+    previous = None
+    if os.path.exists(path):
+        with open(path) as f:
+            previous = json.load(f)
+    write(path, dump_node(vehicle(previous), 0))
+    write("assets/templates/vehicle/LevelUpRed.json", dump_node(level_up_fx("LevelUpRed", "#FF3B3B", "#FFC23F"), 0))
+    write("assets/templates/vehicle/LevelUpBlue.json", dump_node(level_up_fx("LevelUpBlue", "#2F6BFF", "#9FE8FF"), 0))
+    for name, clip in clips().items():
+        write("assets/animations/%s.json" % name, json.dumps(clip, indent=1))
+    scene = showcase()
+    write("assets/scenes/VehicleShowcase.json",
+          '{"objects": [\n' + ",\n".join(dump_node(o, 1) for o in scene["objects"]) + "\n]}")
+
+
+if __name__ == "__main__":
+    main()
