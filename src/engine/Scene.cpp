@@ -68,18 +68,40 @@ void Scene::CollectChanges(GameObject* go, bool parentActive, std::vector<GameOb
   for (Transform* c : go->_transform->children()) CollectChanges(c->gameObject(), now, changed);
 }
 
+namespace {
+// Takes the activation buffers of the next nesting depth for one walk.
+template <class Buffers> class ActivationScope {
+ public:
+  ActivationScope(std::vector<std::unique_ptr<Buffers>>& all, size_t& depth) : _depth(depth) {
+    if (all.size() <= depth) all.push_back(std::make_unique<Buffers>());
+    _buffers = all[depth].get();  // stable: the pointee does not move when `all` grows
+    ++_depth;
+  }
+  ~ActivationScope() { --_depth; }
+  Buffers& operator*() const { return *_buffers; }
+
+ private:
+  size_t& _depth;
+  Buffers* _buffers;
+};
+}  // namespace
+
 void Scene::RefreshActive(GameObject* root) {
   Transform* parent = root->_transform->parent();
   bool parentActive = parent ? parent->gameObject()->activeInHierarchy() : true;
-  std::vector<GameObject*> changed;
+  ActivationScope<ActivationBuffers> scope(_activationBuffers, _activationDepth);
+  std::vector<GameObject*>& changed = (*scope).changed;
+  changed.clear();
   CollectChanges(root, parentActive, changed);
   RunActivation(changed);
 }
 
 void Scene::RunActivation(const std::vector<GameObject*>& changed) {
   if (changed.empty()) return;
+  ActivationScope<ActivationBuffers> scope(_activationBuffers, _activationDepth);
   // Handles: a callback may destroy objects of the same walk.
-  std::vector<Ref<GameObject>> refs(changed.begin(), changed.end());
+  std::vector<Ref<GameObject>>& refs = (*scope).refs;
+  refs.assign(changed.begin(), changed.end());
   for (auto& r : refs) {
     GameObject* g = r.Get();
     if (!g || g->_destroying) continue;

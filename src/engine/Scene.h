@@ -90,6 +90,14 @@ class Scene {
   bool _listDirty[3] = {false, false, false};
   int _walking[3] = {0, 0, 0};
   std::vector<Ref<Component>> _startQueue;
+  // Reused by activation walks, one set per nesting depth (an OnEnable may
+  // switch other objects on), so SetActive in play allocates nothing.
+  struct ActivationBuffers {
+    std::vector<GameObject*> changed;
+    std::vector<Ref<GameObject>> refs;
+  };
+  std::vector<std::unique_ptr<ActivationBuffers>> _activationBuffers;
+  size_t _activationDepth = 0;
   std::vector<Ref<GameObject>> _destroyQueue;
   std::vector<Ref<Component>> _destroyComponentQueue;
   size_t _objectCount = 0;

@@ -55,6 +55,16 @@ class Spawner : public Component {
   }
 };
 
+// Switches another object on (with its subtree) when enabled.
+class Activator : public Component {
+ public:
+  Ref<GameObject> target;
+  void OnEnable() override {
+    g_log.push_back("activator.OnEnable");
+    if (GameObject* t = target.Get()) t->SetActive(true);
+  }
+};
+
 class LifecycleTest : public ::testing::Test {
  protected:
   void SetUp() override { g_log.clear(); }
@@ -116,6 +126,30 @@ TEST_F(LifecycleTest, EnableFollowsActiveInHierarchy) {
   g_log.clear();
   child->transform()->SetParent(off->transform());
   EXPECT_EQ(g_log, (std::vector<std::string>{"r.OnDisable"}));
+}
+
+// An OnEnable that switches other objects on runs a walk inside the walk;
+// the outer one still reaches every object after it, the inner one all of
+// its own.
+TEST_F(LifecycleTest, ActivationNestedInOnEnableFinishesBothWalks) {
+  GameObject* other = scene().CreateObject("other");
+  other->SetActive(false);
+  for (const char* id : {"o1", "o2", "o3"}) scene().CreateObject(id, other->transform())->AddComponent<Recorder>(id);
+  GameObject* root = scene().CreateObject("root");
+  root->SetActive(false);
+  GameObject* first = scene().CreateObject("first", root->transform());
+  first->AddComponent<Activator>()->target = other;
+  for (const char* id : {"a", "b", "c"}) scene().CreateObject(id, root->transform())->AddComponent<Recorder>(id);
+  g_log.clear();
+  root->SetActive(true);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"activator.OnEnable", "o1.Awake", "o1.OnEnable", "o2.Awake",
+                                             "o2.OnEnable", "o3.Awake", "o3.OnEnable", "a.Awake", "a.OnEnable",
+                                             "b.Awake", "b.OnEnable", "c.Awake", "c.OnEnable"}));
+  g_log.clear();
+  root->SetActive(false);
+  other->SetActive(false);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a.OnDisable", "b.OnDisable", "c.OnDisable", "o1.OnDisable",
+                                             "o2.OnDisable", "o3.OnDisable"}));
 }
 
 TEST_F(LifecycleTest, DestroyIsDeferredAndHandlesGoNull) {
