@@ -164,7 +164,7 @@ def play():
         node("PauseBack",[stretch(), img([0.03,0.05,0.14,0.7],ray=True)], active=False),
         popup])
     markers = [node("Bonus%d"%i,[rt((0,0.5),(0,0.5),(0.5,0.5),(0,0),(34,34)), img(WHITE,"Circle")], active=False) for i in range(4)]
-    progress = node("Progress",[rt((0.5,1),(0.5,1),(0.5,0.5),(0,-100),(560,44)),
+    progress = node("Progress",[rt((0.5,1),(0.5,1),(0.5,0.5),(-30,-100),(500,44)),
             {"type":"Slider","interactable":False,"value":0,"fillRect":"Play/Progress/Track/Fill"},
             {"type":"ProgressBar","_ProgressLine":"Play/Progress/Track","_slider":"Play/Progress",
              "_bonusPoints":["Play/Progress/Track/Bonus%d"%i for i in range(4)]}],[
@@ -183,7 +183,7 @@ def play():
             node("Shadow",[stretch(pos=(0,-9)), lab("BOSS FIGHT!",130,[0.3,0.02,0.05,0.45])]),
             node("Label",[stretch(), lab("BOSS FIGHT!",130,WHITE)])])], active=False)
     return node(R,[stretch(),{"type":"PanelPlay","_bossPanel":"Play/BossBanner"}],[
-        node("TopShade",[rt((0,1),(1,1),(0.5,1),(0,0),(0,420)), img([0.05,0.09,0.25,0.55],"FadeV")]),
+        node("TopShade",[rt((0,1),(1,1),(0.5,1),(0,0),(0,420)), img([0.05,0.09,0.25,0.6],"FadeV")]),
         progress,
         coin_counter("Coins", rt((0,1),(0,1),(0,1),(40,-190),(340,110)), "CurrencyCoin", "Play/Coins"),
         boss, pause], active=False)
