@@ -241,6 +241,7 @@ struct MeshBatch {
   bool castShadows;
   std::vector<Instance> instances;  // kept across frames for their capacity
   std::vector<float> depths;        // transparent batches: view depth per instance
+  std::vector<Instance> shadowOnly; // off screen but inside the shadow box: shadow pass only
   size_t first = 0;                 // offset into the frame's instance buffer
 };
 
@@ -302,7 +303,8 @@ class GLRenderer : public Renderer {
   void BindTexture(const Texture* t, int unit);
   MeshBatch& BatchFor(const Mesh* mesh, const Material* mat, bool castShadows);
   void Gather(const Camera& cam);
-  void DrawShadowMap(const Light& light, const Camera& cam);
+  void FitShadowBox(const Light& light, const Camera& cam);
+  void DrawShadowMap();
   void DrawMeshes(const Camera& cam, const Light* light, bool transparent);
   // corners: draw the welded positions-only copy (shadow pass, flat meshes).
   void DrawBatch(MeshBatch& b, bool depthOnly, bool corners);
@@ -341,6 +343,8 @@ class GLRenderer : public Renderer {
   std::vector<WorldVertex> _screenVerts;
   std::vector<uint32_t> _order;
   Frustum _frustum;
+  Frustum _shadowFrustum;
+  bool _shadowsWanted = false;
   FrameStats _stats;
   const Mesh* _cube = nullptr;
 
@@ -536,7 +540,7 @@ MeshBatch& GLRenderer::BatchFor(const Mesh* mesh, const Material* mat, bool cast
       _lastBatch = i;
       return _batches[i];
     }
-  _batches.push_back(MeshBatch{mesh, mat, castShadows, {}, {}, 0});
+  _batches.push_back(MeshBatch{mesh, mat, castShadows, {}, {}, {}, 0});
   _lastBatch = _batches.size() - 1;
   return _batches.back();
 }
@@ -545,8 +549,9 @@ void GLRenderer::Gather(const Camera& cam) {
   // Batches that got nothing last frame are marked free for reuse (their
   // mesh and material pointers may be stale after assets were unloaded).
   for (MeshBatch& b : _batches) {
-    b.first = b.instances.empty() ? SIZE_MAX : 0;
+    b.first = b.instances.empty() && b.shadowOnly.empty() ? SIZE_MAX : 0;
     b.instances.clear();
+    b.shadowOnly.clear();
     b.depths.clear();
   }
   const Vec3 camPos = cam.transform()->position();
@@ -559,11 +564,16 @@ void GLRenderer::Gather(const Camera& cam) {
     Vec3 c = Vec3(m * Vec4(localCenter, 1.0f));
     float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
     float radius = glm::length(mesh->boundsMax - mesh->boundsMin) * 0.5f * scale;
+    const Material* mat = r->drawMaterial();
     if (!_frustum.Sphere(c, radius)) {
-      ++_stats.culled;
+      // Off screen, but it may still throw a shadow into view.
+      bool casts = _shadowsWanted && r->castShadows && mat->castShadows && !mat->transparent;
+      if (casts && _shadowFrustum.Sphere(c, radius))
+        BatchFor(mesh, mat, true).shadowOnly.push_back({m, Vec4(0.0f)});
+      else
+        ++_stats.culled;
       continue;
     }
-    const Material* mat = r->drawMaterial();
     MeshBatch& b = BatchFor(mesh, mat, r->castShadows && mat->castShadows);
     b.instances.push_back({m, r->GetColor().ToVec4()});
     if (mat->transparent) b.depths.push_back(glm::dot(c - camPos, camFwd));
@@ -586,7 +596,7 @@ void GLRenderer::Gather(const Camera& cam) {
   // Sort transparent instances far to near, then lay every batch out in one buffer.
   _frameInstances.clear();
   for (MeshBatch& b : _batches) {
-    if (b.instances.empty()) continue;
+    if (b.instances.empty() && b.shadowOnly.empty()) continue;
     if (b.material->transparent && b.depths.size() == b.instances.size() && b.instances.size() > 1) {
       _order.resize(b.instances.size());
       for (uint32_t i = 0; i < _order.size(); ++i) _order[i] = i;
@@ -597,6 +607,7 @@ void GLRenderer::Gather(const Camera& cam) {
       b.first = _frameInstances.size();
       _frameInstances.insert(_frameInstances.end(), b.instances.begin(), b.instances.end());
     }
+    _frameInstances.insert(_frameInstances.end(), b.shadowOnly.begin(), b.shadowOnly.end());
     _stats.instances += static_cast<int>(b.instances.size());
     ++_stats.batches;
   }
@@ -617,15 +628,18 @@ void GLRenderer::DrawBatch(MeshBatch& b, bool depthOnly, bool corners) {
   Upload(mesh);
   glBindVertexArray(corners ? mesh->gpuDepthVao : mesh->gpuVao);
   GLsizei count = corners ? mesh->gpuDepthIndexCount : static_cast<GLsizei>(mesh->indices.size());
+  // The shadow pass also draws the off-screen casters laid out after the visible ones.
+  size_t n = b.instances.size() + (depthOnly ? b.shadowOnly.size() : 0);
+  if (n == 0) return;
   if (_instancing) {
     SetInstanceAttribs(b.first);
-    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instances.size()));
+    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
     ++_stats.drawCalls;
     return;
   }
   // The baseline path: one draw call per object with its own uniforms.
   GLint modelLoc = depthOnly ? _depthSingle.model : _litSingle.model;
-  for (size_t i = 0; i < b.instances.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
     const Instance& in = _frameInstances[b.first + i];
     glUniformMatrix4fv(modelLoc, 1, GL_FALSE, glm::value_ptr(in.model));
     if (!depthOnly) glUniform4fv(_litSingle.color, 1, glm::value_ptr(in.color));
@@ -634,7 +648,7 @@ void GLRenderer::DrawBatch(MeshBatch& b, bool depthOnly, bool corners) {
   }
 }
 
-void GLRenderer::DrawShadowMap(const Light& light, const Camera& cam) {
+void GLRenderer::FitShadowBox(const Light& light, const Camera& cam) {
   // Fit an orthographic box around the part of the track in front of the camera.
   Vec3 dir = glm::normalize(light.direction());
   Vec3 camPos = cam.transform()->position();
@@ -651,6 +665,10 @@ void GLRenderer::DrawShadowMap(const Light& light, const Camera& cam) {
   Mat4 proj = glm::orthoLH_NO(-half, half, -half, half, 0.1f, half * 4);
   proj = glm::translate(Mat4(1.0f), Vec3(-snap.x / half, -snap.y / half, 0)) * proj;
   _lightViewProj = proj * view;
+  _shadowFrustum.From(_lightViewProj);
+}
+
+void GLRenderer::DrawShadowMap() {
 
   glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
   glViewport(0, 0, kShadowSize, kShadowSize);
@@ -663,7 +681,7 @@ void GLRenderer::DrawShadowMap(const Light& light, const Camera& cam) {
   glUseProgram(prog.id);
   glUniformMatrix4fv(prog.lightViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
   for (MeshBatch& b : _batches)
-    if (!b.instances.empty() && b.castShadows && !b.material->transparent) DrawBatch(b, true, true);
+    if (b.castShadows && !b.material->transparent) DrawBatch(b, true, true);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   _shadowsDrawn = true;
@@ -908,8 +926,10 @@ void GLRenderer::Render() {
 
   if (cam) {
     _frustum.From(cam->viewProjectionMatrix());
+    _shadowsWanted = light && light->shadows && light->shadowStrength > 0;
+    if (_shadowsWanted) FitShadowBox(*light, *cam);
     Gather(*cam);
-    if (light && light->shadows && light->shadowStrength > 0) DrawShadowMap(*light, *cam);
+    if (_shadowsWanted) DrawShadowMap();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, w, h);
