@@ -21,7 +21,9 @@ namespace BaseCore {
 
 CD_REGISTER_COMPONENT(Initializing);
 
-void Initializing::Reflect(Engine::ClassBuilder<Initializing>& b) { b.Field("_myInput", &Initializing::_myInput); }
+void Initializing::Reflect(Engine::ClassBuilder<Initializing>& b) {
+  b.Field("_textVersion", &Initializing::_textVersion).Field("_myInput", &Initializing::_myInput);
+}
 
 void Initializing::NoSleep() { Engine::Screen::SetSleepTimeout(Engine::Screen::kNeverSleep); }
 
@@ -71,6 +73,7 @@ void Initializing::Awake() {
 
   // 9. The version label.
   _versionText = "Version " + settings->Version();
+  if (Engine::Label* label = _textVersion.Get()) label->SetText(_versionText);
 
   // 10.
   InfoDebug::IsEnable = system.IsDebug;

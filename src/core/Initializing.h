@@ -12,6 +12,7 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
+#include "engine/ui/Label.h"
 
 namespace BaseCore {
 
@@ -27,6 +28,7 @@ class Initializing : public Engine::Component {
 
   static void Reflect(Engine::ClassBuilder<Initializing>& b);
 
+  Engine::Ref<Engine::Label> _textVersion;  // may be empty
   Engine::Ref<MyInput> _myInput;
 
  private:
