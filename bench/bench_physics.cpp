@@ -11,7 +11,11 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -23,7 +27,32 @@
 
 using namespace Engine;
 
+// Counts heap allocations, ours and Bullet's, so the benchmarks show that a
+// step (and a pool cycle) allocates nothing once warm.
+static std::atomic<long> g_allocations{0};
+void* operator new(std::size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+// Out of line, so the compiler does not pair the free with a new it inlined.
+[[gnu::noinline]] static void Release(void* p) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+
 namespace {
+
+void* CountedBulletAlloc(size_t size, int alignment) {
+  ++g_allocations;
+  return std::aligned_alloc(static_cast<size_t>(alignment), (size + static_cast<size_t>(alignment) - 1) /
+                                                                static_cast<size_t>(alignment) *
+                                                                static_cast<size_t>(alignment));
+}
+void CountedBulletFree(void* p) { std::free(p); }
+const bool g_bulletCounted = [] {
+  btAlignedAllocSetCustomAligned(CountedBulletAlloc, CountedBulletFree);
+  return true;
+}();
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kBurstSteps = 120;
@@ -59,54 +88,64 @@ RuntimeOptions Headless() {
   return o;
 }
 
-void BM_EngineLooseCubes(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  Runtime rt(Headless());
-  Scene& scene = rt.scene();
-  PhysicsWorld* world = PhysicsWorld::Current();
+// The engine side: a track and n pooled cubes under one parent.
+struct EngineCubes {
+  explicit EngineCubes(int count) : n(count), rt(Headless()), world(PhysicsWorld::Current()) {
+    Scene& scene = rt.scene();
+    GameObject* track = scene.CreateObject("Track");
+    track->SetLayer(kTrackLayer);
+    track->transform()->SetPosition(Vec3(0, -0.5f, 0));
+    track->AddComponent<BoxCollider>()->SetSize(Vec3(200, 1, 200));
+    GameObject* parent = scene.CreateObject("CubesParent");
+    starts = Starts(n);
+    for (int i = 0; i < n; ++i) {
+      GameObject* c = scene.CreateObject("Cube", parent->transform());
+      c->SetLayer(kCubesLayer);
+      c->AddComponent<BoxCollider>()->SetSize(Vec3(kCube));
+      bodies.push_back(c->AddComponent<Rigidbody>());
+      cubes.push_back(c);
+    }
+    // As from the pool: switched off once and taken again.
+    for (GameObject* c : cubes) c->SetActive(false);
+    for (GameObject* c : cubes) c->SetActive(true);
+  }
+  void Burst() {
+    for (size_t i = 0; i < cubes.size(); ++i) {
+      cubes[i]->transform()->SetPositionAndRotation(starts[i].position, Identity());
+      bodies[i]->SetVelocity(starts[i].velocity);
+      bodies[i]->SetAngularVelocity(Vec3(0));
+    }
+  }
+  void Report(benchmark::State& state, long allocations) {
+    state.counters["allocs"] = static_cast<double>(g_allocations - allocations);
+    state.counters["awake"] = world->activeBodyCount();
+    state.counters["pairs"] = world->overlappingPairCount();
+    state.SetItemsProcessed(state.iterations() * n);
+  }
 
-  GameObject* track = scene.CreateObject("Track");
-  track->SetLayer(kTrackLayer);
-  track->transform()->SetPosition(Vec3(0, -0.5f, 0));
-  track->AddComponent<BoxCollider>()->SetSize(Vec3(200, 1, 200));
-
-  GameObject* parent = scene.CreateObject("CubesParent");
-  std::vector<Start> starts = Starts(n);
+  int n;
+  Runtime rt;
+  PhysicsWorld* world;
+  std::vector<Start> starts;
   std::vector<GameObject*> cubes;
   std::vector<Rigidbody*> bodies;
-  for (int i = 0; i < n; ++i) {
-    GameObject* c = scene.CreateObject("Cube", parent->transform());
-    c->SetLayer(kCubesLayer);
-    c->AddComponent<BoxCollider>()->SetSize(Vec3(kCube));
-    bodies.push_back(c->AddComponent<Rigidbody>());
-    cubes.push_back(c);
-  }
-  auto burst = [&] {
-    for (int i = 0; i < n; ++i) {
-      const Start& s = starts[static_cast<size_t>(i)];
-      cubes[static_cast<size_t>(i)]->transform()->SetPositionAndRotation(s.position, Identity());
-      bodies[static_cast<size_t>(i)]->SetVelocity(s.velocity);
-      bodies[static_cast<size_t>(i)]->SetAngularVelocity(Vec3(0));
-    }
-  };
-  // As from the pool: switched off once and taken again.
-  for (GameObject* c : cubes) c->SetActive(false);
-  for (GameObject* c : cubes) c->SetActive(true);
-  burst();
-  world->FixedStep(kDt);
+};
 
+void BM_EngineLooseCubes(benchmark::State& state) {
+  EngineCubes e(static_cast<int>(state.range(0)));
+  e.Burst();
+  e.world->FixedStep(kDt);
   int step = 0;
+  long allocations = g_allocations;
   for (auto _ : state) {
     if (++step % kBurstSteps == 0) {
       state.PauseTiming();
-      burst();
+      e.Burst();
       state.ResumeTiming();
     }
-    world->FixedStep(kDt);
+    e.world->FixedStep(kDt);
   }
-  state.counters["awake"] = world->activeBodyCount();
-  state.counters["pairs"] = world->overlappingPairCount();
-  state.SetItemsProcessed(state.iterations() * n);
+  e.Report(state, allocations);
 }
 // A whole number of bursts, so that both families time the same phases.
 BENCHMARK(BM_EngineLooseCubes)
@@ -117,72 +156,95 @@ BENCHMARK(BM_EngineLooseCubes)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
-void BM_RawBulletCubes(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher(&config);
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-  world.setGravity(btVector3(0, -9.81f, 0));
-  world.setForceUpdateAllAabbs(false);
-  const int cubesGroup = 1 << kCubesLayer, trackGroup = 1 << kTrackLayer;
-
-  btBoxShape trackShape(btVector3(100, 0.5f, 100));
-  btRigidBody track(0, nullptr, &trackShape);
-  track.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-  world.addRigidBody(&track, trackGroup, ~0);
-
-  std::vector<Start> starts = Starts(n);
-  std::vector<std::unique_ptr<btBoxShape>> shapes;
-  std::vector<std::unique_ptr<btDefaultMotionState>> motions;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
-  for (int i = 0; i < n; ++i) {
-    auto shape = std::make_unique<btBoxShape>(btVector3(kCube / 2, kCube / 2, kCube / 2));
-    shape->setMargin(0.2f * kCube / 2);
-    btVector3 inertia;
-    shape->calculateLocalInertia(1, inertia);
-    auto motion = std::make_unique<btDefaultMotionState>();
-    auto body = std::make_unique<btRigidBody>(1, motion.get(), shape.get(), inertia);
-    body->setDamping(0, 0.05f);
-    world.addRigidBody(body.get(), cubesGroup, ~cubesGroup);
-    shapes.push_back(std::move(shape));
-    motions.push_back(std::move(motion));
-    bodies.push_back(std::move(body));
+// The same bodies in a Bullet world of the same configuration (pool sizes,
+// no forced box updates), stepped directly with Bullet's own motion states.
+struct RawCubes {
+  static btDefaultCollisionConstructionInfo Pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 8192;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 8192;
+    return info;
   }
-  auto burst = [&] {
+  explicit RawCubes(int count)
+      : n(count), config(Pools()), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config),
+        track(0, nullptr, &trackShape) {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.setForceUpdateAllAabbs(false);
+    const int cubesGroup = 1 << kCubesLayer, trackGroup = 1 << kTrackLayer;
+    track.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    world.addRigidBody(&track, trackGroup, ~0);
+    starts = Starts(n);
     for (int i = 0; i < n; ++i) {
-      const Start& s = starts[static_cast<size_t>(i)];
-      btRigidBody* b = bodies[static_cast<size_t>(i)].get();
+      auto shape = std::make_unique<btBoxShape>(btVector3(kCube / 2, kCube / 2, kCube / 2));
+      shape->setMargin(0.2f * kCube / 2);
+      btVector3 inertia;
+      shape->calculateLocalInertia(1, inertia);
+      auto motion = std::make_unique<btDefaultMotionState>();
+      auto body = std::make_unique<btRigidBody>(1, motion.get(), shape.get(), inertia);
+      body->setDamping(0, 0.05f);
+      world.addRigidBody(body.get(), cubesGroup, ~cubesGroup);
+      shapes.push_back(std::move(shape));
+      motions.push_back(std::move(motion));
+      bodies.push_back(std::move(body));
+    }
+  }
+  ~RawCubes() {
+    for (auto& b : bodies) world.removeRigidBody(b.get());
+    world.removeRigidBody(&track);
+  }
+  void Burst() {
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      const Start& s = starts[i];
+      btRigidBody* b = bodies[i].get();
       btTransform t(btQuaternion::getIdentity(), btVector3(s.position.x, s.position.y, s.position.z));
       b->setWorldTransform(t);
       b->setInterpolationWorldTransform(t);
-      motions[static_cast<size_t>(i)]->setWorldTransform(t);
+      motions[i]->setWorldTransform(t);
       b->setLinearVelocity(btVector3(s.velocity.x, s.velocity.y, s.velocity.z));
       b->setAngularVelocity(btVector3(0, 0, 0));
       b->activate(true);
       world.updateSingleAabb(b);
     }
-  };
-  burst();
-  world.stepSimulation(kDt, 0, kDt);
+  }
+  int Awake() const {
+    int awake = 0;
+    for (auto& b : bodies) awake += b->isActive() ? 1 : 0;
+    return awake;
+  }
+  void Report(benchmark::State& state) {
+    state.counters["awake"] = Awake();
+    state.counters["pairs"] = broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
+    state.SetItemsProcessed(state.iterations() * n);
+  }
 
+  int n;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world;
+  btBoxShape trackShape{btVector3(100, 0.5f, 100)};
+  btRigidBody track;
+  std::vector<Start> starts;
+  std::vector<std::unique_ptr<btBoxShape>> shapes;
+  std::vector<std::unique_ptr<btDefaultMotionState>> motions;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+};
+
+void BM_RawBulletCubes(benchmark::State& state) {
+  RawCubes r(static_cast<int>(state.range(0)));
+  r.Burst();
+  r.world.stepSimulation(kDt, 0, kDt);
   int step = 0;
   for (auto _ : state) {
     if (++step % kBurstSteps == 0) {
       state.PauseTiming();
-      burst();
+      r.Burst();
       state.ResumeTiming();
     }
-    world.stepSimulation(kDt, 0, kDt);
+    r.world.stepSimulation(kDt, 0, kDt);
   }
-  int awake = 0;
-  for (auto& b : bodies) awake += b->isActive() ? 1 : 0;
-  state.counters["awake"] = awake;
-  state.counters["pairs"] = broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
-  state.SetItemsProcessed(state.iterations() * n);
-  for (auto& b : bodies) world.removeRigidBody(b.get());
-  world.removeRigidBody(&track);
+  r.Report(state);
 }
 BENCHMARK(BM_RawBulletCubes)
     ->Arg(1000)
@@ -193,5 +255,66 @@ BENCHMARK(BM_RawBulletCubes)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Everything at rest and asleep: what the settled debris of earlier bursts
+// costs per step.
+void BM_EngineSleepingCubes(benchmark::State& state) {
+  EngineCubes e(static_cast<int>(state.range(0)));
+  e.Burst();
+  for (int i = 0; i < 600 && e.world->activeBodyCount() > 0; ++i) e.world->FixedStep(kDt);
+  long allocations = g_allocations;
+  for (auto _ : state) e.world->FixedStep(kDt);
+  e.Report(state, allocations);
+}
+BENCHMARK(BM_EngineSleepingCubes)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_RawBulletSleepingCubes(benchmark::State& state) {
+  RawCubes r(static_cast<int>(state.range(0)));
+  r.Burst();
+  for (int i = 0; i < 600 && r.Awake() > 0; ++i) r.world.stepSimulation(kDt, 0, kDt);
+  for (auto _ : state) r.world.stepSimulation(kDt, 0, kDt);
+  r.Report(state);
+}
+BENCHMARK(BM_RawBulletSleepingCubes)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A block bursting among settled debris: 94 cubes go back to the pool and
+// come out again at the burst point with an explosion, then one step. The
+// burst point walks over the field as blocks break along the track. The
+// counters split the time between the pool cycle and the step.
+void BM_EnginePoolCycle(benchmark::State& state) {
+  EngineCubes e(static_cast<int>(state.range(0)));
+  e.Burst();
+  for (int i = 0; i < 600 && e.world->activeBodyCount() > 0; ++i) e.world->FixedStep(kDt);
+  constexpr int kBurstCubes = 94;
+  size_t next = 0;
+  int cycle = 0;
+  double poolSeconds = 0, stepSeconds = 0;
+  long allocations = g_allocations;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    Vec3 center(static_cast<float>(cycle % 7 - 3) * 3.0f, 0.5f, static_cast<float>((cycle / 7) % 7 - 3) * 3.0f);
+    ++cycle;
+    for (int k = 0; k < kBurstCubes; ++k) e.cubes[(next + static_cast<size_t>(k)) % e.cubes.size()]->SetActive(false);
+    for (int k = 0; k < kBurstCubes; ++k) {
+      size_t i = (next + static_cast<size_t>(k)) % e.cubes.size();
+      e.cubes[i]->transform()->SetPosition(center + Vec3(static_cast<float>(k % 5) * 0.2f,
+                                                         static_cast<float>(k / 25) * 0.2f,
+                                                         static_cast<float>((k / 5) % 5) * 0.2f));
+      e.cubes[i]->SetActive(true);
+      e.bodies[i]->SetVelocity(Vec3(0));
+      e.bodies[i]->AddExplosionForce(300, center, 3);
+    }
+    next = (next + kBurstCubes) % e.cubes.size();
+    auto t1 = std::chrono::steady_clock::now();
+    e.world->FixedStep(kDt);
+    auto t2 = std::chrono::steady_clock::now();
+    poolSeconds += std::chrono::duration<double>(t1 - t0).count();
+    stepSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+  e.Report(state, allocations);
+  state.counters["pool_ms"] = poolSeconds * 1000 / static_cast<double>(state.iterations());
+  state.counters["step_ms"] = stepSeconds * 1000 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_EnginePoolCycle)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

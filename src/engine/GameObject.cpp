@@ -21,7 +21,11 @@ void GameObject::SetLayer(int layer) {
     Log::Error("GameObject '" + _name + "': layer " + std::to_string(layer) + " is outside 0-31");
     return;
   }
+  if (_layer == layer) return;
   _layer = layer;
+  // Physics re-files the object's colliders when it next sees the
+  // transform's change stamp move, so it need not poll every layer.
+  _transform->Touch();
 }
 
 void GameObject::SetActive(bool value) {

@@ -46,17 +46,57 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
   return (static_cast<uint64_t>(a) << 32) | b;
 }
 
+// The pair sets: power-of-two tables probed linearly. Proxy ids start at 1,
+// so no key is 0.
+size_t Slot(uint64_t key, size_t mask) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask; }
+
+bool SetContains(const std::vector<uint64_t>& table, uint64_t key) {
+  if (table.empty()) return false;
+  size_t mask = table.size() - 1;
+  for (size_t i = Slot(key, mask);; i = (i + 1) & mask) {
+    if (table[i] == key) return true;
+    if (table[i] == 0) return false;
+  }
+}
+
+// Returns false when the key was there already.
+bool SetInsert(std::vector<uint64_t>& table, size_t& count, uint64_t key) {
+  if ((count + 1) * 2 > table.size()) {
+    std::vector<uint64_t> old;
+    old.swap(table);
+    table.assign(std::max<size_t>(64, old.size() * 2), 0);
+    count = 0;
+    for (uint64_t k : old)
+      if (k) SetInsert(table, count, k);
+  }
+  size_t mask = table.size() - 1;
+  for (size_t i = Slot(key, mask);; i = (i + 1) & mask) {
+    if (table[i] == key) return false;
+    if (table[i] == 0) {
+      table[i] = key;
+      ++count;
+      return true;
+    }
+  }
+}
+
 bool Receives(const Collider* c) {
   return c && c->isActiveAndEnabled() && !c->gameObject()->IsPendingDestroy();
 }
 
-// A body's velocity as it came into the step (the solver has stopped it by
-// the time contacts are read); kinematic bodies move at what Bullet derived.
-Vec3 ImpactVelocity(const btCollisionObject* o) {
+// A body's velocity as it came into the contact: by the time contacts are
+// read the solver has already stopped it, so the impulse it applied through
+// this manifold is taken back out (`sign` +1 for body A, -1 for body B).
+Vec3 ImpactVelocity(const btCollisionObject* o, const btPersistentManifold* m, float sign) {
   const btRigidBody* body = btRigidBody::upcast(o);
   if (!body) return Vec3(0.0f);
-  auto* rb = static_cast<const Rigidbody*>(body->getUserPointer());
-  return rb->isKinematic() ? FromBt(body->getLinearVelocity()) : rb->PreStepVelocity();
+  btVector3 impulse(0, 0, 0);
+  for (int k = 0; k < m->getNumContacts(); ++k) {
+    const btManifoldPoint& p = m->getContactPoint(k);
+    impulse += p.m_normalWorldOnB * p.m_appliedImpulse + p.m_lateralFrictionDir1 * p.m_appliedImpulseLateral1 +
+               p.m_lateralFrictionDir2 * p.m_appliedImpulseLateral2;
+  }
+  return FromBt(body->getLinearVelocity() - impulse * (sign * body->getInvMass()) * body->getLinearFactor());
 }
 
 btTransform PoseOf(const Collider* c) {
@@ -66,8 +106,18 @@ btTransform PoseOf(const Collider* c) {
 
 }  // namespace
 
+// Bullet's pools hold 4096 contact manifolds and algorithms; a burst of a few
+// thousand debris cubes on the track needs more, and past the pool Bullet
+// allocates on every new contact.
+btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 8192;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 8192;
+  return info;
+}
+
 struct BulletWorld {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   FilteringDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -529,6 +579,10 @@ void PhysicsWorld::Teleport(Rigidbody* rb) {
 
 // ---- stepping --------------------------------------------------------------
 void PhysicsWorld::SyncCollider(Collider* c) {
+  Transform* t = c->transform();
+  uint64_t stamp = t->WorldStamp();
+  if (stamp == c->_syncedStamp) return;  // a layer change moves the stamp too
+  c->_syncedStamp = stamp;
   int layer = c->gameObject()->layer();
   if (layer != c->_syncedLayer) {
     c->_syncedLayer = layer;
@@ -536,10 +590,6 @@ void PhysicsWorld::SyncCollider(Collider* c) {
     _bt->world.addCollisionObject(c->_object, static_cast<int>(1u << layer), FilterMask(layer));
     c->_object->forceActivationState(ISLAND_SLEEPING);
   }
-  Transform* t = c->transform();
-  uint64_t stamp = t->WorldStamp();
-  if (stamp == c->_syncedStamp) return;
-  c->_syncedStamp = stamp;
   Vec3 scale = t->lossyScale();
   if (scale != c->_syncedScale) {
     c->_syncedScale = scale;
@@ -553,13 +603,7 @@ void PhysicsWorld::SyncCollider(Collider* c) {
 
 void PhysicsWorld::SyncBody(Rigidbody* rb) {
   if (!rb->_inWorld) return;
-  rb->_preStepVelocity = FromBt(rb->_body->getLinearVelocity());
   Transform* t = rb->transform();
-  int layer = rb->gameObject()->layer();
-  if (layer != rb->_syncedLayer) {
-    RemoveBodyFromWorld(rb);
-    AddBodyToWorld(rb);
-  }
   if (rb->_isKinematic && (rb->_hasMovePosition || rb->_hasMoveRotation)) {
     // The transform jumps to the target now; Bullet sweeps the body there
     // during the step, pushing what is in the way.
@@ -569,7 +613,11 @@ void PhysicsWorld::SyncBody(Rigidbody* rb) {
     t->SetPositionAndRotation(p, q);
   }
   uint64_t stamp = t->WorldStamp();
-  if (stamp == rb->_syncedStamp) return;
+  if (stamp == rb->_syncedStamp) return;  // the common case: untouched since the last write-back
+  if (rb->gameObject()->layer() != rb->_syncedLayer) {
+    RemoveBodyFromWorld(rb);
+    AddBodyToWorld(rb);
+  }
   Vec3 scale = t->lossyScale();
   if (scale != rb->_syncedScale) {
     rb->_syncedScale = scale;
@@ -624,7 +672,10 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) c
 }
 
 void PhysicsWorld::CollectContacts() {
-  _pairs.clear();
+  // This step's set starts empty, at least as large as the last one's.
+  if (_pairs.size() < _previousPairs.size()) _pairs.assign(_previousPairs.size(), 0);
+  else std::fill(_pairs.begin(), _pairs.end(), 0);
+  _pairCount = 0;
   _contacts.clear();
   btDispatcher* d = _bt->world.getDispatcher();
   int manifolds = d->getNumManifolds();
@@ -641,13 +692,12 @@ void PhysicsWorld::CollectContacts() {
     uint64_t key = PairKey(ca->_proxyId, cb->_proxyId);
     bool touching = false;
     for (int k = 0; k < n && !touching; ++k) touching = m->getContactPoint(k).getDistance() < 0;
-    bool known = std::binary_search(_previousPairs.begin(), _previousPairs.end(), key);
+    bool known = SetContains(_previousPairs, key);
     // Once touching, a pair stays in contact while Bullet keeps points for
     // it, so a body resting on the track does not report again on every
     // wobble across zero distance.
     if (!touching && !known) continue;
-    _pairs.push_back(key);
-    if (known) continue;
+    if (!SetInsert(_pairs, _pairCount, key) || known) continue;
     ContactRecord r;
     r.key = key;
     r.a = ca;
@@ -662,18 +712,12 @@ void PhysicsWorld::CollectContacts() {
       r.distance[k] = p.getDistance();
       r.impulseOnA += r.normalOnB[k] * p.getAppliedImpulse();
     }
-    r.velocityA = ImpactVelocity(oa);
-    r.velocityB = ImpactVelocity(ob);
+    r.velocityA = ImpactVelocity(oa, m, 1.0f);
+    r.velocityB = ImpactVelocity(ob, m, -1.0f);
     _contacts.push_back(r);
   }
-  std::sort(_pairs.begin(), _pairs.end());
-  _pairs.erase(std::unique(_pairs.begin(), _pairs.end()), _pairs.end());
   _pairs.swap(_previousPairs);
-  std::sort(_contacts.begin(), _contacts.end(),
-            [](const ContactRecord& x, const ContactRecord& y) { return x.key < y.key; });
-  _contacts.erase(std::unique(_contacts.begin(), _contacts.end(),
-                              [](const ContactRecord& x, const ContactRecord& y) { return x.key == y.key; }),
-                  _contacts.end());
+  std::swap(_pairCount, _previousPairCount);
 }
 
 namespace {

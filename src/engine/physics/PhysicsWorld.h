@@ -102,7 +102,10 @@ class PhysicsWorld final : public Module {
   std::vector<Rigidbody*> _moved;       // bodies Bullet moved in the last step
   std::vector<Collider*> _pending;      // waiting for a body enabled in the same activation
   std::vector<Collider*> _scratch, _scratchSolids;
-  std::vector<uint64_t> _pairs, _previousPairs;  // touching pairs (proxy ids), sorted
+  // Touching pairs (keys made of two proxy ids) of this and the last step:
+  // open-addressing sets, 0 marks a free slot.
+  std::vector<uint64_t> _pairs, _previousPairs;
+  size_t _pairCount = 0, _previousPairCount = 0;
   std::vector<ContactRecord> _contacts;
   int64_t _steps = 0;
   double _stepSeconds = 0;

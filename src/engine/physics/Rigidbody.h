@@ -102,9 +102,6 @@ class Rigidbody final : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
-  // Velocity at the start of the last physics step.
-  Vec3 PreStepVelocity() const { return _preStepVelocity; }
-
   static void Reflect(ClassBuilder<Rigidbody>& b) {
     b.Field("mass", &Rigidbody::_mass)
         .Field("drag", &Rigidbody::_drag)
@@ -142,7 +139,6 @@ class Rigidbody final : public Component {
   bool _hasMoveRotation = false;
   Vec3 _movePosition{0.0f};
   Quat _moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
-  Vec3 _preStepVelocity{0.0f};  // for the relative velocity of new contacts
   uint64_t _syncedStamp = 0;
   int _syncedLayer = 0;
   Vec3 _syncedScale{1.0f};

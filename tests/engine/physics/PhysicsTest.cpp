@@ -250,6 +250,50 @@ TEST_F(PhysicsTest, CubesPassThroughCubesButLandOnTrack) {
   high->transform()->SetPosition(Vec3(0, 1.5f, 0));
   ctx.StepSeconds(2.0f);
   EXPECT_NEAR(high->transform()->position().y, 0.75f, 0.05f);
+
+  // Or when one of them moves to a layer that collides with cubes.
+  Physics::IgnoreLayerCollision(kCubes, kCubes, true);
+  high->transform()->SetPosition(Vec3(0, 1.5f, 0));
+  ctx.StepSeconds(2.0f);
+  ASSERT_NEAR(high->transform()->position().y, 0.25f, 0.03f);
+  high->SetLayer(0);
+  high->transform()->SetPosition(Vec3(0, 1.5f, 0));
+  ctx.StepSeconds(2.0f);
+  EXPECT_NEAR(high->transform()->position().y, 0.75f, 0.05f);
+}
+
+// Designer data: a vehicle template with a body, a box on the root and a
+// trigger sphere on a child, on named layers, as the level templates write it.
+TEST_F(PhysicsTest, BodiesAndCollidersLoadFromDesignerData) {
+  ctx.Load(R"({"objects": [
+    {"name": "Track", "layer": "Track", "position": [0, -0.5, 0],
+     "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]},
+    {"name": "Car", "layer": "Player", "position": [0, 1, 0], "scale": [2, 2, 2],
+     "components": [
+       {"type": "BoxCollider", "size": [0.5, 0.25, 0.5], "center": [0, 0.125, 0]},
+       {"type": "Rigidbody", "mass": 3, "constraints": "FreezeRotation", "drag": 0.5}],
+     "children": [{"name": "Sensor", "position": [0, 0, 1],
+                   "components": [{"type": "SphereCollider", "radius": 0.25, "isTrigger": true}]}]}
+  ]})");
+  GameObject* car = scene().Find("Car");
+  auto* rb = car->GetComponent<Rigidbody>();
+  ASSERT_NE(rb, nullptr);
+  EXPECT_EQ(rb->mass(), 3.0f);
+  EXPECT_EQ(rb->constraints(), RigidbodyConstraints::FreezeRotation);
+  auto* sensor = scene().Find("Car/Sensor")->GetComponent<SphereCollider>();
+  EXPECT_TRUE(sensor->isTrigger());
+  EXPECT_EQ(sensor->attachedRigidbody(), rb);
+  EXPECT_EQ(car->GetComponent<BoxCollider>()->attachedRigidbody(), rb);
+  // The scaled, raised box: 1 x 0.5 x 1, from y 1 to 1.5 while the car is at 1.
+  Bounds b = car->GetComponent<BoxCollider>()->bounds();
+  EXPECT_NEAR(b.size().x, 1.0f, 1e-3f);
+  EXPECT_NEAR(b.min().y, 1.0f, 1e-3f);
+  EXPECT_NEAR(sensor->bounds().extents.x, 0.5f, 1e-3f);  // radius 0.25 at scale 2
+  rb->AddTorque(Vec3(0, 50, 0), ForceMode::Impulse);
+  ctx.StepSeconds(2.0f);
+  EXPECT_NEAR(car->transform()->position().y, 0.0f, 0.03f);  // resting on the box's bottom face
+  EXPECT_NEAR(Angle(car->transform()->rotation(), Identity()), 0.0f, 0.01f);
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(9, 13));
 }
 
 TEST_F(PhysicsTest, BadCollisionMatrixNamesFileAndField) {
