@@ -137,7 +137,8 @@ void Window::HandleEvent(const void* raw) {
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST: _focusLost = true; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: _focusLost = false; break;
-        case SDL_WINDOWEVENT_MINIMIZED: _minimized = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: _minimized = true; break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN: _minimized = false; break;
         default: break;
