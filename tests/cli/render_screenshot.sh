@@ -26,6 +26,14 @@ grep -qiE "shader|OpenGL error|framebuffer incomplete" "$work/err.txt" && fail "
 grep -q "draw calls per frame: mean" "$work/out.txt" || fail "--stats has no draw-call line"
 echo "ok   offscreen screenshot"
 
+# The phones' dialect: the same shaders on an OpenGL ES 3.0 context.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" CUBEDRIVE_GLES=1 SDL_VIDEODRIVER=offscreen "$exe" --scene RenderDemo \
+  --frames 5 --fixed-dt 0.0166667 --screenshot "$work/es.png" --data-dir "$work/d" >"$work/out.txt" 2>"$work/err.txt" ||
+  fail "OpenGL ES run exited with $?"
+[ "$(stat -c %s "$work/es.png" 2>/dev/null || echo 0)" -gt 20000 ] || fail "OpenGL ES screenshot missing or empty"
+grep -qiE "shader|OpenGL error|framebuffer incomplete" "$work/err.txt" && fail "GL trouble reported on OpenGL ES"
+echo "ok   OpenGL ES screenshot"
+
 "$exe" --headless --scene RenderDemo --frames 5 --screenshot "$work/none.png" --data-dir "$work/d" \
   >"$work/out.txt" 2>"$work/err.txt" || fail "headless run exited with $?"
 [ ! -e "$work/none.png" ] || fail "headless run wrote a screenshot"

@@ -57,9 +57,13 @@ bool Window::Open() {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  // Desktop: OpenGL 3.3 core. CUBEDRIVE_GLES=1 asks for OpenGL ES 3.0 instead,
+  // the phones' dialect, so it can be exercised on the desktop.
+  const char* gles = SDL_getenv("CUBEDRIVE_GLES");
+  const bool es = gles && gles[0] == '1';
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -70,8 +74,9 @@ bool Window::Open() {
   _context = SDL_GL_CreateContext(_window);
   if (!_context) return false;
   if (SDL_GL_MakeCurrent(_window, _context) != 0) return false;
-  if (epoxy_gl_version() < 33) {
-    SDL_SetError("OpenGL 3.3 is needed, the driver offers %d.%d", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+  if (epoxy_gl_version() < (epoxy_is_desktop_gl() ? 33 : 30)) {
+    SDL_SetError("OpenGL 3.3 (or ES 3.0) is needed, the driver offers %d.%d", epoxy_gl_version() / 10,
+                 epoxy_gl_version() % 10);
     return false;
   }
   SDL_GL_GetDrawableSize(_window, &_drawW, &_drawH);

@@ -172,7 +172,10 @@ void main() {
 
 GLuint Compile(GLenum type, const char* body, const char* defines) {
   GLuint s = glCreateShader(type);
-  const char* parts[3] = {"#version 330 core\n", defines, body};
+  // The same shaders serve desktop GL 3.3 and the phones' OpenGL ES 3.0.
+  const char* header = epoxy_is_desktop_gl() ? "#version 330 core\n"
+                                             : "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
+  const char* parts[3] = {header, defines, body};
   glShaderSource(s, 3, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
@@ -394,7 +397,8 @@ void GLRenderer::Start() {
 
   glGenTextures(1, &_shadowTex);
   glBindTexture(GL_TEXTURE_2D, _shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -404,7 +408,8 @@ void GLRenderer::Start() {
   glGenFramebuffers(1, &_shadowFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTex, 0);
-  glDrawBuffer(GL_NONE);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Warning("shadow map framebuffer incomplete");
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
