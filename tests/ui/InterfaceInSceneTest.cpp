@@ -1,0 +1,121 @@
+// The interface as designed, in the game's own scene: its buttons are found
+// by scene path and pressed through the real pointer routing, so a broken
+// binding or path in the layout data fails here.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/Controllers.h"
+#include "core/GameTestContext.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "game/play/GameController.h"
+#include "game/play/Level.h"
+#include "ui/MainCanvasManager.h"
+#include "ui/Panel.h"
+
+using namespace Engine;
+using BaseCore::Controllers;
+
+namespace {
+
+class InterfaceInSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx.runtime().LoadScene("Main");
+    ctx.StepSeconds(1.0f);  // start-up, the first level, the cover's fade-out
+    game = Controllers::Game.Get();
+    canvas = Controllers::MainCanvas.Get();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(canvas, nullptr);
+  }
+  void TearDown() override { Time::SetTimeScale(1); }
+
+  GameObject* Obj(const std::string& path) { return ctx.scene().Find(path); }
+  std::string ActiveName() { return canvas->activePanel() ? canvas->activePanel()->gameObject()->name() : "none"; }
+  // A tap in the middle of the object's rectangle, as a finger would.
+  void Tap(const std::string& path) {
+    GameObject* go = Obj(path);
+    ASSERT_NE(go, nullptr) << path;
+    ASSERT_TRUE(go->activeInHierarchy()) << path;
+    Vec2 c[4];
+    go->GetComponent<RectTransform>()->GetWorldCorners(c);
+    const Vec2 centre = (c[0] + c[2]) * 0.5f;
+    Input::QueuePress(centre);
+    ctx.Step();
+    Input::QueueRelease(centre);
+    ctx.Step();
+  }
+
+  TestKit::GameTestContext ctx;
+  Game::GameController* game = nullptr;
+  UI::MainCanvasManager* canvas = nullptr;
+};
+
+TEST_F(InterfaceInSceneTest, PlayPauseContinueExitThroughTheButtons) {
+  EXPECT_EQ(ActiveName(), "Menu");
+  EXPECT_TRUE(Obj("Canvas/Menu/Main")->activeSelf());
+  EXPECT_FALSE(Obj("Canvas/Fade/Cover")->activeSelf());
+
+  Tap("Canvas/Menu/Main/Play");
+  EXPECT_TRUE(game->IsGameStarted());
+  EXPECT_EQ(ActiveName(), "Play");
+  ctx.StepSeconds(3.0f);
+  // The progress bar follows the level (refreshed every third frame).
+  const float progress = Obj("Canvas/Play/Progress")->GetComponent<Slider>()->value();
+  EXPECT_GT(progress, 0.0f);
+  EXPECT_NEAR(progress, Controllers::Level->Progress(), 0.01f);
+
+  Tap("Canvas/Play/PauseControl/Pause");
+  EXPECT_TRUE(game->IsGamePause());
+  ctx.StepSeconds(0.4f);
+  Tap("Canvas/Play/PauseControl/PausePopup/Continue");
+  ctx.StepSeconds(0.4f);
+  EXPECT_FALSE(game->IsGamePause());
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+
+  Tap("Canvas/Play/PauseControl/Pause");
+  ctx.StepSeconds(0.4f);
+  Tap("Canvas/Play/PauseControl/PausePopup/Exit");
+  ctx.StepSeconds(2.0f);  // the slide, then the reload behind the cover
+  EXPECT_FALSE(game->IsGameStarted());
+  EXPECT_EQ(ActiveName(), "Menu");
+  EXPECT_FALSE(Obj("Canvas/Fade/Cover")->activeSelf());
+}
+
+TEST_F(InterfaceInSceneTest, UpgradesPopupOpensAndClosesFromTheMenu) {
+  Tap("Canvas/Menu/Main/Upgrade");
+  ctx.StepSeconds(0.4f);
+  EXPECT_TRUE(Obj("Canvas/Menu/Upgrades")->activeSelf());
+  EXPECT_NEAR(Obj("Canvas/Menu/Upgrades")->transform()->localPosition().x, 0.0f, 1e-3f);
+  Tap("Canvas/Menu/Upgrades/Card/Close");
+  ctx.StepSeconds(0.4f);
+  EXPECT_FALSE(Obj("Canvas/Menu/Upgrades")->activeSelf());
+  EXPECT_FALSE(game->IsGameStarted());  // the taps did not reach the play button
+}
+
+TEST_F(InterfaceInSceneTest, LoseThenRestartAndTheLastStageWinThenNext) {
+  game->StartGame();
+  ctx.StepSeconds(0.5f);
+  game->GameLose();
+  ctx.StepSeconds(1.1f);
+  EXPECT_EQ(ActiveName(), "Lose");
+  Tap("Canvas/Lose/Card/Restart");
+  ctx.StepSeconds(1.5f);
+  EXPECT_EQ(ActiveName(), "Menu");
+
+  game->StartGame();
+  ctx.StepSeconds(0.5f);
+  BaseCore::Events::GameWin(true);  // as the controller does after the level's last stage
+  ctx.StepSeconds(1.0f);  // the 0.5 s wait, then the pop-up's drop-in
+  EXPECT_EQ(ActiveName(), "Win");
+  Tap("Canvas/Win/Popup/Next");
+  EXPECT_TRUE(game->IsReloading());
+}
+
+}  // namespace
