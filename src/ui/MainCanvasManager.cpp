@@ -1,8 +1,11 @@
 #include "ui/MainCanvasManager.h"
 
+#include <utility>
+
 #include "core/Controllers.h"
 #include "core/Events.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/Transform.h"
@@ -24,8 +27,12 @@ void MainCanvasManager::Reflect(Engine::ClassBuilder<MainCanvasManager>& b) {
 
 void MainCanvasManager::Awake() {
   BaseCore::Controllers::MainCanvas = this;
-  for (const Engine::Ref<Panel>* panel : {&_menuPanel, &_playPanel, &_losePanel, &_winPanel})
+  const std::pair<const char*, Engine::Ref<Panel>*> panels[] = {
+      {"_menuPanel", &_menuPanel}, {"_playPanel", &_playPanel}, {"_losePanel", &_losePanel}, {"_winPanel", &_winPanel}};
+  for (const auto& [field, panel] : panels) {
     if (Panel* p = panel->Get()) p->Initialize(this);
+    else Engine::Log::Warning("MainCanvasManager on '" + gameObject()->Path() + "': " + field + " is not set");
+  }
 }
 
 void MainCanvasManager::OnEnable() {

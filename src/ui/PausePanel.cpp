@@ -2,6 +2,7 @@
 
 #include "core/Controllers.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/tween/Tween.h"
@@ -17,6 +18,11 @@ void PausePanel::Reflect(Engine::ClassBuilder<PausePanel>& b) {
       .Method("PauseGame", &PausePanel::PauseGame)
       .Method("Continue", &PausePanel::Continue)
       .Method("ExitGame", &PausePanel::ExitGame);
+}
+
+void PausePanel::Awake() {
+  if (!_pausePopupGO)
+    Engine::Log::Warning("PausePanel on '" + gameObject()->Path() + "': _pausePopupGO is not set; pausing is off");
 }
 
 void PausePanel::OnApplicationPause(bool paused) {

@@ -26,6 +26,7 @@ class PausePanel : public UI::Panel {
   void ExitGame() { SetPause(false, true); }
   void SetPause(bool pause, bool exitGame);
 
+  void Awake() override;
   void OnApplicationPause(bool paused) override;
 
   static void Reflect(Engine::ClassBuilder<PausePanel>& b);

@@ -27,6 +27,12 @@ void UpgradeButton::Reflect(Engine::ClassBuilder<UpgradeButton>& b) {
       .Method("OnClick", &UpgradeButton::OnClick);
 }
 
+void UpgradeButton::Awake() {
+  if (!_upgrade || !_currency)
+    Engine::Log::Warning("UpgradeButton on '" + gameObject()->Path() + "': " + (_upgrade ? "_currency" : "_upgrade") +
+                         " is not set; the button stays idle");
+}
+
 void UpgradeButton::OnEnable() {
   if (_currency) _currency->onUpdate().Subscribe(this, &UpgradeButton::UpdateVisuals);
   UpdateVisuals(0, 0);

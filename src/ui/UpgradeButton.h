@@ -20,6 +20,7 @@ class UpgradeButton : public Engine::Component {
   Engine::Ref<Engine::GameObject> _enablebGO;
   Engine::Ref<Engine::GameObject> _disabledGO;
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   // Handler of the currency's onUpdate (arguments not used).

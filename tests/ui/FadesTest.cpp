@@ -9,6 +9,7 @@
 #include "core/GameTestContext.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/render/Draw2D.h"
@@ -44,12 +45,16 @@ const char* kScene = R"({"objects": [{"name": "Canvas", "components": [{"type": 
 class FadesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Log::SetQuiet(true);  // a canvas manager without panels says so
     ctx.Load(kScene);
     fade = Controllers::FadeScreen.Get();
     ASSERT_NE(fade, nullptr);
     Time::SetTimeScale(0);
   }
-  void TearDown() override { Time::SetTimeScale(1); }
+  void TearDown() override {
+    Time::SetTimeScale(1);
+    Log::SetQuiet(false);
+  }
   GameObject* Obj(const char* path) { return ctx.scene().Find(std::string("Canvas/") + path); }
   Image* Img(const char* path) { return Obj(path)->GetComponent<Image>(); }
   float Alpha(const char* path) { return Img(path)->color.a; }
