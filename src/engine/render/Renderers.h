@@ -94,7 +94,8 @@ class SpriteRenderer : public Component {
 // changed, and reuses its buffers, so it does not allocate once warm.
 class TextLabel : public Component {
  public:
-  Font* font = nullptr;  // null: the "Main" font
+  std::string initialText;  // designer data "text": shown from Awake until SetText
+  Font* font = nullptr;      // null: the "Main" font
   float fontSize = 0.5f;
   Color color;
   TextAlign alignment = TextAlign::MiddleCenter;
@@ -127,9 +128,6 @@ class TextLabel : public Component {
   TextAlign _laidAlign = TextAlign::MiddleCenter;
   float _laidW = -1, _laidH = -1;
 
- public:
-  // Designer data sets the initial text through this field.
-  std::string initialText;
 };
 
 }  // namespace Engine
