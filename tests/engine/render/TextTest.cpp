@@ -5,6 +5,8 @@
 #include "engine/Assets.h"
 #include "engine/render/Draw2D.h"
 #include "engine/render/DrawList2D.h"
+#include "engine/GameObject.h"
+#include "engine/render/Renderers.h"
 #include "engine/render/RichText.h"
 
 using namespace Engine;
@@ -193,6 +195,33 @@ TEST_F(TextLayoutTest, NineSliceKeepsBordersAndFillCutsFromTheLeft) {
   list.Clear();
   Draw2D::SpriteQuad(&s, q, Color::White(), 0);
   EXPECT_EQ(list.quadCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextLayoutTest, WorldLabelsCentreOnTheirObjectAndRelayoutOnlyOnChange) {
+  ctx.Load(R"({"objects": [{"name": "Block", "components": [
+    {"type": "TextLabel", "text": "12.3K", "fontSize": 0.5, "alignment": "MiddleCenter"}]}]})");
+  auto* label = ctx.scene().Find("Block")->GetComponent<TextLabel>();
+  EXPECT_EQ(label->text(), "12.3K");
+  const TextLayout& l = label->layout();
+  ASSERT_EQ(l.glyphs.size(), 5u);
+  Vec2 mn(1e9f), mx(-1e9f);
+  for (const PlacedGlyph& g : l.glyphs) mn = glm::min(mn, g.min), mx = glm::max(mx, g.max);
+  EXPECT_NEAR((mn.x + mx.x) * 0.5f, 0, 0.05f);  // centred on the object
+  EXPECT_NEAR((mn.y + mx.y) * 0.5f, 0, 0.1f);
+  EXPECT_LT(mx.y - mn.y, 0.5f);                 // a line is at most fontSize tall
+  const PlacedGlyph* first = l.glyphs.data();
+  label->SetText("12.3K");
+  EXPECT_EQ(label->layout().glyphs.data(), first);
+  label->SetText("7");
+  EXPECT_EQ(label->layout().glyphs.size(), 1u);
+  EXPECT_EQ(label->layout().glyphs.data(), first);  // same buffer, no reallocation
+  label->alignment = TextAlign::MiddleLeft;
+  label->width = 2;
+  EXPECT_NEAR(label->layout().glyphs[0].min.x, -1, 0.05f);  // left edge of the 2-unit box
 }
 
 }  // namespace
