@@ -41,7 +41,8 @@ class NullRenderer : public Renderer {
   void Shutdown() override {
     if (!_runtime.options().screenshot.empty())
       Log::Warning("--screenshot " + _runtime.options().screenshot +
-                   ": no picture without a window (use SDL_VIDEODRIVER=offscreen instead of --headless)");
+                   ": no picture without a window (SDL_VIDEODRIVER=offscreen draws without a display; "
+                   "--headless never draws)");
   }
 
  private:
