@@ -41,10 +41,11 @@ class ButtonsTest : public ::testing::Test, protected TestKit::EconomyFixture {
   }
   void TearDown() override { Time::SetTimeScale(1); }
 
-  // A wide springy button (300 x 100) counting its clicks and long presses.
-  BlobButton* MakeBlob(const std::string& fields = "") {
+  // A springy button (wide by default: 300 x 100) counting its clicks and
+  // long presses.
+  BlobButton* MakeBlob(const std::string& fields = "", const char* size = "[300, 100]") {
     context->Load(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-      {"name": "Blob", "components": [{"type": "RectTransform", "sizeDelta": [300, 100]}, {"type": "Image"},
+      {"name": "Blob", "components": [{"type": "RectTransform", "sizeDelta": )" + std::string(size) + R"(}, {"type": "Image"},
         {"type": "BlobButton")" + fields + R"(}]}]}]})");
     BlobButton* b = context->scene().Find("Canvas/Blob")->GetComponent<BlobButton>();
     b->onClick.AddListener([this] { ++clicks; });
@@ -113,7 +114,7 @@ TEST_F(ButtonsTest, InputsOffIgnoresPressAndClickButNotRelease) {
   EXPECT_EQ(b->needScale(), 1.0f);
 }
 
-TEST_F(ButtonsTest, TheSpringSwellsAWideButtonLessAcrossAndFollowsItsClock) {
+TEST_F(ButtonsTest, TheSpringSwellsTheLongSideLessAndFollowsItsClock) {
   BlobButton* b = MakeBlob();
   context->Step(2);  // the first frame with a size measures the ratio
   b->OnPointerDown(e);
@@ -132,6 +133,18 @@ TEST_F(ButtonsTest, TheSpringSwellsAWideButtonLessAcrossAndFollowsItsClock) {
   context->StepSeconds(0.3f);
   EXPECT_EQ(b->currentScaleY(), before);
   EXPECT_NEAR(Scale(b).y, before, 1e-6f);
+
+  // A tall button (1:3) swells less upwards; the reduced height is the
+  // spring's own position.
+  Restart();
+  Time::SetTimeScale(1);
+  BlobButton* tall = MakeBlob("", "[100, 300]");
+  context->Step(2);
+  tall->OnPointerDown(e);
+  context->StepSeconds(0.5f);
+  EXPECT_GT(Scale(tall).x, 1.05f);
+  EXPECT_NEAR(Scale(tall).y, (Scale(tall).x - 1) / 3 + 1, 0.01f);
+  EXPECT_EQ(tall->currentScaleY(), Scale(tall).y);
 
   // Real-time spring: moves at time scale 0.
   Restart();
