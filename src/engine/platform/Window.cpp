@@ -107,9 +107,9 @@ void Window::SwapBuffers() {
   if (_window) SDL_GL_SwapWindow(_window);
 }
 
-void Window::SetPaused(bool paused) {
-  if (paused == _paused) return;
-  _paused = paused;
+void Window::Apply(FocusTracker::Change change) {
+  if (change == FocusTracker::Change::None) return;
+  bool paused = change == FocusTracker::Change::Pause;
   if (paused) _pointer.Cancel();
   _runtime.SendApplicationPause(paused);
 }
@@ -140,18 +140,17 @@ void Window::HandleEvent(const void* raw) {
           SDL_GL_GetDrawableSize(_window, &_drawW, &_drawH);
           Screen::SetSize(_drawW, _drawH);
           break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: _focusLost = true; break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: _focusLost = false; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: Apply(_focus.On(FocusTracker::Event::FocusLost)); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: Apply(_focus.On(FocusTracker::Event::FocusGained)); break;
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: _minimized = true; break;
+        case SDL_WINDOWEVENT_HIDDEN: Apply(_focus.On(FocusTracker::Event::Minimized)); break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN: _minimized = false; break;
+        case SDL_WINDOWEVENT_SHOWN: Apply(_focus.On(FocusTracker::Event::Restored)); break;
         default: break;
       }
-      SetPaused(_focusLost || _minimized);
       break;
-    case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
-    case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
+    case SDL_APP_WILLENTERBACKGROUND: Apply(_focus.On(FocusTracker::Event::Background)); break;
+    case SDL_APP_DIDENTERFOREGROUND: Apply(_focus.On(FocusTracker::Event::Foreground)); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.button != SDL_BUTTON_LEFT) break;

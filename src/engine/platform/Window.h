@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/Module.h"
+#include "engine/platform/FocusTracker.h"
 #include "engine/platform/PointerRouter.h"
 
 struct SDL_Window;
@@ -37,7 +38,7 @@ class Window : public Module {
  private:
   bool Open();
   void ApplySettings();
-  void SetPaused(bool paused);
+  void Apply(FocusTracker::Change change);
   void HandleEvent(const void* sdlEvent);
 
   Runtime& _runtime;
@@ -46,7 +47,7 @@ class Window : public Module {
   int _drawW = 0, _drawH = 0;
   int _appliedVSync = -99;
   int _appliedSleep = -99;
-  bool _focusLost = false, _minimized = false, _paused = false;
+  FocusTracker _focus;
   PointerRouter _pointer;
 };
 

@@ -1,4 +1,5 @@
-// Mouse and touch become one primary pointer: counted once, first finger only.
+// Platform events: mouse and touch become one primary pointer (counted once,
+// first finger only), and focus changes pause and resume the app once each.
 #include <gtest/gtest.h>
 
 #include "engine/Input.h"
@@ -69,6 +70,34 @@ TEST_F(PointerRouterTest, OnlyTheFirstFingerAndNoMouseWhileItIsDown) {
   Input::BeginFrame();
   EXPECT_TRUE(Input::GetPointerUp());
   EXPECT_EQ(Input::pointerPosition(), Vec2(120, 100));
+}
+
+}  // namespace
+
+#include "engine/platform/FocusTracker.h"
+
+namespace {
+
+TEST(FocusTracker, PausesOnceAndResumesOnlyWhenFocusAndWindowAreBack) {
+  using E = FocusTracker::Event;
+  using C = FocusTracker::Change;
+  FocusTracker f;
+  struct Step {
+    E event;
+    C expected;
+  } steps[] = {
+      {E::Restored, C::None},      // shown at start: nothing to resume
+      {E::FocusLost, C::Pause},
+      {E::Minimized, C::None},     // already paused: no second pause
+      {E::FocusGained, C::None},   // still minimised
+      {E::Restored, C::Resume},
+      {E::FocusGained, C::None},   // repeated events change nothing
+      {E::Background, C::Pause},   // a phone app sent away
+      {E::FocusGained, C::None},
+      {E::Foreground, C::Resume},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(f.On(steps[i].event), steps[i].expected) << "step " << i;
+  EXPECT_FALSE(f.paused());
 }
 
 }  // namespace
