@@ -10,7 +10,7 @@
 // and says so in the "gl" counter and on stderr.
 //
 // BM_BurstFrame times the burst frame (the 40 Split calls and the tick after
-// them) and counts the heap allocations in it: operator new (our code and
+// them; split_ms is the calls alone) and counts the heap allocations in it: operator new (our code and
 // the standard library) and Bullet's own aligned allocations separately.
 // BM_FramesAfterBurst times each of the 300 frames after a burst; the mean is
 // Google Benchmark's time, p99 and allocations per frame are counters.
@@ -34,6 +34,7 @@
 #include "engine/Scene.h"
 #include "engine/Template.h"
 #include "engine/Transform.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "game/voxel/BlockBuilder.h"
 #include "game/voxel/BlockSplitter.h"
@@ -170,10 +171,12 @@ struct VoxelScene {
 void BM_BurstFrame(benchmark::State& state) {
   VoxelScene v;
   long allocs = 0, bulletAllocs = 0, cubes = 0, bursts = 0;
+  double splitMs = 0;
   for (auto _ : state) {
     const long a0 = g_allocations.load(), b0 = g_bulletAllocations.load();
     const auto t0 = Clock::now();
     v.Burst();
+    splitMs += MsSince(t0);
     v.Frame();
     state.SetIterationTime(MsSince(t0) / 1000.0);
     allocs += g_allocations.load() - a0;
@@ -187,6 +190,7 @@ void BM_BurstFrame(benchmark::State& state) {
   }
   const double n = static_cast<double>(std::max(1L, bursts));
   state.counters["cubes"] = static_cast<double>(cubes) / n;
+  state.counters["split_ms"] = splitMs / n;  // the Split calls alone, before the tick
   state.counters["allocs"] = static_cast<double>(allocs) / n;
   state.counters["bullet_allocs"] = static_cast<double>(bulletAllocs) / n;
   state.counters["gl"] = v.gl ? 1 : 0;
@@ -198,6 +202,9 @@ void BM_FramesAfterBurst(benchmark::State& state) {
   std::vector<double> times;
   times.reserve(4096);
   long allocs = 0, bulletAllocs = 0;
+  // Flight (the first second) against the rest, when cubes lie and sleep.
+  double flightMs = 0, restMs = 0;
+  long flightFrames = 0, restFrames = 0, awakeAfterFlight = 0, awakeAtEnd = 0;
   int frame = kFramesAfter;
   for (auto _ : state) {
     if (frame == kFramesAfter) {
@@ -217,7 +224,16 @@ void BM_FramesAfterBurst(benchmark::State& state) {
     state.SetIterationTime(ms / 1000.0);
     times.push_back(ms);
     ++frame;
+    if (frame <= 60) flightMs += ms, ++flightFrames;
+    else restMs += ms, ++restFrames;
+    if (frame == 60) awakeAfterFlight += PhysicsWorld::Current()->activeBodyCount();
+    if (frame == kFramesAfter) awakeAtEnd += PhysicsWorld::Current()->activeBodyCount();
   }
+  const double bursts = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations() / kFramesAfter));
+  state.counters["flight_ms"] = flightFrames ? flightMs / static_cast<double>(flightFrames) : 0;
+  state.counters["rest_ms"] = restFrames ? restMs / static_cast<double>(restFrames) : 0;
+  state.counters["awake_1s"] = static_cast<double>(awakeAfterFlight) / bursts;
+  state.counters["awake_5s"] = static_cast<double>(awakeAtEnd) / bursts;
   std::sort(times.begin(), times.end());
   const double n = static_cast<double>(std::max<size_t>(1, times.size()));
   state.counters["p99_ms"] = times.empty() ? 0 : times[std::min(times.size() - 1, times.size() * 99 / 100)];

@@ -1,6 +1,8 @@
 // Cube records of voxel bodies, the burst into loose cubes and the cleaner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/RixPool.h"
 #include "core/GameTestContext.h"
 #include "engine/Assets.h"
@@ -132,6 +134,37 @@ TEST_F(VoxelSceneTest, CleanerBudgetAndTheLifeOfASmallCube) {
   pass();
   EXPECT_NE(probe->parent(), cubes);
   EXPECT_FALSE(probe->gameObject()->activeSelf());  // back in the pool, not destroyed
+}
+
+// The loose cube as designed: a block burst next to a wall lands on the
+// track and stays inside the wall, and cubes pass through each other, so
+// after the burst none rests on another (all lie at one cube's height).
+TEST(VoxelBurstTest, CubesLandOnTheTrackInsideTheWallsWithoutStacking) {
+  TestKit::GameTestContext ctx;
+  ctx.Load(R"({"objects": [
+    {"name": "Pool", "components": [{"type": "RixPool", "templateDatas": [{"template": "voxel/LooseCube", "initPoolSize": 125}]}]},
+    {"name": "Cubes"},
+    {"name": "Track", "layer": "Track", "position": [0, -0.1, 0], "scale": [7, 0.2, 20], "components": [{"type": "BoxCollider"}]},
+    {"name": "Wall", "layer": "Walls", "position": [3.65, 1.5, 0], "scale": [0.3, 3, 20], "components": [{"type": "BoxCollider"}]},
+    {"name": "Block", "position": [3, 0, 0], "components": [
+      {"type": "BlockBuilder"}, {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"}]}]})");
+  Engine::Transform* cubes = ctx.scene().Find("Cubes")->transform();
+  BlockSplitter::FallbackCubesParent = cubes;
+  Engine::GameObject* block = ctx.scene().Find("Block");
+  block->GetComponent<BlockBuilder>()->InitCount(125, nullptr);
+  // Hit on the inner side, so the burst throws cubes at the wall.
+  block->GetComponent<BlockSplitter>()->Split(Vec3(2.6f, 0.3f, 0), 1.5f, 2, Engine::Color(1, 1, 1, 1), 1.0f);
+  ASSERT_EQ(cubes->children().size(), 125u);
+  ctx.StepSeconds(4);
+  float highest = 0, rightmost = -10;
+  for (Engine::Transform* t : cubes->children()) {
+    highest = std::max(highest, t->position().y);
+    rightmost = std::max(rightmost, t->position().x);
+    EXPECT_GT(t->position().y, 0.0f) << "a cube fell through the track";
+  }
+  EXPECT_LT(highest, 0.15f);  // a cube on top of another would sit at about 0.2
+  EXPECT_LT(rightmost, 3.5f);  // the wall's inner face
+  BlockSplitter::FallbackCubesParent.Reset();
 }
 
 }  // namespace
