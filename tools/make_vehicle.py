@@ -161,8 +161,8 @@ def tread(side):
     kids.append(node("Belt", children=belt))
     # Track marks from the rear of the tread.
     kids.append(node("Mark", (x, 0.03, -6.5 * C), components=[{
-        "type": "TrailRenderer", "material": "TrackMark", "time": 1.4, "startWidth": 0.16, "endWidth": 0.13,
-        "startColor": [0.1, 0.11, 0.14, 0.55], "endColor": [0.1, 0.11, 0.14, 0.0],
+        "type": "TrailRenderer", "material": "TrackMark", "time": 1.1, "startWidth": 0.15, "endWidth": 0.12,
+        "startColor": [0.12, 0.13, 0.16, 0.45], "endColor": [0.12, 0.13, 0.16, 0.0],
         "minVertexDistance": 0.2, "maxPoints": 48}]))
     return node(name, children=kids)
 
@@ -189,11 +189,11 @@ def front_cannons():
     colors = FRONT["_bulletColorOnLevel"]
     levels = []
     specs = [  # (barrels as (x, y), barrel length, width, mantlet size)
-        ([(0, 0)], 0.33, 0.11, (0.26, 0.18, 0.08)),
-        ([(0, 0)], 0.48, 0.12, (0.30, 0.20, 0.10)),
-        ([(-0.1, 0), (0.1, 0)], 0.44, 0.11, (0.40, 0.20, 0.10)),
-        ([(-0.15, 0), (0, 0.02), (0.15, 0)], 0.5, 0.11, (0.50, 0.22, 0.12)),
-        ([(-0.085, -0.065), (0.085, -0.065), (-0.085, 0.075), (0.085, 0.075)], 0.6, 0.12, (0.48, 0.34, 0.14)),
+        ([(0, 0)], 0.39, 0.13, (0.30, 0.2, 0.1)),
+        ([(0, 0)], 0.52, 0.15, (0.36, 0.22, 0.12)),
+        ([(-0.11, 0), (0.11, 0)], 0.48, 0.13, (0.44, 0.22, 0.12)),
+        ([(-0.16, 0), (0, 0.02), (0.16, 0)], 0.52, 0.13, (0.54, 0.24, 0.13)),
+        ([(-0.09, -0.07), (0.09, -0.07), (-0.09, 0.08), (0.09, 0.08)], 0.63, 0.14, (0.52, 0.36, 0.15)),
     ]
     for level, (barrels, length, width, mantlet) in enumerate(specs):
         kids = [cube("Mantlet", (0, 0, mantlet[2] / 2), mantlet, DARK, GUN_LIGHT)]
@@ -308,7 +308,7 @@ def shield_models():
         dome = node("Dome", (0, 0.05, 0), scale=(2 * radius + 0.1, 1.9 + 0.1 * level, 2 * radius + 0.1), components=[
             {"type": "MeshRenderer", "mesh": "Sphere", "material": SHIELD, "castShadows": False,
              "receiveShadows": False},
-            {"type": "RendererColor", "color": [0.45, 0.85, 1.0, 0.12 + 0.05 * level]}])
+            {"type": "RendererColor", "color": [0.45, 0.85, 1.0, 0.16 + 0.06 * level]}])
         levels.append(node("Level%d" % level, active=False, children=[node("Spin", children=spin), dome]))
     return node("Shield", components=[{"type": "SimpleAnimation", "clip": "ShieldSpin", "playAutomatically": True}],
                 children=levels)
@@ -559,7 +559,7 @@ def model_only(levels, position):
 
 def showcase():
     objects = [
-        node("Main Camera", (0, 9.8, -8.4), (40, 0, 0), components=[
+        node("Main Camera", (0, 13.5, -5.2), (56, 0, 0), components=[
             {"type": "Camera", "fieldOfView": 52, "farClipPlane": 120, "backgroundColor": "#8EC5E8"}]),
         node("Sun", (0, 10, 0), (50, 35, 0), components=[
             {"type": "Light", "color": "#FFF4E0", "intensity": 0.9, "ambientColor": "#7C8799", "shadowDistance": 40,
@@ -569,7 +569,7 @@ def showcase():
     ]
     objects[2]["scale"], objects[3]["scale"] = [60, 1, 80], [7.6, 0.2, 60]
     # Column x, row z; the vehicle in slot n shows level n of every group (clamped to the group's top).
-    slots = [(-1.85, 0.0), (1.85, 0.0), (-1.85, 3.6), (1.85, 3.6), (-1.85, 7.2), (1.85, 7.2)]
+    slots = [(-1.75, 0.0), (1.75, 0.0), (-1.75, 4.2), (1.75, 4.2), (-1.75, 8.4), (1.75, 8.4)]
     tops = {"front": FRONT["_maxLevel"], "side": SIDE["_maxLevel"], "laser": LASER["_maxLevel"],
             "drones": DRONES["_maxLevel"], "shield": SHIELD_BONUS["_maxLevel"]}
     for n, (x, z) in enumerate(slots):
@@ -585,7 +585,7 @@ def showcase():
         animate = n % 2 == 1
         v["components"][0]["defaultState"] = "Run" if animate else "Idle"
         objects.append(v)
-        objects.append(node("Label%d" % n, (x, 0.02, z - 1.55), (90, 0, 0), components=[
+        objects.append(node("Label%d" % n, (x, 0.02, z - 1.75), (90, 0, 0), components=[
             {"type": "TextLabel", "text": label, "fontSize": 0.42, "color": "#FFFFFF"}]))
     objects.append(node("Caption", components=[
         {"type": "ScreenText", "text": "<b>vehicle</b> <color=#FFD54A>every weapon level</color>", "fontSize": 34,
