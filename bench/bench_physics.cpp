@@ -21,6 +21,8 @@
 
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
+#include "engine/Template.h"
+#include "engine/Assets.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -98,11 +100,12 @@ struct EngineCubes {
     track->AddComponent<BoxCollider>()->SetSize(Vec3(200, 1, 200));
     GameObject* parent = scene.CreateObject("CubesParent");
     starts = Starts(n);
+    // The loose-cube template, as the pool instantiates it.
+    TemplateRef cube(Assets::AddTemplate("BenchCube", R"({"name": "Cube", "layer": "Cubes", "components": [
+        {"type": "BoxCollider", "size": [0.2, 0.2, 0.2]}, {"type": "Rigidbody", "mass": 1}]})"));
     for (int i = 0; i < n; ++i) {
-      GameObject* c = scene.CreateObject("Cube", parent->transform());
-      c->SetLayer(kCubesLayer);
-      c->AddComponent<BoxCollider>()->SetSize(Vec3(kCube));
-      bodies.push_back(c->AddComponent<Rigidbody>());
+      GameObject* c = Instantiate(cube, parent->transform());
+      bodies.push_back(c->GetComponent<Rigidbody>());
       cubes.push_back(c);
     }
     // As from the pool: switched off once and taken again.
@@ -123,6 +126,11 @@ struct EngineCubes {
     state.SetItemsProcessed(state.iterations() * n);
   }
 
+  ~EngineCubes() {
+    rt.scene().DestroyAll();
+    Assets::UnloadAll();
+  }
+
   int n;
   Runtime rt;
   PhysicsWorld* world;
@@ -133,8 +141,11 @@ struct EngineCubes {
 
 void BM_EngineLooseCubes(benchmark::State& state) {
   EngineCubes e(static_cast<int>(state.range(0)));
+  // One untimed burst first: Bullet's pools and our buffers reach their
+  // working size, so the count of allocations below is the steady state's.
   e.Burst();
-  e.world->FixedStep(kDt);
+  for (int i = 0; i < kBurstSteps; ++i) e.world->FixedStep(kDt);
+  e.Burst();
   int step = 0;
   long allocations = g_allocations;
   for (auto _ : state) {
@@ -234,7 +245,8 @@ struct RawCubes {
 void BM_RawBulletCubes(benchmark::State& state) {
   RawCubes r(static_cast<int>(state.range(0)));
   r.Burst();
-  r.world.stepSimulation(kDt, 0, kDt);
+  for (int i = 0; i < kBurstSteps; ++i) r.world.stepSimulation(kDt, 0, kDt);
+  r.Burst();
   int step = 0;
   for (auto _ : state) {
     if (++step % kBurstSteps == 0) {
