@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes assets/scenes/RenderDemo.json: the scene that shows the renderer's
 look (lit track, a few hundred cubes, labelled blocks, a sprite, particles,
-screen text). Run from the repository root; the output is committed."""
+screen text) and a row of voxel blocks that burst into pooled physical cubes
+half a second in. Run from the repository root; the output is committed."""
 import json
 import math
 import random
@@ -30,11 +31,17 @@ objects.append(node("Main Camera", (0, 7.5, -8.5), (32, 0, 0), tag="MainCamera",
 objects.append(node("Sun", (0, 10, 0), (50, 40, 0), components=[
     {"type": "Light", "color": "#FFF4E0", "intensity": 0.9, "ambientColor": "#7C8799", "shadowDistance": 50, "shadowStrength": 0.6}]))
 
-# The track: a long slab with bright edges on grass.
-objects.append(cube("Ground", (0, -0.6, 40), (80, 1, 140), "Ground"))
-objects.append(cube("Track", (0, -0.1, 40), (7, 0.2, 120), "Track"))
-objects.append(cube("EdgeLeft", (-3.6, 0.05, 40), (0.3, 0.3, 120), "TrackEdge"))
-objects.append(cube("EdgeRight", (3.6, 0.05, 40), (0.3, 0.3, 120), "TrackEdge"))
+def solid(n, layer):
+    n["components"].append({"type": "BoxCollider"})
+    n["layer"] = layer
+    return n
+
+# The track: a long slab with bright edges on grass; loose cubes land on it
+# and bounce off the edges.
+objects.append(solid(cube("Ground", (0, -0.6, 40), (80, 1, 140), "Ground"), "Default"))
+objects.append(solid(cube("Track", (0, -0.1, 40), (7, 0.2, 120), "Track"), "Track"))
+objects.append(solid(cube("EdgeLeft", (-3.6, 0.05, 40), (0.3, 0.3, 120), "TrackEdge"), "Walls"))
+objects.append(solid(cube("EdgeRight", (3.6, 0.05, 40), (0.3, 0.3, 120), "TrackEdge"), "Walls"))
 for i in range(0, 120, 4):
     objects.append(cube("Stripe%d" % i, (0, 0.005, i - 18), (0.15, 0.02, 1.6), "TrackEdge"))
 
@@ -65,9 +72,10 @@ for row in range(2):
         label = {"name": "Label", "position": [0, 0, -0.51], "components": [
             {"type": "TextLabel", "text": labels[k], "fontSize": 0.55, "color": "#FFFFFF"}]}
         label["scale"] = [1 / 1.5, 1 / 1.5, 1]  # undo the block's scale for the text
-        objects.append(node("Block%d" % k, (x, 0.75, z), (0, 0, 0), (1.5, 1.5, 1.5), components=[
+        block = node("Block%d" % k, (x, 0.75, z), (0, 0, 0), (1.5, 1.5, 1.5), components=[
             {"type": "MeshRenderer", "mesh": "Cube", "material": "Blocks"},
-            {"type": "RendererColor", "color": colors[k]}], children=[label]))
+            {"type": "RendererColor", "color": colors[k]}], children=[label])
+        objects.append(solid(block, "Blocks"))
 
 # Loose cubes scattered over the track, as after a burst.
 for i in range(260):
@@ -80,10 +88,25 @@ for i in range(260):
     objects.append(cube("Loose", (round(x, 3), round(y, 3), round(z, 3)), (round(s, 3),) * 3, "Cubes",
                         random.choice(palette), (round(random.uniform(0, 90)), round(random.uniform(0, 90)), 0)))
 
+# Voxel blocks that burst as if shot, a little apart in time, into pooled
+# loose cubes of their own colour. The pool is warm for all of them.
+objects.append(node("Pool", components=[
+    {"type": "RixPool", "templateDatas": [{"template": "voxel/LooseCube", "initPoolSize": 700}]}]))
+objects.append(node("Cubes", components=[{"type": "CubesCleaner"}]))
+burst_colors = ["#F72585", "#FFCA3A", "#52D1DC", "#8AC926", "#FF924C", "#1982C4"]
+for i in range(6):
+    x = -2.5 + i * 1.0
+    model = cube("Model", (0, 0.375, 0), (0.75, 0.75, 0.75), "Blocks", burst_colors[i])
+    objects.append(node("VoxelBlock%d" % i, (x, 0, 2.0 + (i % 2) * 0.8), (0, 0, 0), components=[
+        {"type": "BlockBuilder"},
+        {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube", "_destroyAfterSplit": True},
+        {"type": "DemoBurst", "_delay": 0.5 + 0.08 * i, "_force": 1.25 + 0.05 * (i % 3), "_cubesParent": "Cubes"}],
+        children=[model]))
+
 # A sprite and a spark burst.
 objects.append(node("Coin", (2.6, 1.3, 2.0), components=[
     {"type": "SpriteRenderer", "sprite": "Star", "color": "#FFD54A", "billboard": True}]))
-objects.append(node("Sparks", (-2.3, 0.4, 1.5), (-90, 0, 0), components=[
+objects.append(node("Sparks", (-2.6, 0.4, -1.2), (-90, 0, 0), components=[
     {"type": "ParticleBurst", "shape": "Cube", "material": "Sparks", "startSize": 0.14, "endSize": 0.03,
      "minSpeed": 2, "maxSpeed": 4.5, "spreadAngle": 50, "gravity": 0.7, "minLifetime": 1.4, "maxLifetime": 2.4,
      "emissionRate": 40, "looping": True, "playOnAwake": True, "burstCount": 30}]))
