@@ -682,6 +682,11 @@ void GLRenderer::DrawShadowMap() {
   glDepthMask(GL_TRUE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
+  // Only faces turned to the light go into the map: half the triangles, and
+  // the software rasteriser pays per triangle.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
   const DepthProgram& prog = _instancing ? _depth : _depthSingle;
   glUseProgram(prog.id);
   glUniformMatrix4fv(prog.lightViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
