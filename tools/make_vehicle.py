@@ -421,7 +421,9 @@ def clips():
         curve("TreadR/Belt", [(0, (0, 0, 0)), (0.12, (0, 0, pitch))])]}
     out["DroneHover"] = {"length": 1.6, "loop": True, "curves": [
         curve("Hover", [(0, (0, 0, 0)), (0.8, (0, 0.07, 0)), (1.6, (0, 0, 0))],
-              [(0, (0, 0, -4)), (0.8, (0, 0, 4)), (1.6, (0, 0, -4))])]}
+              [(0, (0, 0, -4)), (0.8, (0, 0, 4)), (1.6, (0, 0, -4))])] + [
+        curve("Hover/Level%d/Rotor" % lv, rotation=[(0, (0, 0, 0)), (1.6, (0, 360 * 6, 0))])
+        for lv in range(DRONES["_maxLevel"] + 1)]}
     out["ShieldSpin"] = {"length": 6.0, "loop": True, "curves": [
         curve("Level%d/Spin" % lv, rotation=[(0, (0, 0, 0)), (6.0, (0, 360 * (1 if lv % 2 == 0 else -1), 0))])
         for lv in range(SHIELD_BONUS["_maxLevel"] + 1)]}

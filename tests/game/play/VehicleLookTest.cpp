@@ -176,4 +176,22 @@ TEST_F(VehicleLookTest, LevelUpBurstsPlayAndRemoveThemselves) {
   EXPECT_FALSE(player->_fireFX->activeSelf());
 }
 
+TEST(VehicleShowcaseTest, SceneLoadsWithEveryGroupAtItsTopLevel) {
+  // The showcase is built by the same generator as the vehicle; the last copy
+  // shows the top level of every group.
+  TestKit::GameTestContext ctx;
+  ctx.runtime().LoadScene("VehicleShowcase");
+  ctx.StepSeconds(0.5f);
+  Engine::GameObject* top = ctx.scene().Find("Vehicle5");
+  ASSERT_TRUE(top);
+  const char* shown[] = {"Turret/FrontCannons/Level4", "Base/Body/SideCannons/Level3", "Turret/LaserCannons/Level3",
+                         "Turret/DronesL/Hover/Level3", "Turret/DronesR/Hover/Level3", "Shield/Level3"};
+  for (const char* path : shown) {
+    Engine::GameObject* go = top->FindChild(path);
+    ASSERT_TRUE(go) << path;
+    EXPECT_TRUE(go->activeInHierarchy()) << path;
+  }
+  EXPECT_FALSE(top->FindChild("Turret/FrontCannons/Level3")->activeSelf());
+}
+
 }  // namespace
