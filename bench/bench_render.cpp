@@ -2,7 +2,9 @@
 // driver, software GL) as instanced batches, and the same cubes drawn with
 // one call per cube, so the batching gain is a measured ratio. A frame is a
 // whole runtime tick plus glFinish, with the shadow pass on (and, for 5 000
-// cubes, off: what LightController saves on weak devices).
+// cubes, off: what LightController saves on weak devices). The "tiny" rows
+// draw into a thumbnail window so that the submission cost, which batching
+// removes, is not hidden behind software rasterisation.
 //
 //   SDL_VIDEODRIVER=offscreen build/bench/bench_render
 #include <benchmark/benchmark.h>
@@ -25,8 +27,16 @@ void Frame(benchmark::State& state) {
   const int cubes = static_cast<int>(state.range(0));
   const bool instanced = state.range(1) != 0;
   const bool shadows = state.range(2) != 0;
+  const bool tiny = state.range(3) != 0;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   RuntimeOptions o;
+  if (tiny) {
+    // A thumbnail-sized window: the software rasteriser has almost nothing
+    // to fill, so what is left is the cost of submitting the draws, the
+    // part that batching saves (on a phone GPU it is most of it).
+    o.windowWidth = 54;
+    o.windowHeight = 96;
+  }
   o.fixedDt = 1.0f / 60.0f;
   o.dataDir = "/tmp/cubedrive-bench";
   Runtime rt(o);
@@ -73,15 +83,17 @@ void Frame(benchmark::State& state) {
 }
 
 BENCHMARK(Frame)
-    ->ArgNames({"cubes", "instanced", "shadows"})
-    ->Args({1000, 1, 1})
-    ->Args({1000, 0, 1})
-    ->Args({5000, 1, 1})
-    ->Args({5000, 0, 1})
-    ->Args({20000, 1, 1})
-    ->Args({20000, 0, 1})
-    ->Args({5000, 1, 0})
-    ->Args({5000, 0, 0})
+    ->ArgNames({"cubes", "instanced", "shadows", "tiny"})
+    ->Args({1000, 1, 1, 0})
+    ->Args({1000, 0, 1, 0})
+    ->Args({5000, 1, 1, 0})
+    ->Args({5000, 0, 1, 0})
+    ->Args({20000, 1, 1, 0})
+    ->Args({20000, 0, 1, 0})
+    ->Args({5000, 1, 0, 0})
+    ->Args({5000, 0, 0, 0})
+    ->Args({5000, 1, 0, 1})
+    ->Args({5000, 0, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 
