@@ -130,6 +130,11 @@ void Rigidbody::SetIsKinematic(bool value) {
   else ApplyProperties();
 }
 
+void Rigidbody::CatchUp() const {
+  if (_world && _inWorld && !_isKinematic && transform()->WorldStamp() != _syncedStamp)
+    _world->SyncBodyNow(const_cast<Rigidbody*>(this));
+}
+
 Vec3 Rigidbody::velocity() const { return _body ? FromBt(_body->getLinearVelocity()) : Vec3(0.0f); }
 Vec3 Rigidbody::angularVelocity() const { return _body ? FromBt(_body->getAngularVelocity()) : Vec3(0.0f); }
 
@@ -146,11 +151,13 @@ void Rigidbody::SetAngularVelocity(const Vec3& w) {
 }
 
 Vec3 Rigidbody::position() const {
+  CatchUp();
   if (_body && _inWorld) return FromBt(_body->getWorldTransform().getOrigin());
   return transform()->position();
 }
 
 Quat Rigidbody::rotation() const {
+  CatchUp();
   if (_body && _inWorld) return FromBt(_body->getWorldTransform().getRotation());
   return transform()->rotation();
 }
@@ -195,6 +202,7 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
 
 void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode) {
   if (!_body || _isKinematic) return;
+  CatchUp();
   btVector3 f = ToBt(force);
   btVector3 rel = ToBt(worldPoint) - _body->getCenterOfMassPosition();
   float m = _body->getMass();
@@ -227,6 +235,7 @@ void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
 void Rigidbody::AddExplosionForce(float force, const Vec3& center, float radius, float upwardsModifier,
                                   ForceMode mode) {
   if (!_body || _isKinematic) return;
+  CatchUp();
   btVector3 mn, mx;
   _body->getAabb(mn, mx);
   Vec3 lo = FromBt(mn), hi = FromBt(mx);

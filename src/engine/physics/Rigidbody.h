@@ -117,6 +117,9 @@ class Rigidbody final : public Component {
   friend struct RigidbodyMotion;
 
   void ApplyProperties();  // mass, damping, gravity, factors onto the Bullet body
+  // A dynamic body whose transform was moved (or scaled) since the last step
+  // takes that pose now, so forces aimed at it use where it really is.
+  void CatchUp() const;
   bool InWorld() const { return _inWorld; }
 
   float _mass = 1;

@@ -193,6 +193,13 @@ TEST_F(PhysicsTest, ExplosionPushesNearBodiesHarderAndIgnoresFarOnes) {
   EXPECT_EQ(bodies[2]->transform()->position(), Vec3(6, 0, 0));
   // Strength falls off linearly with the distance to the nearest point.
   EXPECT_NEAR(near / mid, (1 - 1.4f / 5) / (1 - 2.9f / 5), 0.05f);
+
+  // A cube just moved by its transform (a pooled cube placed for a burst)
+  // is pushed from where it now is, not from where the last step left it.
+  bodies[2]->transform()->SetPosition(Vec3(-1.5f, 0, 0));
+  bodies[2]->AddExplosionForce(500, Vec3(0), 5.0f);
+  ctx.Step(1);
+  EXPECT_LT(bodies[2]->velocity().x, -0.5f * near);
 }
 
 TEST_F(PhysicsTest, KinematicBodyMovedEachStepPushesDynamicOnes) {
