@@ -159,12 +159,16 @@ def tread(side):
     belt = [cube("Cleat", (x, 0.455, (k + 0.5) * C), (0.15, 0.03, 0.05), DARK, CLEAT, shadows=False)
             for k in range(-6, 6)]
     kids.append(node("Belt", children=belt))
-    # Track marks from the rear of the tread.
-    kids.append(node("Mark", (x, 0.03, -6.5 * C), components=[{
+    return node(name, children=kids)
+
+
+def track_mark(side):
+    """Marks from the rear of a tread. They hang on the root, not on the base, so
+    they stay and fade when the destroyed vehicle's base is hidden."""
+    return node("TrackMark" + ("L" if side < 0 else "R"), (4 * side * C, 0.03, -6.5 * C), components=[{
         "type": "TrailRenderer", "material": "TrackMark", "time": 1.1, "startWidth": 0.15, "endWidth": 0.12,
         "startColor": [0.12, 0.13, 0.16, 0.45], "endColor": [0.12, 0.13, 0.16, 0.0],
-        "minVertexDistance": 0.2, "maxPoints": 48}]))
-    return node(name, children=kids)
+        "minVertexDistance": 0.2, "maxPoints": 48}])
 
 
 # ---- Cannons: one model per level, index = level ----------------------------------------------
@@ -513,7 +517,7 @@ def vehicle(previous):
               "_animationController": ".",
               "_blockBuilders": ["Base/HullVoxels", "Base/TreadVoxelsL", "Base/TreadVoxelsR", "Turret/TurretVoxels"],
               "_cubesMaterials": [BODY, DARK, DARK, TOP],
-              "_trailRenderers": ["Base/TreadL/Mark", "Base/TreadR/Mark"],
+              "_trailRenderers": ["TrackMarkL", "TrackMarkR"],
               "_levelUpRedFX": "vehicle/LevelUpRed", "_levelUpBlueFX": "vehicle/LevelUpBlue"}
     components = [
         {"type": "Rigidbody", "mass": 5, "useGravity": False, "isKinematic": True, "drag": 0, "angularDrag": 0},
@@ -535,7 +539,8 @@ def vehicle(previous):
             if ch.get("name") == "Bonuses":
                 bonuses = ch
     return {"name": "Player", "tag": "Player", "layer": "Player", "components": components,
-            "children": [base_node(), turret_node(), shield_models(), bonuses, fire_fx()]}
+            "children": [base_node(), turret_node(), shield_models(), bonuses, fire_fx(), track_mark(-1),
+                         track_mark(1)]}
 
 
 def model_only(levels, position):

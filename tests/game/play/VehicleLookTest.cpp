@@ -17,6 +17,7 @@
 #include "engine/Transform.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Effects.h"
+#include "game/play/GameController.h"
 #include "game/play/Player.h"
 
 using namespace BaseCore;
@@ -174,6 +175,24 @@ TEST_F(VehicleLookTest, LevelUpBurstsPlayAndRemoveThemselves) {
   // The fire effect waits switched off until something lights it.
   ASSERT_TRUE(player->_fireFX.Get());
   EXPECT_FALSE(player->_fireFX->activeSelf());
+}
+
+TEST_F(VehicleLookTest, TrackMarksOutliveTheDestroyedBodyAndFade) {
+  Controllers::Game->StartGame();
+  ctx.StepSeconds(1.0f);
+  ASSERT_TRUE(player->IsActive());
+  ASSERT_EQ(player->_trailRenderers.size(), 2u);
+  for (const auto& trail : player->_trailRenderers) EXPECT_GT(trail->positionCount(), 2);
+  player->TakeDamage(1);
+  ctx.Step();
+  ASSERT_FALSE(player->_baseTransform->gameObject()->activeSelf());
+  for (const auto& trail : player->_trailRenderers) {
+    EXPECT_TRUE(trail->isActiveAndEnabled());
+    EXPECT_GT(trail->positionCount(), 2);  // still drawn behind the wreck
+  }
+  ctx.StepSeconds(2.0f);
+  // Faded: at most the one point under the wreck, which draws nothing.
+  for (const auto& trail : player->_trailRenderers) EXPECT_LE(trail->positionCount(), 1);
 }
 
 TEST(VehicleShowcaseTest, SceneLoadsWithEveryGroupAtItsTopLevel) {
