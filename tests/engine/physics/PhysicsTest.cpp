@@ -119,6 +119,28 @@ TEST_F(PhysicsTest, TriggerReachesTheBodyOfAChildCollider) {
   EXPECT_NEAR(car->transform()->position().z, 0.0f, 0.1f);  // the pose was written back
 }
 
+// Bullets fly by their transform with no body; a wall trigger must still see
+// them, but two solid static colliders passing through each other report
+// nothing.
+TEST_F(PhysicsTest, CollidersMovedByTheirTransformEnterStaticTriggers) {
+  GameObject* wall = Box("Wall", Vec3(3, 0, 0), Vec3(1, 4, 4), kWalls, true);
+  auto* wallCounter = wall->AddComponent<TriggerCounter>();
+  GameObject* block = Box("Block", Vec3(4.5f, 0, 2.25f), Vec3(1), kBlocks);  // on the bullet's path
+  auto* blockHits = block->AddComponent<CollisionCounter>();
+  GameObject* bullet = Box("Bullet", Vec3(0), Vec3(0.1f), kBlocks);
+  auto* bulletCounter = bullet->AddComponent<TriggerCounter>();
+  for (int i = 0; i < 60; ++i) {
+    bullet->transform()->Translate(Vec3(0.1f, 0, 0.05f));
+    ctx.Step(1);
+  }
+  EXPECT_EQ(wallCounter->count, 1);
+  EXPECT_EQ(bulletCounter->count, 1);
+  EXPECT_EQ(blockHits->count, 0);  // passed through the block's place without a body on either side
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Linecast(Vec3(0), Vec3(6, 0, 3), hit, LayerMask::Of(kBlocks)));
+  EXPECT_EQ(hit.gameObject(), block);  // the path did cross it
+}
+
 TEST_F(PhysicsTest, LinecastAndRaycastHonourMasksAndTriggers) {
   Box("Wall", Vec3(0, 0, 5), Vec3(1), kWalls);
   Box("Block", Vec3(0, 0, 10), Vec3(1), kBlocks);
