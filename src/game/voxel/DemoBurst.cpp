@@ -31,5 +31,5 @@ void DemoBurst::Update() {
   const Engine::MeshRenderer* renderer = gameObject()->GetComponentInChildren<Engine::MeshRenderer>();
   const Engine::Color color = renderer ? renderer->GetColor() : Engine::Color(1, 1, 1, 1);
   BlockSplitter* splitter = gameObject()->GetComponent<BlockSplitter>();
-  splitter->Split(transform()->TransformPoint(_hitPoint), _force, _radius, color, _spawnProb);
+  if (splitter) splitter->Split(transform()->TransformPoint(_hitPoint), _force, _radius, color, _spawnProb);
 }
