@@ -690,9 +690,15 @@ void PhysicsWorld::CollectContacts() {
     Collider* cb = ColliderOf(ob, first.m_index1);
     if (!ca || !cb || ca == cb) continue;
     uint64_t key = PairKey(ca->_proxyId, cb->_proxyId);
+    bool known = SetContains(_previousPairs, key);
+    if (!oa->isActive() && !ob->isActive() && oa->hasContactResponse() && ob->hasContactResponse()) {
+      // Asleep against something static: Bullet did not look at this pair,
+      // so it is exactly as it was (settled debris lands here).
+      if (known) SetInsert(_pairs, _pairCount, key);
+      continue;
+    }
     bool touching = false;
     for (int k = 0; k < n && !touching; ++k) touching = m->getContactPoint(k).getDistance() < 0;
-    bool known = SetContains(_previousPairs, key);
     // Once touching, a pair stays in contact while Bullet keeps points for
     // it, so a body resting on the track does not report again on every
     // wobble across zero distance.

@@ -255,6 +255,11 @@ TEST_F(PhysicsTest, BodiesFallLandAndReportCollisionOnce) {
   EXPECT_GT(cubeHits->last.GetContact(0).normal.y, 0.9f);  // from the ground up into the cube
   EXPECT_GT(cubeHits->last.relativeVelocity.y, 1.0f);      // the ground rushing up at it
   EXPECT_TRUE(rb->IsSleeping());
+  ctx.Step(30);  // asleep on the ground, and woken while still resting: no new entry
+  rb->WakeUp();
+  ctx.Step(5);
+  EXPECT_EQ(cubeHits->count, 1);
+  EXPECT_EQ(groundHits->count, 1);
   // Moving the transform teleports the body; it falls again from there.
   cube->transform()->SetPosition(Vec3(3, 2, 0));
   ctx.StepSeconds(2.0f);
