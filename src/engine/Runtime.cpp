@@ -185,7 +185,13 @@ int Runtime::Run() {
     last = frameStart;
     Tick(dt);
     simulated += dt;
-    _frameTimes.push_back(static_cast<float>((Now() - frameStart) * 1000.0));
+    // Kept for --stats only, and bounded: a long session must not grow
+    // without end (past the cap the oldest samples are overwritten).
+    if (_options.stats) {
+      const float ms = static_cast<float>((Now() - frameStart) * 1000.0);
+      if (_frameTimes.size() < kMaxFrameSamples) _frameTimes.push_back(ms);
+      else _frameTimes[_frameSampleCursor++ % kMaxFrameSamples] = ms;
+    }
     if (_options.frames >= 0 && Time::frameCount() >= _options.frames) _quit = true;
     double elapsed = _options.fixedDt > 0 ? simulated : Now() - startReal;
     if (_options.seconds >= 0 && elapsed >= _options.seconds) _quit = true;

@@ -78,7 +78,8 @@ class Runtime {
   // OnApplicationQuit to every component, then preferences saved; once.
   void SendApplicationQuit();
 
-  // Frame-time statistics (milliseconds of work per frame, without pacing).
+  // Frame-time statistics (milliseconds of work per frame, without pacing),
+  // recorded with --stats only.
   double FrameTimePercentile(double p) const;
   const std::vector<float>& frameTimes() const { return _frameTimes; }
 
@@ -94,7 +95,9 @@ class Runtime {
   bool _quit = false;
   bool _quitSent = false;
   int _exitCode = 0;
+  static constexpr size_t kMaxFrameSamples = 1 << 20;  // about 4.8 hours at 60 fps, 4 MB
   std::vector<float> _frameTimes;
+  size_t _frameSampleCursor = 0;
   Runtime* _previous = nullptr;
 };
 
