@@ -95,6 +95,10 @@ check "event log" 0 "$exe" --headless --frames 30 --fixed-dt 0.0166667 --data-di
 expect_in "event log has the sound switch" "$work/events.jsonl" '"event": "OnToggleSoundChanged", "args": [true]'
 expect_in "event log has the vibration switch" "$work/events.jsonl" '"event": "OnToggleVibraChanged", "args": [true]'
 
+# The bot presses play through the pointer: a run starts by itself.
+check "autoplay" 0 "$exe" --headless --autoplay --frames 240 --fixed-dt 0.0166667 --data-dir "$work/d6" --event-log "$work/bot.jsonl"
+expect_in "autoplay starts a run" "$work/bot.jsonl" '"event": "OnGameStarted"'
+
 # A damaged bank file is kept aside and the game runs; a good one is untouched.
 mkdir -p "$work/d-economy/data"
 printf '{"Currency.TotalCoins": {"Count": 10' > "$work/d-economy/data/Data.CurrencyDataCurrency.TotalCoins.json"
