@@ -638,12 +638,32 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 void PhysicsWorld::WriteBack() {
+  // Loose cubes share one parent: invert its pose once, not once per cube.
+  // The stamp check keeps this right when a moved body is itself a parent.
+  Transform* parent = nullptr;
+  uint64_t parentStamp = 0;
+  Mat4 toParent(1.0f);
+  Quat toParentRotation = Identity();
   for (Rigidbody* rb : _moved) {
     if (!rb) continue;
     rb->_movedIndex = -1;
     const btTransform& pose = rb->_motion->pose;
     Transform* t = rb->transform();
-    t->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    Vec3 p = FromBt(pose.getOrigin());
+    Quat q = FromBt(pose.getRotation());
+    Transform* up = t->parent();
+    if (!up) {
+      t->SetPositionAndRotation(p, q);
+    } else {
+      if (up != parent || up->WorldStamp() != parentStamp) {
+        parent = up;
+        parentStamp = up->WorldStamp();
+        toParent = glm::inverse(up->localToWorldMatrix());
+        toParentRotation = glm::inverse(up->rotation());
+      }
+      t->SetLocalPosition(Vec3(toParent * Vec4(p, 1.0f)));
+      t->SetLocalRotation(toParentRotation * q);
+    }
     rb->_syncedStamp = t->WorldStamp();
   }
   _moved.clear();
