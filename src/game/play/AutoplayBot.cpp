@@ -15,7 +15,9 @@
 #include "ui/BlobButton.h"
 #include "engine/ui/RectTransform.h"
 #include "game/play/CameraController.h"
+#include "engine/physics/Collider.h"
 #include "game/play/GameController.h"
+#include "game/play/Obstacle.h"
 #include "game/play/Player.h"
 
 namespace Game {
@@ -35,9 +37,40 @@ void AutoplayBot::Awake() {
   if (!rt || !rt->options().autoplay) SetEnabled(false);
 }
 
-float AutoplayBot::ChooseTargetX(float, float time) {
+void AutoplayBot::RefreshObstacles() {
+  _obstacles.clear();
+  Engine::Scene* scene = Engine::Scene::Current();
+  if (!scene) return;
+  for (Obstacle* o : scene->FindObjectsOfType<Obstacle>()) {
+    const auto* box = o->gameObject()->GetComponent<Engine::BoxCollider>();
+    if (!box) continue;
+    const Engine::Bounds b = box->bounds();
+    _obstacles.push_back({b.center.z, b.center.x - b.extents.x, b.center.x + b.extents.x});
+  }
+}
+
+float AutoplayBot::ChooseTargetX(float playerX, float time) {
   // A slow weave across the track: sweeps the blocks of every lane.
-  return std::sin(time * 0.6f) * _laneHalfWidth;
+  float target = std::sin(time * 0.6f) * _laneHalfWidth;
+  const Player* player = BaseCore::Controllers::Player.Get();
+  if (!player) return target;
+  const float z = player->BodyTransform()->position().z;
+  const Span* nearest = nullptr;
+  for (const Span& s : _obstacles)
+    // Until it is behind the vehicle's tail, not just past its centre.
+    if (s.z > z - 1.5f && s.z < z + _lookAhead && (!nearest || s.z < nearest->z)) nearest = &s;
+  if (!nearest) return target;
+  const float left = nearest->minX - _clearance, right = nearest->maxX + _clearance;
+  if (target > left && target < right) {
+    // Pass on the side with more room, or the nearer one when both fit.
+    const float roomLeft = left + _laneHalfWidth + 0.6f, roomRight = _laneHalfWidth + 0.6f - right;
+    if (roomLeft <= 0 && roomRight <= 0) return target;
+    if (roomLeft > 0 && (roomRight <= 0 || std::fabs(playerX - left) < std::fabs(playerX - right)))
+      target = left - 0.2f;
+    else
+      target = right + 0.2f;
+  }
+  return target;
 }
 
 void AutoplayBot::Update() {
@@ -51,6 +84,10 @@ void AutoplayBot::Update() {
   const GameController* game = BaseCore::Controllers::Game.Get();
   const Player* player = BaseCore::Controllers::Player.Get();
   const bool driving = game && game->IsGameStarted() && !game->IsGamePause() && player && player->IsActive();
+  if (driving && now >= _nextObstacleScan) {
+    RefreshObstacles();
+    _nextObstacleScan = now + 0.5f;
+  }
   if (driving) {
     Steer();
     return;

@@ -32,8 +32,11 @@ class AutoplayBot : public Engine::Component {
   void Awake() override;
   void Update() override;
 
-  // World x the vehicle should head for now.
+  // World x the vehicle should head for now: the weave, moved into the
+  // widest gap beside the nearest obstacle ahead.
   virtual float ChooseTargetX(float playerX, float time);
+  float _lookAhead = 14;       // world units ahead that count
+  float _clearance = 1.0f;     // half the vehicle's width plus a margin
 
   int clicks() const { return _clicks; }
 
@@ -43,6 +46,10 @@ class AutoplayBot : public Engine::Component {
   bool TryClickButton();
   void Steer();
   void ReleaseSteering();
+  void RefreshObstacles();
+  struct Span { float z, minX, maxX; };
+  std::vector<Span> _obstacles;  // reused
+  float _nextObstacleScan = 0;
 
   enum class Finger { Up, Clicking, Steering };
   Finger _finger = Finger::Up;

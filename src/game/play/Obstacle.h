@@ -1,0 +1,28 @@
+#pragma once
+// A dangerous thing on the track (a thorn, an enemy shot, a wall of spikes):
+// touching it destroys the vehicle unless it carries a shield, which then
+// loses a level and the obstacle's owner goes away (OnShieldContact).
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Reflection.h"
+
+namespace Game {
+
+class Obstacle : public Engine::Component {
+ public:
+  float _damage = 1;
+  Engine::Event<> OnShieldContact;
+
+  void OnTriggerEnter(Engine::Collider* other) override;
+
+  static void Reflect(Engine::ClassBuilder<Obstacle>& b) { b.Field("_damage", &Obstacle::_damage); }
+};
+
+// The end of the track: the vehicle entering it starts the boss fight.
+class Finish : public Engine::Component {
+ public:
+  void OnTriggerEnter(Engine::Collider* other) override;
+  static void Reflect(Engine::ClassBuilder<Finish>&) {}
+};
+
+}  // namespace Game

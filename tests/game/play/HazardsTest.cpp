@@ -1,0 +1,93 @@
+// Obstacles, the finish line and the destructor on the real scene.
+#include <gtest/gtest.h>
+
+#include "common/RixPool.h"
+#include "core/Controllers.h"
+#include "core/Events.h"
+#include "core/GameTestContext.h"
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/physics/Collider.h"
+#include "game/play/Destructor.h"
+#include "game/play/GameController.h"
+#include "game/play/Obstacle.h"
+#include "game/play/Player.h"
+
+using namespace BaseCore;
+
+namespace {
+
+class HazardsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx.runtime().LoadScene("Main");
+    ctx.StepSeconds(0.5f);
+    player = Controllers::Player.Get();
+    body = player->gameObject()->GetComponent<Engine::BoxCollider>();
+    Engine::GameObject* go = ctx.scene().CreateObject("Hazard");
+    obstacle = go->AddComponent<Game::Obstacle>();
+    finish = go->AddComponent<Game::Finish>();
+    Controllers::Game->StartGame();
+    ctx.StepSeconds(1.0f);
+    ASSERT_TRUE(player->IsActive());
+  }
+  TestKit::GameTestContext ctx;
+  Game::Player* player = nullptr;
+  Engine::BoxCollider* body = nullptr;
+  Game::Obstacle* obstacle = nullptr;
+  Game::Finish* finish = nullptr;
+};
+
+TEST_F(HazardsTest, ShieldTakesTheFirstObstacleAndTheSecondDestroys) {
+  int shieldContacts = 0;
+  obstacle->OnShieldContact.Subscribe(this, [&] { ++shieldContacts; });
+  Events::UpdateBonus(BonusType::Shield, -1, 1);
+  obstacle->OnTriggerEnter(body);
+  EXPECT_EQ(shieldContacts, 1);
+  EXPECT_TRUE(player->IsActive());
+  obstacle->OnTriggerEnter(body);
+  EXPECT_EQ(shieldContacts, 1);
+  EXPECT_FALSE(player->IsActive());
+  EXPECT_TRUE(Controllers::Game->IsLost());
+}
+
+TEST_F(HazardsTest, OnlyTheTaggedVehicleCounts) {
+  int bossStarts = 0;
+  Events::OnBossStart.Subscribe(this, [&] { ++bossStarts; });
+  // The vehicle's collider without its tag: neither the obstacle nor the finish react.
+  player->gameObject()->SetTag("Untagged");
+  obstacle->OnTriggerEnter(body);
+  finish->OnTriggerEnter(body);
+  EXPECT_TRUE(player->IsActive());
+  EXPECT_EQ(bossStarts, 0);
+  // A tagged collider without a Player component: neither.
+  Engine::GameObject* decoy = ctx.scene().CreateObject("Decoy");
+  decoy->SetTag("Player");
+  auto* decoyBox = decoy->AddComponent<Engine::BoxCollider>();
+  obstacle->OnTriggerEnter(decoyBox);
+  finish->OnTriggerEnter(decoyBox);
+  EXPECT_TRUE(player->IsActive());
+  EXPECT_EQ(bossStarts, 0);
+  // The vehicle itself: every entry of the finish raises the event.
+  player->gameObject()->SetTag("Player");
+  finish->OnTriggerEnter(body);
+  finish->OnTriggerEnter(body);
+  EXPECT_EQ(bossStarts, 2);
+}
+
+TEST_F(HazardsTest, DestructorReturnsLooseCubesToThePool) {
+  Engine::TemplateRef cube(Engine::Assets::GetTemplate("voxel/LooseCube"));
+  Engine::GameObject* loose = SimplePool::RixPool::GetObject(cube, Engine::Vec3(0, 1, 5), Engine::Quat(1, 0, 0, 0),
+                                                             Controllers::Game->CubesParent());
+  loose->SetActive(true);
+  auto* destructor = ctx.scene().CreateObject("End")->AddComponent<Game::Destructor>();
+  destructor->OnTriggerEnter(loose->GetComponent<Engine::BoxCollider>());
+  EXPECT_FALSE(loose->activeSelf());
+  EXPECT_NE(loose->transform()->parent(), Controllers::Game->CubesParent());
+  // Anything else passes untouched.
+  destructor->OnTriggerEnter(body);
+  EXPECT_TRUE(player->gameObject()->activeSelf());
+}
+
+}  // namespace
