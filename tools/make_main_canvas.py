@@ -132,6 +132,8 @@ def menu():
                icon="IconPlay", icon_size=130, text_dx=50, click=[call(R,"PanelMenu","OnClick_Back")], lip_h=20,
                blob={"alwaysPulse":True,"_pulseAmplitude":0.04,"_pulseFrequency":4}),
         node("Hint",[rt((0,0),(1,0),(0.5,0),(0,230),(0,70)), lab("Drag to steer  -  your guns fire by themselves",44,[1,1,1,0.8],bold=False)]),
+        # Written by start-up: "Version " + the stored settings version.
+        node("Version",[rt((0,0),(1,0),(0.5,0),(0,80),(0,50)), lab("",32,[1,1,1,0.55],bold=False)]),
     ])
     return node(R,[stretch(),{"type":"PanelMenu","_upgradesPanel":upg,"_mainPanel":"Menu/Main",
             "_upgradeDamage":"UpgradeDamage","_upgradeSpeed":"UpgradeFireRate","_currency":"CurrencyTotalCoins",
