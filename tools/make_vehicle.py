@@ -192,14 +192,14 @@ def front_cannons():
     """On the turret's front face, larger and with more barrels per level."""
     colors = FRONT["_bulletColorOnLevel"]
     levels = []
-    specs = [  # (barrels as (x, y), barrel length, width, mantlet size)
+    shapes = [  # (barrels as (x, y), barrel length, width, mantlet size)
         ([(0, 0)], 0.39, 0.13, (0.30, 0.2, 0.1)),
         ([(0, 0)], 0.52, 0.15, (0.36, 0.22, 0.12)),
         ([(-0.11, 0), (0.11, 0)], 0.48, 0.13, (0.44, 0.22, 0.12)),
         ([(-0.16, 0), (0, 0.02), (0.16, 0)], 0.52, 0.13, (0.54, 0.24, 0.13)),
         ([(-0.09, -0.07), (0.09, -0.07), (-0.09, 0.08), (0.09, 0.08)], 0.63, 0.14, (0.52, 0.36, 0.15)),
     ]
-    for level, (barrels, length, width, mantlet) in enumerate(specs):
+    for level, (barrels, length, width, mantlet) in enumerate(shapes):
         kids = [cube("Mantlet", (0, 0, mantlet[2] / 2), mantlet, DARK, GUN_LIGHT)]
         for b, (bx, by) in enumerate(barrels):
             blen = length + (0.1 if level == 3 and bx == 0 else 0)
@@ -216,13 +216,13 @@ def side_cannons():
     """On the hull's front corners, aimed outwards; the diagonal shots leave their tips."""
     colors = SIDE["_bulletColorOnLevel"]
     levels = []
-    specs = [  # (angles, barrel length, width, pod size)
+    shapes = [  # (angles, barrel length, width, pod size)
         ([35], 0.2, 0.08, 0.14),
         ([35], 0.3, 0.09, 0.16),
         ([25, 50], 0.27, 0.08, 0.18),
         ([22, 45], 0.36, 0.1, 0.22),
     ]
-    for level, (angles, length, width, pod) in enumerate(specs):
+    for level, (angles, length, width, pod) in enumerate(shapes):
         kids = []
         for side, label in ((-1, "L"), (1, "R")):
             mount = [cube("Pod", (0, pod / 2, 0), pod, BODY, shade(HULL_BLUE, -0.2))]
@@ -238,13 +238,13 @@ def laser_cannons():
     """Emitters on the turret roof with a glowing lens, twin from level 2."""
     colors = LASER["_bulletColorOnLevel"]
     levels = []
-    specs = [  # (emitters x, housing length, width, coils)
+    shapes = [  # (emitters x, housing length, width, coils)
         ([0], 0.3, 0.1, 0),
         ([0], 0.42, 0.12, 2),
         ([-0.11, 0.11], 0.36, 0.1, 1),
         ([-0.13, 0.13], 0.48, 0.12, 3),
     ]
-    for level, (xs, length, width, coils) in enumerate(specs):
+    for level, (xs, length, width, coils) in enumerate(shapes):
         kids = []
         for e, x in enumerate(xs):
             parts = [cube("Housing", (x, width / 2, 0), (width, width, length), DARK, GUN)]

@@ -27,13 +27,13 @@ using Engine::AudioSource;
 using TestKit::MakeWav;
 using TestKit::Peak16;
 using TestKit::ScopedEnv;
-using TestKit::WavSpec;
+using TestKit::WavLayout;
 
 
 TEST(AudioClipTest, ReadsTheLengthFromTheHeaderAndRejectsBadFiles) {
   struct Case {
     const char* what;
-    WavSpec spec;
+    WavLayout wav;
     float seconds;            // expected length when valid
     const char* problem;      // expected fragment of the error, or null
   };
@@ -48,12 +48,12 @@ TEST(AudioClipTest, ReadsTheLengthFromTheHeaderAndRejectsBadFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<uint8_t> bytes = MakeWav(c.spec);
+    std::vector<uint8_t> bytes = MakeWav(c.wav);
     if (!c.problem) {
       auto clip = AudioClip::FromWav("tone", bytes);
       EXPECT_NEAR(clip->length(), c.seconds, 1e-6);
-      EXPECT_EQ(clip->channels(), c.spec.channels);
-      EXPECT_EQ(clip->frequency(), c.spec.rate);
+      EXPECT_EQ(clip->channels(), c.wav.channels);
+      EXPECT_EQ(clip->frequency(), c.wav.rate);
       continue;
     }
     try {

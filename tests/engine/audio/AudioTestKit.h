@@ -15,7 +15,7 @@ inline void Put(std::vector<uint8_t>& b, uint32_t v, int bytes) {
 }
 inline void Tag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
 
-struct WavSpec {
+struct WavLayout {
   int format = 1, channels = 1, rate = 44100, bits = 16;
   uint32_t frames = 4410;
   bool listChunkFirst = false;  // an odd-sized chunk before "fmt "
@@ -24,7 +24,7 @@ struct WavSpec {
 };
 
 // A WAV file with a tone of alternating full-scale samples.
-inline std::vector<uint8_t> MakeWav(const WavSpec& s) {
+inline std::vector<uint8_t> MakeWav(const WavLayout& s) {
   std::vector<uint8_t> fmt, data, b;
   Put(fmt, s.format, 2);
   Put(fmt, s.channels, 2);
