@@ -16,20 +16,9 @@
 #include "engine/audio/Audio.h"
 #include "services/SoundProvider.h"
 
-using namespace Engine;
+#include "CountingAllocator.h"
 
-// Counts heap allocations, so the benchmarks can show that a request
-// allocates nothing once warm.
-static std::atomic<long> g_allocations{0};
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-// Out of line, so the compiler does not pair the free with a new it inlined.
-[[gnu::noinline]] static void Release(void* p) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
+using namespace Engine;
 
 namespace {
 

@@ -27,21 +27,12 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
+#include "CountingAllocator.h"
+
 using namespace Engine;
 
-// Counts heap allocations, ours and Bullet's, so the benchmarks show that a
-// step (and a pool cycle) allocates nothing once warm.
-static std::atomic<long> g_allocations{0};
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-// Out of line, so the compiler does not pair the free with a new it inlined.
-[[gnu::noinline]] static void Release(void* p) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-
+// Bullet's allocations are counted too, through its allocator hook, so the
+// benchmarks show that a step (and a pool cycle) allocates nothing once warm.
 namespace {
 
 void* CountedBulletAlloc(size_t size, int alignment) {

@@ -15,24 +15,9 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiSystem.h"
 
-using namespace Engine;
+#include "CountingAllocator.h"
 
-// Every heap allocation of the process is counted, so a benchmark can report
-// how many its steady-state frames make (the goal is none).
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-// GCC cannot see that these pair with the replacement new above.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+using namespace Engine;
 
 namespace {
 

@@ -39,12 +39,13 @@
 #include "game/voxel/BlockBuilder.h"
 #include "game/voxel/BlockSplitter.h"
 
+#include "CountingAllocator.h"
+
 using namespace Engine;
 
-// Every heap allocation of the process is counted (as in bench_ui), and
-// Bullet's, which bypass operator new, through its allocator hook.
+// Bullet's allocations bypass operator new: they are counted through its
+// allocator hook.
 namespace {
-std::atomic<long> g_allocations{0};
 std::atomic<long> g_bulletAllocations{0};
 void* BulletAlloc(size_t n) {
   g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -52,17 +53,6 @@ void* BulletAlloc(size_t n) {
 }
 void BulletFree(void* p) { std::free(p); }
 }  // namespace
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-// GCC cannot see that these pair with the replacement new above.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
