@@ -15,7 +15,7 @@ size_t Index(Engine::HapticKind kind) {
 
 bool VibrationsController::IsReady(Engine::HapticKind hapticType) {
   const size_t i = Index(hapticType);
-  const float last = s_seen[i] ? s_last[i] : 0.0f;
+  const float last = s_last[i];
   const float minDelay = App::VibrationSettings() ? App::VibrationSettings()->MinDelayByType : 0.05f;
   return minDelay <= Engine::Time::time() - last;
 }
@@ -25,13 +25,11 @@ void VibrationsController::Vibrate(Engine::HapticKind hapticType) {
   if (!system || !system->IsVibra || !IsReady(hapticType)) return;
   const size_t i = Index(hapticType);
   s_last[i] = Engine::Time::time();
-  s_seen[i] = true;
   Engine::Haptics::Play(hapticType);
 }
 
 void VibrationsController::ResetForTests() {
   s_last.fill(0);
-  s_seen.fill(false);
 }
 
 }  // namespace BaseCore

@@ -17,7 +17,6 @@ class VibrationsController {
  private:
   // Game time of each kind's last vibration; absent kinds count as 0.
   static inline std::array<float, 10> s_last{};
-  static inline std::array<bool, 10> s_seen{};
 };
 
 }  // namespace BaseCore

@@ -293,13 +293,7 @@ void PhysicsWorld::ColliderEnabled(Collider* c) {
 }
 
 void PhysicsWorld::ColliderDisabled(Collider* c) {
-  if (c->_pendingIndex >= 0) {
-    Collider* last = _pending.back();
-    _pending[static_cast<size_t>(c->_pendingIndex)] = last;
-    last->_pendingIndex = c->_pendingIndex;
-    _pending.pop_back();
-    c->_pendingIndex = -1;
-  }
+  RemovePending(c);
   if (c->_standaloneIndex >= 0) RemoveStandalone(c);
   if (c->_bodySlot >= 0) DetachFromBody(c);
   c->_body = nullptr;
@@ -372,6 +366,15 @@ void PhysicsWorld::DetachFromBody(Collider* c) {
   }
 }
 
+void PhysicsWorld::RemovePending(Collider* c) {
+  if (c->_pendingIndex < 0) return;
+  Collider* last = _pending.back();
+  _pending[static_cast<size_t>(c->_pendingIndex)] = last;
+  last->_pendingIndex = c->_pendingIndex;
+  _pending.pop_back();
+  c->_pendingIndex = -1;
+}
+
 void PhysicsWorld::ResolvePending() {
   while (!_pending.empty()) {
     Collider* c = _pending.back();
@@ -420,13 +423,7 @@ void PhysicsWorld::BodyEnabled(Rigidbody* rb) {
   rb->gameObject()->GetComponentsInChildren<Collider>(_scratch);
   for (Collider* c : _scratch) {
     if (!c->isActiveAndEnabled() || c->_world != this || FindBodyFor(c, false) != rb) continue;
-    if (c->_pendingIndex >= 0) {
-      Collider* last = _pending.back();
-      _pending[static_cast<size_t>(c->_pendingIndex)] = last;
-      last->_pendingIndex = c->_pendingIndex;
-      _pending.pop_back();
-      c->_pendingIndex = -1;
-    }
+    RemovePending(c);
     if (c->_isTrigger) {
       c->_body = rb;
       continue;

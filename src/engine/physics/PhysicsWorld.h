@@ -84,6 +84,8 @@ class PhysicsWorld final : public Module {
   void RemoveBodyFromWorld(Rigidbody* rb);
   Rigidbody* FindBodyFor(Collider* c, bool includePending) const;
   void ResolvePending();
+  // Takes a collider off the pending list (swap with the last); none if not on it.
+  void RemovePending(Collider* c);
   void SyncCollider(Collider* c);
   void SyncBody(Rigidbody* rb);
   void WriteBack();

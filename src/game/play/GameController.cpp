@@ -40,7 +40,8 @@ void GameController::Reflect(Engine::ClassBuilder<GameController>& b) {
 }
 
 void GameController::OnDestroy() {
-  if (_subscribed) BaseCore::Events::OnLevelCreatedCompletely.Unsubscribe(this, &GameController::LevelCreatedCompletely);
+  // A no-op when the initiation never ran.
+  BaseCore::Events::OnLevelCreatedCompletely.Unsubscribe(this, &GameController::LevelCreatedCompletely);
 }
 
 void GameController::OnApplicationPause(bool) { SaveState(); }
@@ -62,7 +63,6 @@ bool GameController::LastStage() const {
 
 Engine::Sequence GameController::Initiation(float delay) {
   BaseCore::Events::OnLevelCreatedCompletely.Subscribe(this, &GameController::LevelCreatedCompletely);
-  _subscribed = true;
   _gameStartTime = Engine::Time::time();
   if (CameraController* camera = BaseCore::Controllers::Camera.Get())
     camera->Initiation(CameraController::OrientationOf(BaseCore::OrientationType::Default));
@@ -111,18 +111,15 @@ void GameController::StartGame() {
   if (Level* level = _level.Get()) level->StartSequence(level->StartLevelSequence());
 }
 
-void GameController::GameLose() {
-  _gameLose = true;
-  _isGameStarted = false;
-  BaseCore::Events::GameLose();
-  BaseCore::Events::GameFinished();
-  if (auto* state = BaseCore::App::PlayerState()) state->ResetStage();
-}
+void GameController::GameLose() { EndLost(false); }
+void GameController::GameExit() { EndLost(true); }
 
-void GameController::GameExit() {
+// A lost and an exited run end alike; only the event that says so differs.
+void GameController::EndLost(bool exited) {
   _gameLose = true;
   _isGameStarted = false;
-  BaseCore::Events::GameExit();
+  if (exited) BaseCore::Events::GameExit();
+  else BaseCore::Events::GameLose();
   BaseCore::Events::GameFinished();
   if (auto* state = BaseCore::App::PlayerState()) state->ResetStage();
 }

@@ -69,6 +69,7 @@ class GameController : public Engine::Component {
   static void Reflect(Engine::ClassBuilder<GameController>& b);
 
  private:
+  void EndLost(bool exited);
   Engine::Sequence WaitAndStart();
   Engine::Sequence ReloadLevelSequence();
 
@@ -78,7 +79,6 @@ class GameController : public Engine::Component {
   bool _isGamePause = false;
   bool _gameLose = false;
   bool _gameWin = false;
-  bool _subscribed = false;
   bool _reloading = false;
 };
 
