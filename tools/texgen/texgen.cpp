@@ -1,8 +1,10 @@
 // texgen: draws the game's procedural textures as PNG files.
 //   texgen OUTDIR NAME...
 // Names: Star (five-pointed star), Dot (soft round particle), Stripes
-// (chevrons for scrolling conveyor strips), Checker. White shapes on
-// transparent ground, so materials and sprites tint them. Deterministic.
+// (chevrons for scrolling conveyor strips), Checker, BlockTile (one small
+// cube's face with a bevel and a groove: tiled 5 x 5 over a block's faces).
+// White shapes on transparent ground, so materials and sprites tint them.
+// Deterministic.
 #include <stb/stb_image_write.h>
 
 #include <cmath>
@@ -91,6 +93,25 @@ Image Checker() {
     }
   return img;
 }
+// One cube face of a block: a lit upper-left bevel, a shaded lower-right
+// one and a dark groove at the edge, so that a tiled block reads as small cubes.
+Image BlockTile() {
+  Image img(64, 64);
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) {
+      const float fx = (x + 0.5f) / img.w, fy = (y + 0.5f) / img.h;
+      const float edge = std::fmin(std::fmin(fx, 1 - fx), std::fmin(fy, 1 - fy)) * img.w;  // pixels to the edge
+      float v = 0.93f;
+      if (edge < 7) {
+        // Which bevel: the nearer of the lit (top, left) and shaded sides.
+        const bool lit = std::fmin(fx, fy) < std::fmin(1 - fx, 1 - fy);
+        v = lit ? 1.0f : 0.74f;
+      }
+      if (edge < 2.5f) v = 0.45f;
+      img.Set(x, y, v, v, v, 1);
+    }
+  return img;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +122,8 @@ int main(int argc, char** argv) {
   std::string dir = argv[1];
   for (int i = 2; i < argc; ++i) {
     std::string name = argv[i];
-    Image img = name == "Star" ? Star() : name == "Dot" ? Dot() : name == "Stripes" ? Stripes() : name == "Checker" ? Checker() : Image(0, 0);
+    Image img = name == "Star" ? Star() : name == "Dot" ? Dot() : name == "Stripes" ? Stripes() : name == "Checker" ? Checker()
+                : name == "BlockTile" ? BlockTile() : Image(0, 0);
     if (img.w == 0) {
       std::fprintf(stderr, "texgen: unknown texture %s\n", name.c_str());
       return 1;

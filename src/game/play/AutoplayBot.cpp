@@ -1,5 +1,7 @@
 #include "game/play/AutoplayBot.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "core/Controllers.h"
@@ -47,6 +49,23 @@ void AutoplayBot::RefreshObstacles() {
     const Engine::Bounds b = box->bounds();
     _obstacles.push_back({b.center.z, b.center.x - b.extents.x, b.center.x + b.extents.x});
   }
+  // A row of blocks is many obstacles side by side: dodge the row as one,
+  // joining neighbours in a row that leave no gap the vehicle fits through.
+  std::sort(_obstacles.begin(), _obstacles.end(),
+            [](const Span& a, const Span& b) { return a.z != b.z ? a.z < b.z : a.minX < b.minX; });
+  size_t out = 0;
+  for (size_t i = 0; i < _obstacles.size(); ++i) {
+    Span& last = _obstacles[out];
+    const Span& s = _obstacles[i];
+    if (i > 0 && std::fabs(s.z - last.z) < 0.75f && s.minX - last.maxX < 2 * _clearance) {
+      last.minX = std::min(last.minX, s.minX);
+      last.maxX = std::max(last.maxX, s.maxX);
+      last.z = std::min(last.z, s.z);
+    } else {
+      _obstacles[i > 0 ? ++out : out] = s;
+    }
+  }
+  if (!_obstacles.empty()) _obstacles.resize(out + 1);
 }
 
 float AutoplayBot::ChooseTargetX(float playerX, float time) {

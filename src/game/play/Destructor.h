@@ -1,7 +1,7 @@
 #pragma once
 // Removes what leaves the play area: loose cubes (the Cubes layer) go back to
-// the pool. Bullets and blocks passing it are handed back by their own
-// components once those exist; `_destroyBlocks` says whether blocks count.
+// the pool; with `_destroyBlocks`, blocks (tag "Block" and a Block3D) start
+// their return to the pool, paying nothing for the points they still had.
 #include "engine/Component.h"
 #include "engine/Reflection.h"
 
