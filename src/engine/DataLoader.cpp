@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
@@ -433,8 +434,17 @@ namespace {
 double ShortestDouble(float f) {
   if (!std::isfinite(f)) return static_cast<double>(f);
   char buf[64];
+#if defined(__cpp_lib_to_chars)
   auto res = std::to_chars(buf, buf + sizeof(buf) - 1, f);
   *res.ptr = '\0';
+#else
+  // The browser toolchain's library has no floating-point to_chars: the
+  // fewest significant digits that read back as the same float (9 always do).
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof(buf), "%.*g", digits, static_cast<double>(f));
+    if (std::strtof(buf, nullptr) == f) break;
+  }
+#endif
   return std::strtod(buf, nullptr);
 }
 }  // namespace

@@ -16,7 +16,7 @@
 // component is disabled or destroyed. Waits are resumed in these phases of a
 // frame: after Update (seconds, frames, conditions, other sequences) and
 // after rendering (end of frame).
-#include <coroutine>
+#include "engine/Coroutine.h"
 #include <cstddef>
 #include <cstdint>
 #include <exception>

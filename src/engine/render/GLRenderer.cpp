@@ -1,6 +1,6 @@
 // The OpenGL 3.3 core renderer. Owned by the runtime as the "renderer"
 // module when a window exists; see Renderer.h for what a frame draws.
-#include <epoxy/gl.h>
+#include "engine/render/GL.h"
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -173,7 +173,7 @@ void main() {
 GLuint Compile(GLenum type, const char* body, const char* defines) {
   GLuint s = glCreateShader(type);
   // The same shaders serve desktop GL 3.3 and the phones' OpenGL ES 3.0.
-  const char* header = epoxy_is_desktop_gl() ? "#version 330 core\n"
+  const char* header = GL::IsDesktop() ? "#version 330 core\n"
                                              : "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
   const char* parts[3] = {header, defines, body};
   glShaderSource(s, 3, parts, nullptr);
