@@ -1,6 +1,7 @@
 // cubedrive: the game executable.
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "app/CommandLine.h"
 #include "engine/DataError.h"
@@ -20,9 +21,9 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   try {
-    Engine::Runtime runtime(parsed.options);
-    runtime.LoadScene(parsed.options.scene);
-    status = runtime.Run();
+    auto runtime = std::make_unique<Engine::Runtime>(parsed.options);
+    runtime->LoadScene(parsed.options.scene);
+    status = Engine::Runtime::RunOwned(std::move(runtime));
   } catch (const Engine::DataError& e) {
     std::fprintf(stderr, "cubedrive: bad designer data: %s\n", e.what());
     status = 1;

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/Web.h"
+
 namespace fs = std::filesystem;
 
 namespace Engine {
@@ -130,6 +132,7 @@ bool FileSystem::WriteTextAtomic(const std::string& path, const std::string& tex
     ::fsync(dfd);
     ::close(dfd);
   }
+  Web::FlushPersistentData();
   return true;
 }
 
@@ -139,6 +142,7 @@ bool FileSystem::Delete(const std::string& path, std::string* error) {
     SetError(error, ec ? "cannot delete " + path + ": " + ec.message() : "no file " + path);
     return false;
   }
+  Web::FlushPersistentData();
   return true;
 }
 
@@ -147,6 +151,7 @@ bool FileSystem::KeepAside(const std::string& path, const std::string& suffix, s
     SetError(error, "cannot move " + path + " aside: " + std::strerror(errno));
     return false;
   }
+  Web::FlushPersistentData();
   return true;
 }
 

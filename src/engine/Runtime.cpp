@@ -22,6 +22,11 @@
 #include "engine/TaskPool.h"
 #include "engine/Template.h"
 #include "engine/Time.h"
+#include "engine/platform/Web.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace Engine {
 
@@ -43,6 +48,16 @@ std::string ExecutableDir() {
   auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::string(".") : p.parent_path().string();
 }
+
+#ifdef __EMSCRIPTEN__
+// The state of the browser's frame loop: the runtime it owns and its clocks.
+struct BrowserLoop {
+  std::unique_ptr<Runtime> runtime;
+  double last = 0, start = 0, simulated = 0;
+  bool first = true;
+  bool shown = false;
+};
+#endif
 }  // namespace
 
 ModuleRegistrar::ModuleRegistrar(std::string name, int order, std::function<std::unique_ptr<Module>(Runtime&)> create) {
@@ -200,6 +215,64 @@ int Runtime::Run() {
   SendApplicationQuit();
   if (_options.stats) PrintStats();
   return _exitCode;
+}
+
+int Runtime::RunOwned(std::unique_ptr<Runtime> runtime) {
+#ifdef __EMSCRIPTEN__
+  auto* loop = new BrowserLoop{std::move(runtime)};
+  loop->last = loop->start = Now();
+  // 0 frames per second: the browser's animation frames pace the loop.
+  emscripten_set_main_loop_arg(&Runtime::BrowserFrame, loop, 0, 1);
+  return 0;  // not reached: the call above hands main's stack to the browser
+#else
+  return runtime->Run();
+#endif
+}
+
+void Runtime::BrowserFrame(void* arg) {
+#ifdef __EMSCRIPTEN__
+  auto* loop = static_cast<BrowserLoop*>(arg);
+  Runtime& rt = *loop->runtime;
+  const RuntimeOptions& o = rt._options;
+  try {
+    double frameStart = Now();
+    float dt = o.fixedDt > 0 ? o.fixedDt : (loop->first ? 1.0f / 60.0f : static_cast<float>(frameStart - loop->last));
+    loop->first = false;
+    loop->last = frameStart;
+    rt.Tick(dt);
+    loop->simulated += dt;
+    if (!loop->shown) {
+      loop->shown = true;
+      Web::FirstFrameShown();
+    }
+    if (o.stats) {
+      const float ms = static_cast<float>((Now() - frameStart) * 1000.0);
+      if (rt._frameTimes.size() < kMaxFrameSamples) rt._frameTimes.push_back(ms);
+      else rt._frameTimes[rt._frameSampleCursor++ % kMaxFrameSamples] = ms;
+    }
+    if (o.frames >= 0 && Time::frameCount() >= o.frames) rt._quit = true;
+    double elapsed = o.fixedDt > 0 ? loop->simulated : Now() - loop->start;
+    if (o.seconds >= 0 && elapsed >= o.seconds) rt._quit = true;
+    if (!rt._quit) return;
+    emscripten_cancel_main_loop();
+    rt.SendApplicationQuit();
+    if (o.stats) rt.PrintStats();
+    delete loop;
+    TaskPool::Shutdown();
+    Log::Info("the game has ended");
+    Web::ShowMessage("The game has ended. Reload the page to play again.");
+  } catch (const DataError& e) {
+    emscripten_cancel_main_loop();
+    Log::Error(std::string("bad designer data: ") + e.what());
+    Web::ShowMessage(std::string("The game stopped: bad designer data: ") + e.what());
+  } catch (const std::exception& e) {
+    emscripten_cancel_main_loop();
+    Log::Error(std::string("fatal error: ") + e.what());
+    Web::ShowMessage(std::string("The game stopped: ") + e.what());
+  }
+#else
+  (void)arg;
+#endif
 }
 
 void Runtime::RequestQuit(int exitCode) {

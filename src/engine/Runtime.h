@@ -70,6 +70,13 @@ class Runtime {
   // Runs frames until --frames/--seconds are used up or quit is requested;
   // returns the exit status.
   int Run();
+  // Runs an owned runtime's frames to the end, destroys it and returns the
+  // exit status; main() calls this. On the desktop it is Run(). In the
+  // browser the page's animation-frame callback drives the frames instead of
+  // a blocking loop: the call does not return (main's stack is given up to
+  // the browser), the runtime lives on the heap until the game quits, and an
+  // exception thrown in a frame ends the game with a message on the page.
+  static int RunOwned(std::unique_ptr<Runtime> runtime);
 
   void RequestQuit(int exitCode = 0);
   bool quitRequested() const { return _quit; }
@@ -85,6 +92,7 @@ class Runtime {
 
  private:
   void Pace(double frameStart);
+  static void BrowserFrame(void* loop);
   void LoadLayers();
   void PrintStats();
 

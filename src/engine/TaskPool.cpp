@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/platform/Web.h"
+
 namespace Engine {
 
 namespace {
@@ -41,7 +43,8 @@ void TaskPool::SetSynchronous(bool value) { g_sync = value; }
 bool TaskPool::IsSynchronous() { return g_sync; }
 
 void TaskPool::Submit(std::function<void()> job) {
-  if (g_sync) {
+  // The browser build has no threads (see docs/web.md): work runs inline.
+  if (g_sync || Web::kBrowser) {
     job();
     return;
   }

@@ -2,7 +2,8 @@
 // Runs computations on a worker thread; the main thread polls for the result
 // once per frame. A task only reads the data it was given and writes its one
 // result; there are no other locks. In synchronous mode (repeatable runs with
-// --fixed-dt, and tests) a task runs to completion inside Run().
+// --fixed-dt, and tests) and in the browser build (no threads there) a task
+// runs to completion inside Run().
 #include <atomic>
 #include <functional>
 #include <memory>

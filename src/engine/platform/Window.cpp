@@ -1,12 +1,13 @@
 #include "engine/platform/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Screen.h"
+#include "engine/platform/Web.h"
+#include "engine/render/GL.h"
 
 namespace Engine {
 
@@ -60,7 +61,12 @@ bool Window::Open() {
   // Desktop: OpenGL 3.3 core. CUBEDRIVE_GLES=1 asks for OpenGL ES 3.0 instead,
   // the phones' dialect, so it can be exercised on the desktop.
   const char* gles = SDL_getenv("CUBEDRIVE_GLES");
+#ifdef __EMSCRIPTEN__
+  const bool es = true;  // WebGL 2 is OpenGL ES 3.0
+  (void)gles;
+#else
   const bool es = gles && gles[0] == '1';
+#endif
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
@@ -68,15 +74,22 @@ bool Window::Open() {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   const RuntimeOptions& o = _runtime.options();
-  _window = SDL_CreateWindow("cubedrive", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.windowWidth,
-                             o.windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  int width = o.windowWidth, height = o.windowHeight;
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+#ifdef __EMSCRIPTEN__
+  // The page sizes the canvas (the whole screen, in CSS pixels); SDL follows
+  // it and draws at the device pixel ratio, so a phone gets sharp pixels.
+  Web::CanvasCssSize(width, height);
+  flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+  _window = SDL_CreateWindow("cubedrive", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!_window) return false;
   _context = SDL_GL_CreateContext(_window);
   if (!_context) return false;
   if (SDL_GL_MakeCurrent(_window, _context) != 0) return false;
-  if (epoxy_gl_version() < (epoxy_is_desktop_gl() ? 33 : 30)) {
-    SDL_SetError("OpenGL 3.3 (or ES 3.0) is needed, the driver offers %d.%d", epoxy_gl_version() / 10,
-                 epoxy_gl_version() % 10);
+  if (GL::Version() < (GL::IsDesktop() ? 33 : 30)) {
+    SDL_SetError("OpenGL 3.3 (or ES 3.0) is needed, the driver offers %d.%d", GL::Version() / 10,
+                 GL::Version() % 10);
     return false;
   }
   SDL_GL_GetDrawableSize(_window, &_drawW, &_drawH);

@@ -1,0 +1,112 @@
+# The browser build (emcmake cmake ...; scripts/web.sh runs it). Included by
+# the top-level CMakeLists.txt instead of its find_package block: it defines
+# the same target names over the libraries scripts/web.sh built for the
+# browser (CUBEDRIVE_WEB_PREFIX) and the header-only ones of the system.
+if(NOT CUBEDRIVE_WEB_PREFIX)
+  message(FATAL_ERROR "the browser build needs -DCUBEDRIVE_WEB_PREFIX=<libraries built by scripts/web.sh>")
+endif()
+if(NOT CUBEDRIVE_WEB_GENERATED)
+  message(FATAL_ERROR "the browser build needs -DCUBEDRIVE_WEB_GENERATED=<a native build's generated/ folder>")
+endif()
+set(WEB_PREFIX ${CUBEDRIVE_WEB_PREFIX})
+
+# Exceptions are off by default in this toolchain (a throw aborts). Native
+# WebAssembly exceptions are the fast kind; they need a build without threads,
+# which this is (the task pool runs its work inline here).
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+# Sequences hand control from one coroutine to the next (symmetric
+# transfer), which clang compiles to WebAssembly tail calls. Browsers have
+# them since Chrome 112, Firefox 121 and Safari 18.2; the page checks.
+add_compile_options(-mtail-call)
+add_link_options(-mtail-call)
+# engine/Coroutine.h maps this toolchain's <experimental/coroutine> into std;
+# clang 14 warns at every coroutine that the experimental names will go.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+
+# Only the header-only system libraries the game needs go on the include
+# path: all of /usr/include would bring the host's libc headers in.
+set(WEB_SYSINC ${CMAKE_BINARY_DIR}/sysinc)
+file(MAKE_DIRECTORY ${WEB_SYSINC})
+foreach(dir nlohmann glm stb)
+  if(NOT EXISTS ${WEB_SYSINC}/${dir})
+    file(CREATE_LINK /usr/include/${dir} ${WEB_SYSINC}/${dir} SYMBOLIC)
+  endif()
+endforeach()
+
+function(cd_web_library name)
+  cmake_parse_arguments(ARG "" "" "INCLUDES;LIBS;DEFINES" ${ARGN})
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${ARG_INCLUDES}"
+    INTERFACE_LINK_LIBRARIES "${ARG_LIBS}"
+    INTERFACE_COMPILE_DEFINITIONS "${ARG_DEFINES}")
+endfunction()
+
+# SDL2_mixer by the archive's full path: "-lSDL2_mixer" would be rewritten by
+# the toolchain into its download-only port.
+cd_web_library(SDL2::SDL2 INCLUDES ${WEB_PREFIX}/include/SDL2 LIBS ${WEB_PREFIX}/lib/libSDL2.a)
+cd_web_library(SDL2_mixer::SDL2_mixer INCLUDES ${WEB_PREFIX}/include/SDL2 LIBS ${WEB_PREFIX}/lib/libSDL2_mixer.a)
+cd_web_library(PkgConfig::BULLET INCLUDES ${WEB_PREFIX}/include/bullet
+  LIBS "${WEB_PREFIX}/lib/libBulletDynamics.a;${WEB_PREFIX}/lib/libBulletCollision.a;${WEB_PREFIX}/lib/libLinearMath.a")
+cd_web_library(glm::glm INCLUDES ${WEB_SYSINC})
+cd_web_library(nlohmann_json::nlohmann_json INCLUDES ${WEB_SYSINC})
+cd_web_library(PkgConfig::STB INCLUDES /usr/include/stb)
+# WebGL 2 is called directly (engine/render/GL.h): no loader.
+cd_web_library(PkgConfig::EPOXY)
+# No threads in this build.
+cd_web_library(Threads::Threads)
+# ImGui (the debug overlay) is left out of the browser build; engine code
+# that uses it checks CUBEDRIVE_NO_IMGUI.
+cd_web_library(PkgConfig::IMGUI DEFINES CUBEDRIVE_NO_IMGUI=1)
+
+# The page reads designer data from /assets and the generated assets from
+# /generated in the browser's file system (packed into cubedrive.data).
+set(CUBEDRIVE_GENERATED_AT /generated)
+set(CUBEDRIVE_ASSETS_AT /assets)
+
+set(WEB_DIR ${CMAKE_SOURCE_DIR}/src/engine/platform/web)
+
+# stb comes as headers; Debian's libstb holds the implementations for the
+# desktop, here they are compiled in.
+set(WEB_STB_IMPL ${CMAKE_BINARY_DIR}/stb_impl.c)
+file(WRITE ${WEB_STB_IMPL}.in [=[
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_RECT_PACK_IMPLEMENTATION
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#include <stb/stb_rect_pack.h>
+#include <stb/stb_truetype.h>
+]=])
+configure_file(${WEB_STB_IMPL}.in ${WEB_STB_IMPL} COPYONLY)
+add_library(cd_web_stb STATIC ${WEB_STB_IMPL})
+target_include_directories(cd_web_stb SYSTEM PRIVATE ${WEB_SYSINC})
+target_compile_options(cd_web_stb PRIVATE -w)
+set_target_properties(PkgConfig::STB PROPERTIES INTERFACE_LINK_LIBRARIES cd_web_stb)
+
+# SDL2's audio needs these two JavaScript helpers linked in. The names start
+# with "$", which build tools quote differently: they are read from a file.
+set(WEB_LIBRARY_FUNCS ${CMAKE_BINARY_DIR}/web_library_funcs.json)
+file(WRITE ${WEB_LIBRARY_FUNCS} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+
+# Link flags of the game page: cubedrive.html (from shell.html), .js, .wasm
+# and .data (the preloaded assets).
+function(cd_web_executable target)
+  set_target_properties(${target} PROPERTIES SUFFIX ".html")
+  target_link_options(${target} PRIVATE
+    -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+    -sENVIRONMENT=web -sMINIFY_HTML=0
+    -sEXPORTED_RUNTIME_METHODS=FS
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${WEB_LIBRARY_FUNCS}
+    -lidbfs.js
+    "SHELL:--shell-file ${WEB_DIR}/shell.html"
+    "SHELL:--pre-js ${WEB_DIR}/pre.js"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+    "SHELL:--preload-file ${CUBEDRIVE_WEB_GENERATED}@/generated")
+  # A changed asset, page or start-up script packs the page again.
+  file(GLOB_RECURSE packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/* ${CUBEDRIVE_WEB_GENERATED}/*)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js ${packed})
+endfunction()

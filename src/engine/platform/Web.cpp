@@ -1,0 +1,50 @@
+#include "engine/platform/Web.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
+
+namespace Engine::Web {
+
+#ifdef __EMSCRIPTEN__
+
+void CanvasCssSize(int& width, int& height) {
+  double w = 0, h = 0;
+  if (emscripten_get_element_css_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS && w >= 1 && h >= 1) {
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+  }
+}
+
+void FlushPersistentData() {
+  // cubedriveSync is defined by the page's start-up script (pre.js).
+  EM_ASM({
+    if (Module.cubedriveSync) Module.cubedriveSync();
+  });
+}
+
+void FirstFrameShown() {
+  EM_ASM({
+    if (Module.cubedriveFirstFrame) Module.cubedriveFirstFrame();
+  });
+}
+
+void ShowMessage(const std::string& text) {
+  EM_ASM(
+      {
+        if (Module.cubedriveMessage) Module.cubedriveMessage(UTF8ToString($0));
+      },
+      text.c_str());
+}
+
+#else
+
+void CanvasCssSize(int&, int&) {}
+void FlushPersistentData() {}
+void FirstFrameShown() {}
+void ShowMessage(const std::string&) {}
+
+#endif
+
+}  // namespace Engine::Web
