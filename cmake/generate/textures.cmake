@@ -1,6 +1,6 @@
 # Procedural textures: drawn by tools/texgen into <build>/generated/textures/.
 # The tool is deterministic, so every build writes the same bytes.
-set(TEXTURE_NAMES Star Dot Stripes Checker BlockTile)
+set(TEXTURE_NAMES Star Dot Stripes Checker BlockTile VoxelFace)
 
 add_executable(texgen ${CMAKE_SOURCE_DIR}/tools/texgen/texgen.cpp)
 target_link_libraries(texgen PRIVATE PkgConfig::STB)

@@ -2,13 +2,15 @@
 //   texgen OUTDIR NAME...
 // Names: Star (five-pointed star), Dot (soft round particle), Stripes
 // (chevrons for scrolling conveyor strips), Checker, BlockTile (one small
-// cube's face with a bevel and a groove: tiled 5 x 5 over a block's faces).
-// White shapes on transparent ground, so materials and sprites tint them.
-// Deterministic.
+// cube's face with a bevel and a groove: tiled 5 x 5 over a block's faces),
+// VoxelFace (one voxel's face: white with a darker rim, so the cubes of a
+// voxel model show where they meet). White shapes on transparent ground, so
+// materials and sprites tint them. Deterministic.
 #include <stb/stb_image_write.h>
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -112,6 +114,17 @@ Image BlockTile() {
     }
   return img;
 }
+
+Image VoxelFace() {
+  Image img(32, 32);
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) {
+      int edge = std::min(std::min(x, img.w - 1 - x), std::min(y, img.h - 1 - y));
+      float v = edge == 0 ? 0.62f : edge == 1 ? 0.8f : edge == 2 ? 0.93f : 1.0f;
+      img.Set(x, y, v, v, v, 1);
+    }
+  return img;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,7 +136,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     std::string name = argv[i];
     Image img = name == "Star" ? Star() : name == "Dot" ? Dot() : name == "Stripes" ? Stripes() : name == "Checker" ? Checker()
-                : name == "BlockTile" ? BlockTile() : Image(0, 0);
+                : name == "BlockTile" ? BlockTile() : name == "VoxelFace" ? VoxelFace() : Image(0, 0);
     if (img.w == 0) {
       std::fprintf(stderr, "texgen: unknown texture %s\n", name.c_str());
       return 1;

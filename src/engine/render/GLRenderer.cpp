@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -22,6 +23,7 @@
 #include "engine/render/Effects.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Renderers.h"
+#include "engine/render/VoxelModel.h"
 
 namespace Engine {
 
@@ -32,6 +34,8 @@ const char* kLitVS = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
+layout(location = 8) in vec4 a_color;
+layout(location = 9) in float a_emission;
 #if INSTANCED
 layout(location = 3) in mat4 i_model;
 layout(location = 7) in vec4 i_color;
@@ -48,6 +52,7 @@ out vec4 v_color;
 out vec4 v_shadowPos;
 out float v_depth;
 out vec3 v_world;
+out float v_emission;
 void main() {
 #if INSTANCED
   mat4 model = i_model;
@@ -60,7 +65,8 @@ void main() {
   v_world = world.xyz;
   v_normal = mat3(model) * a_normal;
   v_uv = a_uv * u_texST.xy + u_texST.zw;
-  v_color = color;
+  v_color = color * a_color;
+  v_emission = a_emission;
   v_shadowPos = u_lightViewProj * world;
   gl_Position = u_viewProj * world;
   v_depth = gl_Position.w;
@@ -74,6 +80,7 @@ in vec4 v_color;
 in vec4 v_shadowPos;
 in float v_depth;
 in vec3 v_world;
+in float v_emission;
 uniform sampler2D u_tex;
 uniform sampler2DShadow u_shadowMap;
 uniform vec3 u_toLight;
@@ -116,7 +123,7 @@ void main() {
     float shade = 1.0 - u_shadowStrength * (1.0 - lit);
     // Sky light from above, a little less from below, keeps unlit faces apart.
     vec3 ambient = u_ambient * (0.75 + 0.25 * n.y);
-    rgb = base.rgb * (ambient + u_lightColor * ndl * shade);
+    rgb = mix(base.rgb * (ambient + u_lightColor * ndl * shade), base.rgb, v_emission);
   }
   float fog = clamp((v_depth - u_fog.x) * u_fog.y, 0.0, 1.0);
   o_color = vec4(mix(rgb, u_fogColor, fog * fog), base.a);
@@ -431,6 +438,14 @@ void GLRenderer::Upload(const Mesh* m) {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  if (m->vertexColors) {
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, emission)));
+  }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->gpuIbo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(uint32_t)), m->indices.data(),
                GL_STATIC_DRAW);
@@ -444,16 +459,33 @@ void GLRenderer::Upload(const Mesh* m) {
   // The shadow pass needs positions only: weld vertices that share a corner.
   std::vector<Vec3> corners;
   std::vector<uint32_t> remap(m->vertices.size());
-  for (size_t i = 0; i < m->vertices.size(); ++i) {
-    const Vec3& p = m->vertices[i].position;
-    size_t j = 0;
-    // Meshes here are small; a linear search beats hashing floats.
-    if (m->vertices.size() <= 512)
+  if (m->vertices.size() <= 512) {
+    // Small meshes: a linear search beats hashing floats.
+    for (size_t i = 0; i < m->vertices.size(); ++i) {
+      const Vec3& p = m->vertices[i].position;
+      size_t j = 0;
       while (j < corners.size() && corners[j] != p) ++j;
-    else
-      j = corners.size();
-    if (j == corners.size()) corners.push_back(p);
-    remap[i] = static_cast<uint32_t>(j);
+      if (j == corners.size()) corners.push_back(p);
+      remap[i] = static_cast<uint32_t>(j);
+    }
+  } else {
+    // Voxel models: thousands of vertices on a few hundred shared corners.
+    struct Bits {
+      size_t operator()(const Vec3& p) const {
+        uint32_t b[3];
+        std::memcpy(b, &p, sizeof b);
+        return (static_cast<size_t>(b[0]) * 73856093u) ^ (static_cast<size_t>(b[1]) * 19349663u) ^
+               (static_cast<size_t>(b[2]) * 83492791u);
+      }
+    };
+    std::unordered_map<Vec3, uint32_t, Bits> seen;
+    seen.reserve(m->vertices.size());
+    for (size_t i = 0; i < m->vertices.size(); ++i) {
+      const Vec3& p = m->vertices[i].position;
+      auto [it, added] = seen.try_emplace(p, static_cast<uint32_t>(corners.size()));
+      if (added) corners.push_back(p);
+      remap[i] = it->second;
+    }
   }
   // Flat when every vertex carries its triangle's face normal: then the
   // corners-only copy shades the same with normals from derivatives.
@@ -572,6 +604,27 @@ void GLRenderer::Gather(const Camera& cam) {
     const Material* mat = r->drawMaterial();
     if (!_frustum.Sphere(c, radius)) {
       // Off screen, but it may still throw a shadow into view.
+      bool casts = _shadowsWanted && r->castShadows && mat->castShadows && !mat->transparent;
+      if (casts && _shadowFrustum.Sphere(c, radius))
+        BatchFor(mesh, mat, true).shadowOnly.push_back({m, Vec4(0.0f)});
+      else
+        ++_stats.culled;
+      continue;
+    }
+    MeshBatch& b = BatchFor(mesh, mat, r->castShadows && mat->castShadows);
+    b.instances.push_back({m, r->GetColor().ToVec4()});
+    if (mat->transparent) b.depths.push_back(glm::dot(c - camPos, camFwd));
+  }
+  // Voxel models: one shared mesh per model, batched like mesh renderers.
+  for (VoxelRenderer* r : Registry<VoxelRenderer>::All()) {
+    const Mesh* mesh = r->mesh();
+    if (!mesh || mesh->indices.empty()) continue;
+    const Mat4 m = r->transform()->localToWorldMatrix() * r->MeshToLocal();
+    Vec3 c = Vec3(m * Vec4((mesh->boundsMin + mesh->boundsMax) * 0.5f, 1.0f));
+    float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+    float radius = glm::length(mesh->boundsMax - mesh->boundsMin) * 0.5f * scale;
+    const Material* mat = r->drawMaterial();
+    if (!_frustum.Sphere(c, radius)) {
       bool casts = _shadowsWanted && r->castShadows && mat->castShadows && !mat->transparent;
       if (casts && _shadowFrustum.Sphere(c, radius))
         BatchFor(mesh, mat, true).shadowOnly.push_back({m, Vec4(0.0f)});
@@ -724,6 +777,10 @@ void GLRenderer::DrawMeshes(const Camera& cam, const Light* light, bool transpar
   glUniform1i(p.ortho, cam.orthographic ? 1 : 0);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, _shadowTex);
+  // Meshes without vertex colours read these constants instead (they are
+  // context state, not part of a vertex array).
+  glVertexAttrib4f(8, 1.0f, 1.0f, 1.0f, 1.0f);
+  glVertexAttrib1f(9, 0.0f);
   for (MeshBatch& b : _batches) {
     if (b.instances.empty() || b.material->transparent != transparent) continue;
     const Material* m = b.material;
@@ -733,7 +790,7 @@ void GLRenderer::DrawMeshes(const Camera& cam, const Light* light, bool transpar
     glUniform1i(p.shadowed, _shadowsDrawn && m->receiveShadows ? 1 : 0);
     // Flat-shaded, untextured meshes (cubes, boxes) draw from their corners
     // only: a third of the vertices, which is most of the cost in software GL.
-    bool corners = !m->texture && b.mesh->gpuFlat;
+    bool corners = !m->texture && b.mesh->gpuFlat && !b.mesh->vertexColors;
     glUniform1i(p.flat, corners ? 1 : 0);
     DrawBatch(b, false, corners);
   }

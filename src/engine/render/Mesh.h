@@ -25,6 +25,10 @@ struct MeshVertex {
   Vec3 position;
   Vec3 normal;
   Vec2 uv;
+  // Multiplied into the renderer's colour (RGBA bytes); voxel models carry
+  // their palette here, every other mesh leaves it white.
+  uint8_t color[4] = {255, 255, 255, 255};
+  float emission = 0.0f;  // 1: drawn unlit (glowing palette entries)
 };
 
 class Mesh : public Resource {
@@ -34,6 +38,9 @@ class Mesh : public Resource {
   std::vector<MeshVertex> vertices;
   std::vector<uint32_t> indices;
   Vec3 boundsMin{0.0f}, boundsMax{0.0f};
+  // Vertices carry their own colours or emission (voxel models): the
+  // renderer then never draws the mesh from its welded corners.
+  bool vertexColors = false;
 
   // Recomputes the bounds after the vertices change.
   void RecalculateBounds();

@@ -44,9 +44,14 @@ void Player::Awake() { Controllers::Player = this; }
 
 void Player::Start() {
   // The body parts are built of cubes before the first frame.
+  // A part drawn as a voxel model bursts into its voxels, in their colours.
   for (size_t i = 0; i < _blockBuilders.size(); ++i)
-    if (BlockBuilder* builder = _blockBuilders[i].Get())
-      builder->InitVolume(i < _cubesMaterials.size() ? _cubesMaterials[i] : nullptr);
+    if (BlockBuilder* builder = _blockBuilders[i].Get()) {
+      if (builder->_model)
+        builder->InitModel();
+      else
+        builder->InitVolume(i < _cubesMaterials.size() ? _cubesMaterials[i] : nullptr);
+    }
 }
 
 void Player::Subscribe(bool on) {
@@ -127,12 +132,23 @@ void Player::TakeDamage(float) {
     BlockBuilder* builder = _blockBuilders[i].Get();
     if (!builder) continue;
     BlockSplitter* splitter = builder->gameObject()->GetComponent<BlockSplitter>();
-    const Engine::BoxCollider* volume = builder->Volume();
-    if (!splitter || !volume) continue;
-    const Engine::Vec3 centre = volume->transform()->TransformPoint(volume->center());
+    if (!splitter) continue;
+    // From the middle of the part: its volume box, or the box of its cubes.
+    Engine::Vec3 centre, size;
+    if (const Engine::BoxCollider* volume = builder->Volume()) {
+      centre = volume->transform()->TransformPoint(volume->center());
+      size = volume->size();
+    } else if (!builder->Cubes().empty()) {
+      Engine::Vec3 min, max;
+      builder->RecordBounds(min, max);
+      centre = builder->transform()->TransformPoint((min + max) * 0.5f);
+      size = max - min + Engine::Vec3(builder->_cubeSize);
+    } else {
+      continue;
+    }
     const Engine::Color color = i < _cubesMaterials.size() && _cubesMaterials[i] ? _cubesMaterials[i]->color
                                                                                    : Engine::Color();
-    splitter->Split(centre, 0.5f, glm::length(volume->size()), color, 1.0f);
+    splitter->Split(centre, 0.5f, glm::length(size), color, 1.0f);
   }
   if (Engine::Transform* t = _turretTransform.Get()) t->gameObject()->SetActive(false);
   if (Engine::Transform* t = _baseTransform.Get()) t->gameObject()->SetActive(false);

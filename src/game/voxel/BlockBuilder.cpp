@@ -1,5 +1,7 @@
 #include "game/voxel/BlockBuilder.h"
 
+#include "engine/Transform.h"
+
 CD_REGISTER_COMPONENT(BlockBuilder);
 
 void BlockBuilder::SetLevel(int newSize, bool) {
@@ -57,4 +59,36 @@ void BlockBuilder::InitVolume(Engine::Material* material) {
         for (float z = half - size.z / 2; z < size.z / 2; z += _cubeSize) AddCubePosition(Engine::Vec3(x, y, z) + c);
   }
   _cubesCount = static_cast<int>(_cubesTotal.size());
+}
+
+void BlockBuilder::InitModel() {
+  _cubesTotal.clear();
+  _cubesMaterial = nullptr;
+  _cubesColor = Engine::Color();
+  const Engine::VoxelRenderer* renderer = _model.Get();
+  const Engine::VoxelModel::Model* model = renderer ? renderer->shownModel() : nullptr;
+  if (model) {
+    // Through world space, so the renderer may sit on a child or a parent.
+    const Engine::Mat4 toBuilder = transform()->worldToLocalMatrix() * renderer->transform()->localToWorldMatrix();
+    _cubesTotal.reserve(model->voxels.size());
+    for (const Engine::VoxelModel::Voxel& v : model->voxels) {
+      Cube cube;
+      cube.Index = static_cast<int>(_cubesTotal.size());
+      cube.CellPosition = v.cell;
+      cube.NeedLocalPosition = Engine::Vec3(toBuilder * Engine::Vec4(renderer->CellCenter(v.cell), 1.0f));
+      cube.HasColor = true;
+      cube.Color = v.color;
+      _cubesTotal.push_back(cube);
+    }
+  }
+  _cubesCount = static_cast<int>(_cubesTotal.size());
+}
+
+void BlockBuilder::RecordBounds(Engine::Vec3& min, Engine::Vec3& max) const {
+  min = max = Engine::Vec3(0.0f);
+  for (size_t i = 0; i < _cubesTotal.size(); ++i) {
+    const Engine::Vec3& p = _cubesTotal[i].NeedLocalPosition;
+    min = i == 0 ? p : glm::min(min, p);
+    max = i == 0 ? p : glm::max(max, p);
+  }
 }

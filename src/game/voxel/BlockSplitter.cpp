@@ -46,7 +46,7 @@ void BlockSplitter::Split(const Engine::Vec3& point, float force, float radius, 
     Engine::GameObject* go = SimplePool::RixPool::GetObject(_cubeTemplate, position, rotation, parent);
     go->transform()->SetLocalScale(scale);
     go->SetActive(true);
-    SetColor(go->GetComponent<Engine::MeshRenderer>(), color);
+    SetColor(go->GetComponent<Engine::MeshRenderer>(), cube.HasColor ? cube.Color : color);
     if (Engine::Rigidbody* body = go->GetComponent<Engine::Rigidbody>()) {
       body->SetVelocity(Engine::Vec3(0.0f));
       body->AddExplosionForce(force * 100.0f, point, radius);

@@ -27,7 +27,8 @@ class BlockSplitter : public Engine::Component {
 
   void Awake() override;
 
-  // spawnProb: the share of records that get a cube (1 = all).
+  // spawnProb: the share of records that get a cube (1 = all). `color`
+  // tints the cubes of records without a colour of their own.
   void Split(const Engine::Vec3& point, float force, float radius, const Engine::Color& color, float spawnProb);
   static void SetColor(Engine::MeshRenderer* renderer, const Engine::Color& color);
 

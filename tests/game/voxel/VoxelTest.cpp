@@ -11,6 +11,9 @@
 #include "engine/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderers.h"
+#include "engine/render/VoxFile.h"
+#include "engine/render/VoxWriter.h"
+#include "engine/render/VoxelModel.h"
 #include "game/voxel/BlockBuilder.h"
 #include "game/voxel/BlockSplitter.h"
 #include "game/voxel/CubeLoop.h"
@@ -101,6 +104,39 @@ TEST_F(VoxelSceneTest, SplitPlacesTintedPooledCubesAndReportsEveryRecord) {
   splitter->Split(Vec3(0, 0, 5), 1.25f, 2, red, 0.0f);
   EXPECT_EQ(reported, 125);
   EXPECT_EQ(cubes->children().size(), before);
+}
+
+// A part drawn as a voxel model bursts into one cube per voxel, each where
+// its voxel was drawn (the model on a turned, offset child) and in its colour.
+TEST_F(VoxelSceneTest, ModelSeedsTheBurstWhereItsVoxelsAreDrawn) {
+  const std::string bytes = TestKit::VoxWriter()
+                                .Model(2, 1, 2, {{0, 0, 0, 3}, {1, 0, 0, 3}, {0, 0, 1, 7}})
+                                .Palette({{3, {255, 0, 0, 255}}, {7, {0, 0, 255, 255}}})
+                                .Bytes();
+  auto model = Engine::VoxelModel::FromFile(Engine::VoxFile::Parse(bytes, "L.vox"), "L.vox");
+  model->SetName("TestL");
+  Engine::Assets::AddResource("models", std::move(model));
+  ctx.Load(R"({"objects": [
+    {"name": "Part", "position": [1, 0, 2], "rotation": [0, 90, 0], "components": [
+      {"type": "BlockBuilder", "_model": "Part/Look"},
+      {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"}],
+     "children": [{"name": "Look", "position": [0, 0.3, 0], "components": [
+      {"type": "VoxelRenderer", "model": "TestL", "voxelSize": 0.15}]}]}]})");
+  Engine::GameObject* part = ctx.scene().Find("Part");
+  auto* partBuilder = part->GetComponent<BlockBuilder>();
+  auto* look = part->transform()->Find("Look")->GetComponent<Engine::VoxelRenderer>();
+  partBuilder->InitModel();
+  ASSERT_EQ(partBuilder->CubesCount(), 3);
+  part->GetComponent<BlockSplitter>()->Split(part->transform()->position(), 0.0f, 1, Engine::Color(1, 1, 1, 1), 1.0f);
+  ASSERT_EQ(cubes->children().size(), 3u);
+  const std::pair<IVec3, Engine::Color> expected[] = {
+      {{0, 0, 0}, {1, 0, 0, 1}}, {{1, 0, 0}, {1, 0, 0, 1}}, {{0, 1, 0}, {0, 0, 1, 1}}};
+  for (size_t i = 0; i < 3; ++i) {
+    Engine::Transform* t = cubes->children()[i];
+    const Vec3 drawn = look->transform()->TransformPoint(look->CellCenter(expected[i].first));
+    EXPECT_LT(glm::distance(t->position(), drawn), 1e-4f) << i;
+    EXPECT_EQ(t->gameObject()->GetComponent<Engine::MeshRenderer>()->GetColor(), expected[i].second) << i;
+  }
 }
 
 TEST_F(VoxelSceneTest, CleanerBudgetAndTheLifeOfASmallCube) {
