@@ -245,6 +245,17 @@ TEST_F(BlockTest, ShieldedVehicleBreaksTheBlockForNoCoins) {
   EXPECT_EQ(coins->Count(), before);
 }
 
+TEST_F(BlockTest, BlocksTheVehiclePassesGoBackToThePool) {
+  Block3D* aside = MakeBlock(10, Engine::Vec3(3, 0, 8));  // beside the vehicle's lane
+  const float before = coins->Count();
+  Controllers::Game->StartGame();
+  ctx.StepSeconds(1.5f);
+  EXPECT_TRUE(aside->gameObject()->activeSelf());  // still ahead, or just passed
+  ctx.StepSeconds(4.0f);  // well behind the camera, and the second of the return is over
+  EXPECT_FALSE(aside->gameObject()->activeSelf());
+  EXPECT_EQ(coins->Count(), before);
+}
+
 TEST_F(BlockTest, ReloadingTheLevelHandsItsBlocksBackToThePool) {
   const size_t blocksInScene = ctx.scene().FindObjectsOfType<Block3D>(true).size();
   const int placed = Block3D::LiveCount();
