@@ -111,6 +111,29 @@ if [ ! -f "$work/d-economy/data/Data.CurrencyDataCurrency.TotalCoins.json.bad" ]
 fi
 expect_in "best result untouched" "$work/d-economy/data/Data.CurrencyDataCurrency.BestScore.json" '"Count": 500}'
 
+# Block presets that do not fit the colour classes or the stages stop loading.
+cp -r "$assets" "$work/assets-blocks"
+printf '{"type": "ColorBlockPresetSO", "_colorType": "RED", "_probsSets": [{"StartProb": 1, "MidProb": 1, "EndProb": 1}], "_colors": ["#FFFFFF", "#000000"]}' \
+  > "$work/assets-blocks/config/ColorPresetRed.json"
+check "preset without a curve per stage" 1 "$exe" --headless --frames 10 --assets "$work/assets-blocks" --data-dir "$work/d-blocks"
+expect_in "preset error names the file and field" "$work/err.txt" "ColorPresetRed.json: field '_probsSets'"
+printf '{"type": "ColorBlockPresetSO", "_colorType": "RED", "_probsSets": [{"StartProb": 1, "MidProb": 1, "EndProb": 1}, {"StartProb": 1, "MidProb": 1, "EndProb": 1}, {"StartProb": 1, "MidProb": 1, "EndProb": 1}], "_colors": ["#FFFFFF", "#000000"]}' \
+  > "$work/assets-blocks/config/ColorPresetOrange.json"
+check "presets out of class order" 1 "$exe" --headless --frames 10 --assets "$work/assets-blocks" --data-dir "$work/d-blocks"
+expect_in "preset order error names the object and entry" "$work/err.txt" "object 'Runtime/BlockFactory': field '_colorBlockPresets[1]'"
+
+# A bot run: the bank grows by exactly the coins the blocks paid, less what
+# the unfinished last run still holds in its counter.
+check "autoplay coins" 0 "$exe" --headless --autoplay --seconds 60 --fixed-dt 0.0166667 --data-dir "$work/d-coins" --stats
+read -r paid counter <<<"$(sed -n "s/.*coins paid by blocks \([0-9]*\), in the run's counter \([0-9]*\).*/\1 \2/p" "$work/out.txt")"
+bankfile="$work/d-coins/data/Data.CurrencyDataCurrency.TotalCoins.json"
+bank=0
+[ -f "$bankfile" ] && bank=$(sed -n 's/.*"Count": *\([-0-9.e+]*\).*/\1/p' "$bankfile")
+if [ -z "${paid:-}" ] || ! awk -v b="$bank" -v p="$paid" -v c="$counter" 'BEGIN { exit !(b == p - c) }'; then
+  echo "FAIL autoplay coins: bank ${bank}, paid ${paid:-?}, still in the counter ${counter:-?}"
+  failures=$((failures + 1))
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1

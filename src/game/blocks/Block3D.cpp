@@ -187,8 +187,10 @@ void Block3D::ApplyDamage(float damage, bool bigFX, const Engine::Vec3& point) {
       if (BlockTexts* texts = _texts.Get()) texts->SetNumber(v);
     UpdateColor();
     if (const Data::DataManager* data = BaseCore::Controllers::Data.Get())
-      if (!data->Currency().empty() && data->Currency()[0])
+      if (!data->Currency().empty() && data->Currency()[0]) {
         data->Currency()[0]->AddCoins(static_cast<float>(o - v), false, true);
+        s_coinsPaid += static_cast<double>(o - v);
+      }
   }
 
   if (_currentHP <= 0 || !_needUpdateScale) {

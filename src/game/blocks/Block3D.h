@@ -115,6 +115,9 @@ class Block3D : public Engine::Component {
   // Blocks alive now (initialised, not broken, not on the way back): the
   // --stats line.
   static int LiveCount() { return s_liveCount; }
+  // Coins paid by every block since start-up (the --stats line checks the
+  // bank against it).
+  static double CoinsPaid() { return s_coinsPaid; }
 
   static void Reflect(Engine::ClassBuilder<Block3D>& b);
 
@@ -139,6 +142,7 @@ class Block3D : public Engine::Component {
   Engine::Ref<BlockSplitter> _blockSplitter;
 
   static inline int s_liveCount = 0;
+  static inline double s_coinsPaid = 0;
 };
 
 }  // namespace Game

@@ -1,11 +1,15 @@
 // The --stats line of the blocks: live blocks and loose cubes, now and at
-// their peak. Sampled once per frame, after the frame's destroys.
+// their peak (sampled once per frame, after the frame's destroys), and the
+// coins the blocks paid with what the run's counter still holds, so that a
+// bot run can check the bank: bank growth = paid - still in the counter.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "core/Controllers.h"
+#include "data/CurrencySO.h"
+#include "data/DataManager.h"
 #include "engine/Module.h"
 #include "engine/Transform.h"
 #include "game/blocks/Block3D.h"
@@ -22,9 +26,13 @@ class BlockStats : public Engine::Module {
     _peakCubes = std::max(_peakCubes, _cubes);
   }
   std::string StatsReport() override {
-    char line[160];
-    std::snprintf(line, sizeof line, "blocks: live %d, peak %d; loose cubes: live %d, peak %d", Block3D::LiveCount(),
-                  _peakBlocks, _cubes, _peakCubes);
+    const Data::DataManager* data = BaseCore::Controllers::Data.Get();
+    const float counter = data && !data->Currency().empty() && data->Currency()[0] ? data->Currency()[0]->Count() : 0;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "blocks: live %d, peak %d; loose cubes: live %d, peak %d; coins paid by blocks %.0f, in the run's "
+                  "counter %.0f",
+                  Block3D::LiveCount(), _peakBlocks, _cubes, _peakCubes, Block3D::CoinsPaid(), double(counter));
     return line;
   }
 
