@@ -80,8 +80,8 @@ def block_template():
              "components": [{"type": "MeshRenderer", "mesh": "BlockGun", "material": "VehicleDark"}]},
             # The front faces the vehicle and the camera behind it; the top
             # label lies on the top face, reading away from the camera.
-            label("Front", [0, 0, -0.505], [0, 0, 0], 0.42),
-            label("Top", [0, 0.51, 0], [90, 0, 0], 0.42),
+            label("Front", [0, 0, -0.505], [0, 0, 0], 0.5),
+            label("Top", [0, 0.51, 0], [90, 0, 0], 0.46),
         ],
     }
     trigger = {
