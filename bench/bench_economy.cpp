@@ -23,8 +23,8 @@ std::string TempDir() {
 }
 
 struct Counter {
-  float shown = 0;
-  void OnUpdate(float, float to) { shown = to; }
+  double shown = 0;
+  void OnUpdate(double, double to) { shown = to; }
 };
 
 void BM_CoinFromABlockHit(benchmark::State& state) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-# Writes assets/templates/ui/MainCanvas.json, the game's interface: the menu
-# with its upgrades pop-up, the play panel with the pause pop-up and the boss
-# banner, the lose and win panels, the ads error notice and the fade screen.
+# Writes assets/templates/ui/MainCanvas.json, the game's interface: the touch
+# panel under everything, the menu with its upgrades pop-up, the play panel
+# with the level caption, the pause pop-up and the boss banner, the lose and
+# win panels, the settings pop-up, the testers' developer button and panel,
+# the ads error notice and the fade screen.
 # The layout lives here as code so that shared pieces (buttons with a lip and
 # a shadow, coin counters) stay alike; edit this and run it again:
 #
@@ -74,6 +76,11 @@ def coin_counter(name, r, currency, full, back=(0.04,0.07,0.17,0.55)):
 
 def path(*parts): return "/".join(parts)
 
+def find(n, p):
+    for part in p.split("/"):
+        n = next(c for c in n["children"] if c["name"] == part)
+    return n
+
 # ---------------------------------------------------------------- menu
 def upgrade_row(name, y, upgrade, label, iconSprite, iconColor, iconLip, root):
     p = path(root, name)
@@ -132,8 +139,13 @@ def menu():
                icon="IconPlay", icon_size=130, text_dx=50, click=[call(R,"PanelMenu","OnClick_Back")], lip_h=20,
                blob={"alwaysPulse":True,"_pulseAmplitude":0.04,"_pulseFrequency":4}),
         node("Hint",[rt((0,0),(1,0),(0.5,0),(0,230),(0,70)), lab("Drag to steer  -  your guns fire by themselves",44,[1,1,1,0.8],bold=False)]),
-        # Written by start-up: "Version " + the stored settings version.
-        node("Version",[rt((0,0),(1,0),(0.5,0),(0,80),(0,50)), lab("",32,[1,1,1,0.55],bold=False)]),
+        # Written by start-up: "Version " + the stored settings version. A long
+        # press on it opens the testers' debug options (when they are enabled).
+        node("Version",[rt((0,0),(1,0),(0.5,0),(0,80),(0,50)), lab("",32,[1,1,1,0.55],bold=False)],[
+            node("Hit",[rt((0.5,0.5),size=(420,90)), img([0,0,0,0],ray=True),
+                 {"type":"BlobButton","_pressedScale":1.0,"_uniformScale":True,"longPressTime":1.0,
+                  "onLongPress":[call("Menu/Main/Version/Hit","DebugOptionsButton","Open")]},
+                 {"type":"DebugOptionsButton"}])]),
     ])
     return node(R,[stretch(),{"type":"PanelMenu","_upgradesPanel":upg,"_mainPanel":"Menu/Main",
             "_upgradeDamage":"UpgradeDamage","_upgradeSpeed":"UpgradeFireRate","_currency":"CurrencyTotalCoins",
@@ -142,6 +154,8 @@ def menu():
         dict(node("BottomShade",[rt((0,0),(1,0),(0.5,0.5),(0,550),(0,1100)), img([0.05,0.09,0.25,0.8],"FadeV")]), rotation=[0,0,180]),
         main,
         coin_counter("Coins", rt((0,1),(0,1),(0,1),(40,-40),(380,116)), "CurrencyTotalCoins", "Menu/Coins"),
+        chunky("Settings", rt((1,1),(1,1),(0.5,0.5),(-110,-100),(140,140)), BLUE, BLUE_D, icon="IconGear", icon_size=86,
+               click=[call("Settings","UISettingsMenu","Open")], lip_h=10),
         upgrades], active=False)
 
 # ---------------------------------------------------------------- play
@@ -184,9 +198,13 @@ def play():
         node("Text",[stretch(),{"type":"PulseObjectAnimation","_sizeEnd":[0.08,0.08,0],"_duration":0.35}],[
             node("Shadow",[stretch(pos=(0,-9)), lab("BOSS FIGHT!",130,[0.3,0.02,0.05,0.45])]),
             node("Label",[stretch(), lab("BOSS FIGHT!",130,WHITE)])])], active=False)
+    caption = node("LevelCaption",[rt((0.5,1),(0.5,1),(0.5,0.5),(-30,-170),(500,70)),
+            {"type":"UINameLevel","text":"Play/LevelCaption/Text","_prefix":"LEVEL "}],[
+        node("Shadow",[stretch(pos=(0,-5)), lab("",52,[0.04,0.07,0.17,0.45])]),
+        node("Text",[stretch(), lab("",52,WHITE)])])
     return node(R,[stretch(),{"type":"PanelPlay","_bossPanel":"Play/BossBanner"}],[
         node("TopShade",[rt((0,1),(1,1),(0.5,1),(0,0),(0,420)), img([0.05,0.09,0.25,0.6],"FadeV")]),
-        progress,
+        progress, caption,
         coin_counter("Coins", rt((0,1),(0,1),(0,1),(40,-190),(340,110)), "CurrencyCoin", "Play/Coins"),
         boss, pause], active=False)
 
@@ -229,6 +247,101 @@ def win():
         node("Dim",[stretch(), img([0.03,0.08,0.14,0.7],ray=True), {"type":"AppearOfImage","_endValue":0.7,"_duration":0.4}]),
         popup], active=False)
 
+# ---------------------------------------------------------------- settings
+def switch_row(name, y, label, icon, iconColor, iconLip, method, root):
+    """A row with an icon, a caption and an on/off switch; Check is the "on" look over the "off" one."""
+    p = path(root, name)
+    pill = lambda face, lip: [node("Lip",[stretch(pos=(0,-10)), img(lip,"RoundedRect",ray=True)]),
+                              node("Face",[stretch(), img(face,"RoundedRect",ray=True)])]
+    switch = node("Switch",[rt((1,0.5),(1,0.5),(1,0.5),(-40,0),(260,120)),
+                            {"type":"ButtonBase","transition":"None","buttonAnimType":"Back",
+                             "onClick":[call("Settings","UISettingsMenu",method)]},
+                            img([0,0,0,0],ray=True)],[
+        node("Off",[stretch()], pill(GREY,GREY_D) + [
+            node("Knob",[rt((0,0.5),(0,0.5),(0,0.5),(12,0),(96,96)), img(WHITE,"Circle")]),
+            node("Caption",[stretch(pad=(-120,0),pos=(50,3)), lab("OFF",50,WHITE)])]),
+        node("Check",[stretch()], pill(GREEN,GREEN_D) + [
+            node("Knob",[rt((1,0.5),(1,0.5),(1,0.5),(-12,0),(96,96)), img(WHITE,"Circle")],
+                 [node("Tick",[rt(size=(60,60)), img(GREEN_D,"IconCheck")])]),
+            node("Caption",[stretch(pad=(-120,0),pos=(-50,3)), lab("ON",50,WHITE)])])])
+    return node(name,[rt((0.5,1),(0.5,1),(0.5,1),(0,y),(820,190))],[
+        node("Back",[stretch(), img("#E9EEF8","RoundedRect",border=0.8)]),
+        node("IconLip",[rt((0,0.5),(0,0.5),(0,0.5),(26,-8),(140,140)), img(iconLip,"Circle")]),
+        node("IconBack",[rt((0,0.5),(0,0.5),(0,0.5),(26,0),(140,140)), img(iconColor,"Circle")]),
+        node("Icon",[rt((0,0.5),(0,0.5),(0.5,0.5),(96,0),(92,92)), img(WHITE,icon)]),
+        node("Name",[rt((0,0.5),(0,0.5),(0,0.5),(196,0),(320,90)), lab(label,60,INK,align="MiddleLeft")]),
+        switch])
+
+def settings():
+    R="Settings"
+    card = node("Card",[rt(size=(900,820))],[
+        node("Shadow",[stretch(pad=(140,140),pos=(0,-24)), img([0,0,0,0.6],"Shadow",border=1.6)]),
+        node("Back",[stretch(), img(CARD,"RoundedRect",ray=True,border=1.2)]),
+        node("Header",[rt((0,1),(1,1),(0.5,1),(0,0),(0,200)), img(BLUE,"RoundedRect",border=1.2)],
+             [node("Band",[rt((0,0),(1,0),(0.5,0),(0,0),(0,70)), img(BLUE)]),
+              shadow_label("Title","SETTINGS",104,WHITE,stretch(pos=(0,6)),offset=7)]),
+        chunky("Close", rt((1,1),(1,1),(0.5,0.5),(-40,-40),(130,130)), CORAL, CORAL_D, icon="IconClose", icon_size=72,
+               click=[call(R,"UISettingsMenu","Closed")], lip_h=10, blob={"unscaledTime":True}),
+        switch_row("Sound",-250,"SOUND","IconSound",BLUE,BLUE_D,"SoundToggleButton","Settings/Card"),
+        switch_row("Vibra",-470,"VIBRATION","IconVibra",PURPLE,PURPLE_D,"VibraToggleButton","Settings/Card"),
+        node("Info",[rt((0,0),(1,0),(0.5,0),(0,50),(-100,80)), lab("Your choice is kept for the next time you play.",40,MUTED,bold=False)]),
+    ])
+    # The dimming is faded through its group; the card scales in on real time.
+    return node(R,[stretch(),{"type":"UISettingsMenu","_background":"Settings/Dim","_panel":"Settings/Card",
+            "_checkSound":"Settings/Card/Sound/Switch/Check","_checkVibra":"Settings/Card/Vibra/Switch/Check"}],[
+        node("Dim",[stretch(pad=(2400,0)), {"type":"CanvasGroup","alpha":0}],
+             [node("Image",[stretch(), img([0.03,0.05,0.14,1],ray=True)])]),
+        card], active=False)
+
+# ---------------------------------------------------------------- developer screens (testers only)
+def developer():
+    R="Developer"
+    panel_path = R+"/Panel"
+    small = lambda name, x, y, w, text, click, face=BLUE, lip=BLUE_D, size=56: chunky(
+        name, rt((0.5,1),(0.5,1),(0.5,0.5),(x,y),(w,120)), face, lip, text=text, size=size,
+        click=click, lip_h=10, blob={"unscaledTime":True})
+    level = lambda m: [call(panel_path,"UILevelSelection",m)]
+    test = lambda m: [call(panel_path+"/Test","UITest",m)]
+    card = node("Card",[rt(size=(900,1000))],[
+        node("Shadow",[stretch(pad=(140,140),pos=(0,-24)), img([0,0,0,0.6],"Shadow",border=1.6)]),
+        node("Back",[stretch(), img(CARD,"RoundedRect",ray=True,border=1.2)]),
+        node("Header",[rt((0,1),(1,1),(0.5,1),(0,0),(0,180)), img(INK,"RoundedRect",border=1.2)],
+             [node("Band",[rt((0,0),(1,0),(0.5,0),(0,0),(0,60)), img(INK)]),
+              shadow_label("Title","DEVELOPER",90,WHITE,stretch(pos=(0,6)),offset=6)]),
+        node("LevelsCaption",[rt((0,1),(1,1),(0.5,1),(0,-220),(0,70)), lab("LEVELS",50,MUTED)]),
+        small("Prev",-280,-360,240,"PREV",level("PressButtonLeft")),
+        small("Custom",0,-360,260,"CUSTOM",level("PressButtonCenter"),PURPLE,PURPLE_D),
+        small("Next",280,-360,240,"NEXT",level("PressButtonRight")),
+        node("TestCaption",[rt((0,1),(1,1),(0.5,1),(0,-470),(0,70)), lab("TEST VALUE",50,MUTED)]),
+        small("Down",-250,-610,180,"-",test("PressButtonLeft"),CORAL,CORAL_D,90),
+        small("Up",250,-610,180,"+",test("PressButtonRight"),GREEN,GREEN_D,90),
+        small("Options",0,-790,600,"DEBUG OPTIONS",[call(panel_path,"DebugOptionsButton","Open")],INK,NAVY),
+    ])
+    card["children"].append(node("Value",[rt((0.5,1),(0.5,1),(0.5,0.5),(0,-610),(260,120))],[
+        node("Text",[stretch(), lab("0",80,INK)])]))
+    panel = node("Panel",[stretch(), {"type":"UILevelSelection"}, {"type":"DebugOptionsButton"}],[
+        node("Dim",[stretch(pad=(2400,0)), img([0.03,0.05,0.14,0.7],ray=True)]),
+        dict(card, children=card["children"] + [
+            node("Close",[rt((1,1),(1,1),(0.5,0.5),(-40,-40),(120,120))],
+                 [chunky("Button", stretch(), CORAL, CORAL_D, icon="IconClose", icon_size=64,
+                         click=[call(R+"/Button","UIDeveloperButton","ClickButton")], lip_h=10, blob={"unscaledTime":True})])])],
+        active=False)
+    # UITest lives on the card's value so its label is its own child.
+    find(panel, "Card/Value")["components"].append({"type":"UITest","text":panel_path+"/Card/Value/Text"})
+    for b in ("Down","Up"):
+        find(panel, "Card/"+b)["components"][1]["onClick"] = [call(panel_path+"/Card/Value","UITest",
+            "PressButtonLeft" if b == "Down" else "PressButtonRight")]
+    button = chunky("Button", rt((0,1),(0,1),(0,1),(40,-330),(150,110)), INK, NAVY, text="DEV", size=48,
+                    click=[call(R+"/Button","UIDeveloperButton","ClickButton")], lip_h=10, blob={"unscaledTime":True})
+    button["components"].append({"type":"UIDeveloperButton","_panel":panel_path})
+    # Only testers get it: Debug builds, or --debug-options.
+    return node(R,[stretch(),{"type":"DebugBuildOnly"}],[panel, button])
+
+def touch_panel():
+    # Under every panel: a transparent full-screen picture whose presses and
+    # drags go to the event hub (the buttons above take their own).
+    return node("TouchPanel",[stretch(), img([0,0,0,0],ray=True), {"type":"TouchPanel"}])
+
 # ---------------------------------------------------------------- ads error, fade
 def ads():
     return node("AdsError",[stretch(),{"type":"AdsErrorScreen","_backImage":"AdsError/Back","_firstImage":"AdsError/Notice"}],[
@@ -258,7 +371,7 @@ def fade():
 
 root = node("Canvas",[{"type":"Canvas","screenMatchMode":"MatchWidthOrHeight","matchWidthOrHeight":0,"sortOrder":10},
                       {"type":"MainCanvasManager","_menuPanel":"Menu","_playPanel":"Play","_losePanel":"Lose","_winPanel":"Win"}],
-            [menu(), play(), lose(), win(), ads(), fade()])
+            [touch_panel(), menu(), play(), lose(), win(), settings(), developer(), ads(), fade()])
 
 # compact writer: one line per component, nested nodes indented
 def dump(n, ind=0):
@@ -275,10 +388,6 @@ def dump(n, ind=0):
     out.append(sp+"}")
     return "\n".join(out)
 
-def find(n, p):
-    for part in p.split("/"):
-        n = next(c for c in n["children"] if c["name"] == part)
-    return n
 # preview: force some objects active ("Menu,Menu/Upgrades") and the cover off
 if len(sys.argv) > 2:
     for p in sys.argv[2].split(","):

@@ -65,6 +65,10 @@ std::string Usage() {
          "  --stats             print frame-time figures at exit\n"
          "  --event-log FILE    append one JSON line per game event\n"
          "  --autoplay          a bot plays the game\n"
+         "  --debug-options     enable the testers' debug panel (F1, or a long press on the\n"
+         "                      version label) and the developer screens; on by default\n"
+         "                      only in Debug builds\n"
+         "  --watch             reload designer data (config, templates) when a file changes\n"
          "  --log-level L       debug, info, warning, error or off (default info)\n"
          "  --help              show this text\n";
 }
@@ -93,6 +97,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       r.options.stats = true;
     } else if (a == "--autoplay") {
       r.options.autoplay = true;
+    } else if (a == "--debug-options") {
+      r.options.debugOptions = true;
+    } else if (a == "--watch") {
+      r.options.watch = true;
     } else if (a == "--frames") {
       int64_t n;
       if (!value(v) || !ParseInt64(v, n) || n < 0) return fail("--frames needs a whole number of frames, 0 or more");

@@ -12,6 +12,8 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
 #include "game/play/GameController.h"
+#include "ui/DebugOptions.h"
+#include "ui/UISettingsMenu.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
@@ -22,7 +24,9 @@ namespace BaseCore {
 CD_REGISTER_COMPONENT(Initializing);
 
 void Initializing::Reflect(Engine::ClassBuilder<Initializing>& b) {
-  b.Field("_textVersion", &Initializing::_textVersion).Field("_myInput", &Initializing::_myInput);
+  b.Field("_textVersion", &Initializing::_textVersion)
+      .Field("_myInput", &Initializing::_myInput)
+      .Field("_uiSettingsMenu", &Initializing::_uiSettingsMenu);
 }
 
 void Initializing::NoSleep() { Engine::Screen::SetSleepTimeout(Engine::Screen::kNeverSleep); }
@@ -78,9 +82,15 @@ void Initializing::Awake() {
   // 10.
   InfoDebug::IsEnable = system.IsDebug;
 
+  // 11. The settings menu's ticks follow the toggle events from now on.
+  if (::Game::UI::UISettingsMenu* menu = _uiSettingsMenu.Get()) menu->Initiation();
+
   // 12. Every subscriber shows the loaded switches.
   Events::ToggleSoundChanged(system.IsMusic);
   Events::ToggleVibraChanged(system.IsVibra);
+
+  // The testers' options, on at every launch, listed by the debug panel.
+  DebugOptions::Current().Register();
 
   // 13.
   InfoDebug::Log("Initialization completed", InfoDebug::ColorType::cyan);

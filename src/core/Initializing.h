@@ -4,7 +4,9 @@
 // App, runs the version check, applies the frame-rate and sleep settings,
 // fills the registry slots of the services that already exist in the scene,
 // and starts the game controller's initiation 0.1 s later (the sequence
-// belongs to this component). One per scene.
+// belongs to this component). It also initiates the settings menu, shows
+// the stored switches, and hands the debug options to the debug options
+// panel. One per scene.
 #include <string>
 
 #include "core/MyInput.h"
@@ -13,6 +15,8 @@
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 #include "engine/ui/Label.h"
+
+namespace Game::UI { class UISettingsMenu; }
 
 namespace BaseCore {
 
@@ -30,6 +34,7 @@ class Initializing : public Engine::Component {
 
   Engine::Ref<Engine::Label> _textVersion;  // may be empty
   Engine::Ref<MyInput> _myInput;
+  Engine::Ref<::Game::UI::UISettingsMenu> _uiSettingsMenu;  // may be empty (test scenes)
 
  private:
   std::string _versionText;

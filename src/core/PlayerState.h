@@ -26,6 +26,18 @@ class PlayerState : public Engine::ConfigAsset {
   // the difficulty settings' LevelStages; `levelsCount` does not matter.
   void NextLevel(int levelsCount);
 
+  // Live reload: the player's place is play state and stays as it is.
+  void OnReloading() override {
+    _kept[0] = _levelID;
+    _kept[1] = _playerLevel;
+    _kept[2] = _playerStage;
+  }
+  void OnReloaded() override {
+    _levelID = _kept[0];
+    _playerLevel = _kept[1];
+    _playerStage = _kept[2];
+  }
+
   static void Reflect(Engine::ClassBuilder<PlayerState>& b) {
     b.Field("_resetAtStart", &PlayerState::_resetAtStart)
         .Field("_levelID", &PlayerState::_levelID)
@@ -37,6 +49,9 @@ class PlayerState : public Engine::ConfigAsset {
   int _levelID = 0;
   int _playerLevel = 0;
   int _playerStage = 0;
+
+ private:
+  int _kept[3] = {};
 };
 
 }  // namespace BaseCore

@@ -62,6 +62,20 @@ void Settings::ClearPrefs() {
   InfoDebug::Log("Settings clear prefs", InfoDebug::ColorType::grey);
 }
 
+void Settings::OnReloading() {
+  _kept = {System.IsMusic, System.IsSounds, System.IsVibra, System.IsRateUsWasMade, Game.IsTutorialCompleted,
+           Game.Test};
+}
+
+void Settings::OnReloaded() {
+  System.IsMusic = _kept.isMusic;
+  System.IsSounds = _kept.isSounds;
+  System.IsVibra = _kept.isVibra;
+  System.IsRateUsWasMade = _kept.isRateUsWasMade;
+  Game.IsTutorialCompleted = _kept.isTutorialCompleted;
+  Game.Test = _kept.test;
+}
+
 std::string Settings::Version() const { return Engine::Prefs::GetString(Const::VERSION, ""); }
 void Settings::SetVersion(const std::string& version) { Engine::Prefs::SetString(Const::VERSION, version); }
 

@@ -43,10 +43,20 @@ class Settings : public Engine::ConfigAsset {
   std::string Version() const;
   void SetVersion(const std::string& version);
 
+  // Live reload of the designer values: the user's switches, the tutorial
+  // flag and the developer test value are play state and stay as they are.
+  void OnReloading() override;
+  void OnReloaded() override;
+
   static void Reflect(Engine::ClassBuilder<Settings>& b);
 
  private:
+  struct Kept {
+    bool isMusic, isSounds, isVibra, isRateUsWasMade, isTutorialCompleted;
+    int test;
+  };
   bool _isFirstStart = false;
+  Kept _kept{};
 };
 
 }  // namespace BaseCore

@@ -48,7 +48,7 @@ void CurrencyDisplay::OnDisable() {
   if (_currency) _currency->onUpdate().Unsubscribe(this, &CurrencyDisplay::UpdateAmount);
 }
 
-void CurrencyDisplay::UpdateAmount(float start, float end) {
+void CurrencyDisplay::UpdateAmount(double start, double end) {
   _startCount = start;
   _endCount = end;
   if (_needUpdate) return;  // the running count carries on over the new range
@@ -71,8 +71,9 @@ void CurrencyDisplay::Update() {
   ShowCount(_startCount + (_endCount - _startCount) * f);
 }
 
-void CurrencyDisplay::ShowCount(float count) {
-  if (Engine::Label* label = _countText.Get()) label->SetText(Game::BlockTexts::ConvertFloatToString(count, 2));
+void CurrencyDisplay::ShowCount(double count) {
+  if (Engine::Label* label = _countText.Get())
+    label->SetText(Game::BlockTexts::ConvertFloatToString(static_cast<float>(count), 2));
 }
 
 void CurrencyDisplay::BounceButton() {

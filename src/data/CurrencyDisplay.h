@@ -25,7 +25,7 @@ class CurrencyDisplay : public Engine::Component {
  public:
   // Handler of the currency's onUpdate; also called with the current count
   // when enabled.
-  virtual void UpdateAmount(float start, float end);
+  virtual void UpdateAmount(double start, double end);
 
   void OnEnable() override;
   void OnDisable() override;
@@ -36,7 +36,7 @@ class CurrencyDisplay : public Engine::Component {
   static void Reflect(Engine::ClassBuilder<CurrencyDisplay>& b);
 
  private:
-  void ShowCount(float count);
+  void ShowCount(double count);
   void BounceButton();
 
   Engine::Ref<Engine::Label> _countText;
@@ -45,8 +45,8 @@ class CurrencyDisplay : public Engine::Component {
   float _updateCountDuration = 1;
   Engine::Ref<Engine::GameObject> _button;  // optional
   bool _needUpdate = false;
-  float _startCount = 0;
-  float _endCount = 0;
+  double _startCount = 0;
+  double _endCount = 0;
   float _updateTime = 0;
 
   // The button's Jump, found once.

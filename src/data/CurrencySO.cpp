@@ -24,15 +24,15 @@ void CurrencySO::OnLoaded() {
 
 std::string CurrencySO::GetKey() const { return std::string("Currency.") + Engine::EnumName(_type); }
 
-void CurrencySO::AddCoins(float amount, bool needSave, bool needUpdate) {
-  const float old = _currencyData.Count;
+void CurrencySO::AddCoins(double amount, bool needSave, bool needUpdate) {
+  const double old = _currencyData.Count;
   _currencyData.Count = old + amount;
   if (needUpdate) _onUpdate.Raise(old, old + amount);
   if (needSave) SaveData();
 }
 
-void CurrencySO::SetCoins(float amount, bool needSave, bool needUpdate) {
-  const float old = _currencyData.Count;
+void CurrencySO::SetCoins(double amount, bool needSave, bool needUpdate) {
+  const double old = _currencyData.Count;
   _currencyData.Count = amount;
   if (needUpdate) _onUpdate.Raise(old, amount);
   if (needSave) SaveData();

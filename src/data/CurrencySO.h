@@ -19,7 +19,7 @@ namespace Data {
 class CurrencySO : public ItemSO {
  public:
   CurrencyType Type() const { return _type; }
-  float Count() const { return _currencyData.Count; }
+  double Count() const { return _currencyData.Count; }
 
   // A fresh record at the start count, replaced by the saved one if any.
   void Initialize();
@@ -28,13 +28,13 @@ class CurrencySO : public ItemSO {
   std::string GetKey() const;
 
   // Neither checks the sign of the result; callers guard spending.
-  void AddCoins(float amount, bool needSave, bool needUpdate);
-  void SetCoins(float amount, bool needSave, bool needUpdate);
+  void AddCoins(double amount, bool needSave, bool needUpdate);
+  void SetCoins(double amount, bool needSave, bool needUpdate);
   // Writes the record into Data.CurrencyData<key>.json under the key.
   void SaveData();
 
   // (old count, new count), raised by AddCoins and SetCoins with needUpdate.
-  Engine::Event<float, float>& onUpdate() { return _onUpdate; }
+  Engine::Event<double, double>& onUpdate() { return _onUpdate; }
 
   // Rejects a type number that names no currency.
   void OnLoaded() override;
@@ -46,7 +46,7 @@ class CurrencySO : public ItemSO {
  private:
   CurrencyType _type = CurrencyType::Coin;
   CurrencyData _currencyData;
-  Engine::Event<float, float> _onUpdate;
+  Engine::Event<double, double> _onUpdate;
 };
 
 }  // namespace Data

@@ -41,7 +41,7 @@ void DataManager::ClaimCoins() {
   CurrencySO* bank = RequireCurrency(CurrencyType::TotalCoins, "ClaimCoins");
   CurrencySO* best = RequireCurrency(CurrencyType::BestScore, "ClaimCoins");
   if (!coins || !bank || !best) return;
-  const float earned = coins->Count();
+  const double earned = coins->Count();
   if (earned > best->Count()) best->SetCoins(earned, true, true);
   bank->AddCoins(earned, true, true);
 }

@@ -8,7 +8,9 @@
 namespace Data {
 
 struct ItemData {
-  float Count = 0;
+  // A double: a bank of tens of millions must still take a single coin, and
+  // a saved bank must load back as exactly the number saved.
+  double Count = 0;
 
   // Records are saved by their assets; an item record has nothing to do.
   void Save() {}

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+#include <typeinfo>
 
 #include "engine/DataLoader.h"
 #include "engine/Template.h"
@@ -12,23 +14,48 @@
 namespace Engine {
 
 namespace {
+// A designer file as it was last read, for live reload.
+struct FileStamp {
+  std::string full;
+  std::filesystem::file_time_type written{};
+  size_t textHash = 0;
+};
 struct Store {
   std::vector<std::string> roots{CUBEDRIVE_SOURCE_ASSETS};
   std::map<std::string, Assets::FolderLoader> loaders;
   std::map<std::string, std::map<std::string, std::unique_ptr<Resource>>> resources;
   std::map<std::string, std::unique_ptr<Template>> templates;
   std::set<std::string> loading;  // "folder/name" being loaded, for cycles
+  std::map<std::string, FileStamp> stamps;  // by relative path
+  // Template contents replaced by a live reload, kept so that nothing built
+  // from them can be left pointing into freed nodes.
+  std::vector<std::unique_ptr<Template>> retired;
 };
 Store& S() {
   static Store s;
   return s;
 }
 
-std::unique_ptr<Resource> LoadConfigAsset(const std::string& name) {
+std::filesystem::file_time_type WrittenAt(const std::string& full) {
+  std::error_code ec;
+  auto t = std::filesystem::last_write_time(full, ec);
+  return ec ? std::filesystem::file_time_type{} : t;
+}
+
+void Stamp(const std::string& rel, const std::string& text) {
+  FileStamp& st = S().stamps[rel];
+  st.full = Assets::Find(rel);
+  st.written = WrittenAt(st.full);
+  st.textHash = std::hash<std::string>{}(text);
+}
+
+Json ParseText(const std::string& text, const std::string& file);
+
+std::unique_ptr<Resource> LoadConfigFrom(const std::string& name, const std::string& text, Json& j,
+                                         const ClassInfo*& clsOut) {
   std::string rel = "config/" + name + ".json";
-  Json j;
-  Assets::ReadJson(rel, j);
   std::string file = Assets::Find(rel);
+  j = ParseText(text, file);
   if (!j.is_object()) throw DataError(file, "", "", "a configuration asset is a JSON object");
   if (!j.contains("type") || !j["type"].is_string())
     throw DataError(file, "", "type", "a configuration asset needs a \"type\" naming its class");
@@ -36,6 +63,7 @@ std::unique_ptr<Resource> LoadConfigAsset(const std::string& name) {
   const ClassInfo* cls = ClassRegistry::Find(type);
   if (!cls || cls->kind != ClassInfo::Kind::Asset || !cls->createAsset)
     throw DataError(file, "", "type", "unknown configuration asset type \"" + type + "\"");
+  clsOut = cls;
   std::unique_ptr<Resource> r = cls->createAsset();
   r->SetName(name);
   LoadContext ctx;
@@ -52,6 +80,16 @@ std::unique_ptr<Resource> LoadConfigAsset(const std::string& name) {
   return r;
 }
 
+std::unique_ptr<Resource> LoadConfigAsset(const std::string& name) {
+  std::string rel = "config/" + name + ".json";
+  std::string text = Assets::ReadText(rel);
+  Json j;
+  const ClassInfo* cls = nullptr;
+  std::unique_ptr<Resource> r = LoadConfigFrom(name, text, j, cls);
+  Stamp(rel, text);
+  return r;
+}
+
 std::string LineAndColumn(const std::string& text, size_t byte) {
   size_t line = 1, col = 1;
   for (size_t i = 0; i < byte && i < text.size(); ++i) {
@@ -63,6 +101,13 @@ std::string LineAndColumn(const std::string& text, size_t byte) {
     }
   }
   return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+Json ParseText(const std::string& text, const std::string& file) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    throw DataError(file, "", "", "malformed JSON at " + LineAndColumn(text, e.byte) + ": " + e.what());
+  }
 }
 }  // namespace
 
@@ -91,14 +136,7 @@ std::string Assets::ReadText(const std::string& rel) {
   return ss.str();
 }
 
-void Assets::ReadJson(const std::string& rel, Json& out) {
-  std::string text = ReadText(rel);
-  try {
-    out = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    throw DataError(Find(rel), "", "", "malformed JSON at " + LineAndColumn(text, e.byte) + ": " + e.what());
-  }
-}
+void Assets::ReadJson(const std::string& rel, Json& out) { out = ParseText(ReadText(rel), Find(rel)); }
 
 void Assets::RegisterFolder(const std::string& folder, FolderLoader loader) { S().loaders[folder] = std::move(loader); }
 bool Assets::HasFolder(const std::string& folder) { return folder == "config" || S().loaders.count(folder) > 0; }
@@ -159,9 +197,11 @@ const Template* Assets::GetTemplate(const std::string& name) {
   auto it = s.templates.find(name);
   if (it != s.templates.end()) return it->second.get();
   std::string rel = "templates/" + name + ".json";
-  Json j;
-  ReadJson(rel, j);
-  return AddCompiled(name, Find(rel), j);
+  std::string text = ReadText(rel);
+  Json j = ParseText(text, Find(rel));
+  const Template* t = AddCompiled(name, Find(rel), j);
+  Stamp(rel, text);
+  return t;
 }
 
 const Template* Assets::AddTemplate(const std::string& name, const std::string& jsonText) {
@@ -174,11 +214,94 @@ const Template* Assets::AddTemplate(const std::string& name, const std::string& 
   return AddCompiled(name, "template " + name, j);
 }
 
+bool Assets::AnyFileTouched() {
+  for (const auto& [rel, st] : S().stamps)
+    if (!st.full.empty() && WrittenAt(st.full) != st.written) return true;
+  return false;
+}
+
+std::vector<std::string> Assets::ReloadChanged() {
+  Store& s = S();
+  struct PendingConfig {
+    Resource* target;
+    const ClassInfo* cls;
+    Json json;
+    std::string rel, text;
+  };
+  struct PendingTemplate {
+    Template* target;
+    std::unique_ptr<Template> fresh;
+    std::string rel, text;
+  };
+  std::vector<PendingConfig> configs;
+  std::vector<PendingTemplate> templates;
+  // The text as it is now, or nothing when it has not changed since it was read.
+  auto changedText = [&](const std::string& rel, std::string& text) {
+    auto st = s.stamps.find(rel);
+    if (st == s.stamps.end()) return false;  // made in code (tests), not from a file
+    text = ReadText(rel);
+    // Seen, good or bad: polling waits for the next write.
+    st->second.written = WrittenAt(st->second.full);
+    return std::hash<std::string>{}(text) != st->second.textHash;
+  };
+
+  // 1. Build everything that changed, as fresh copies; the first bad file
+  // throws before anything is applied.
+  for (auto& [name, resource] : s.resources["config"]) {
+    std::string rel = "config/" + name + ".json", text;
+    if (!changedText(rel, text)) continue;
+    Json j;
+    const ClassInfo* cls = nullptr;
+    std::unique_ptr<Resource> fresh = LoadConfigFrom(name, text, j, cls);
+    if (typeid(*fresh) != typeid(*resource))
+      throw DataError(Find(rel), "", "type", "a configuration asset cannot change its type while the game runs");
+    configs.push_back({resource.get(), cls, std::move(j), rel, std::move(text)});
+  }
+  for (auto& [name, t] : s.templates) {
+    std::string rel = "templates/" + name + ".json", text;
+    if (!changedText(rel, text)) continue;
+    Json j = ParseText(text, Find(rel));
+    // Nested and self references resolve to the templates in the store, so
+    // identities (pool keys) survive the swap below.
+    std::unique_ptr<Template> fresh = CompileTemplate(name, Find(rel), j);
+    ValidateTemplate(*fresh);
+    templates.push_back({t.get(), std::move(fresh), rel, std::move(text)});
+  }
+
+  // 2. Apply: the same text on the live objects cannot fail where the fresh
+  // copies did not.
+  std::vector<std::string> applied;
+  for (PendingConfig& p : configs) {
+    auto* ca = dynamic_cast<ConfigAsset*>(p.target);
+    if (ca) ca->OnReloading();
+    LoadContext ctx;
+    ctx.file = Find(p.rel);
+    ctx.allowObjectRefs = false;
+    LoadFields(p.cls, p.cls->fromResource(p.target), p.json, ctx, {"type"});
+    if (ca) {
+      ca->OnLoaded();
+      ca->OnReloaded();
+    }
+    Stamp(p.rel, p.text);
+    applied.push_back(p.rel);
+  }
+  for (PendingTemplate& p : templates) {
+    std::swap(p.target->_json, p.fresh->_json);
+    std::swap(p.target->_root, p.fresh->_root);
+    s.retired.push_back(std::move(p.fresh));
+    Stamp(p.rel, p.text);
+    applied.push_back(p.rel);
+  }
+  return applied;
+}
+
 void Assets::UnloadAll() {
   Store& s = S();
   s.templates.clear();
   s.resources.clear();
   s.loading.clear();
+  s.stamps.clear();
+  s.retired.clear();
 }
 
 }  // namespace Engine

@@ -54,6 +54,21 @@ class Assets {
   // A template from JSON text (tests); validated like a file.
   static const Template* AddTemplate(const std::string& name, const std::string& jsonText);
 
+  // Live reload of designer data (testers' key and panel, --watch). Reads
+  // the file of every loaded configuration asset and template again; those
+  // whose text changed are first built in full as fresh copies, and only when
+  // every one of them is good are they applied: a configuration asset keeps
+  // its identity (every pointer to it stays valid) and gets the file's fields
+  // written into it (a field no longer in the file keeps its value), then
+  // OnLoaded again; a template gets its new nodes, so the next Instantiate
+  // builds the new tree while objects already built stay as they are. A bad
+  // file throws DataError (file, object, field) and nothing changes.
+  // Returns the relative paths of the files applied.
+  static std::vector<std::string> ReloadChanged();
+  // Whether the file of a loaded configuration asset or template has been
+  // written since it was last read (a cheap check, for polling).
+  static bool AnyFileTouched();
+
   static void UnloadAll();
 };
 

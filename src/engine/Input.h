@@ -10,7 +10,8 @@
 
 namespace Engine {
 
-enum class Key : uint8_t { Escape, Space, Left, Right, Up, Down, Return, P, Count };
+// F1 opens the debug options panel, F5 reloads the designer data (testers).
+enum class Key : uint8_t { Escape, Space, Left, Right, Up, Down, Return, P, F1, F5, Count };
 
 enum class InputEventKind : uint8_t { Press, Release, Move, KeyDown, KeyUp };
 struct InputEvent {

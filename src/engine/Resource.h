@@ -23,8 +23,15 @@ class Resource : public Object {
 class ConfigAsset : public Resource {
  public:
   static const char* ResourceFolder() { return "config"; }
-  // Called once after the fields are loaded; throw DataError to reject.
+  // Called after the fields are loaded; throw DataError to reject. Also
+  // called after a live reload has written new fields into the asset.
   virtual void OnLoaded() {}
+  // Live reload (Assets::ReloadChanged): around the moment the file's fields
+  // are written into this very object. An asset that keeps play state in
+  // designer fields (the user's switches, the player's place) saves it
+  // before and puts it back after.
+  virtual void OnReloading() {}
+  virtual void OnReloaded() {}
 };
 
 }  // namespace Engine

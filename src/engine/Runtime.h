@@ -40,6 +40,8 @@ struct RuntimeOptions {
   bool stats = false;
   std::string eventLog;
   bool autoplay = false;
+  bool debugOptions = false;  // testers' panel and developer screens in any build
+  bool watch = false;         // reload designer data when its files change
   LogLevel logLevel = LogLevel::Info;
 };
 

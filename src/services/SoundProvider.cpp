@@ -4,6 +4,7 @@
 
 #include "core/App.h"
 #include "core/Controllers.h"
+#include "core/Events.h"
 #include "core/SystemSettings.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -40,6 +41,14 @@ void SoundProvider::Awake() {
 }
 
 void SoundProvider::Start() { SetSound(); }
+
+void SoundProvider::OnEnable() { BaseCore::Events::OnToggleSoundChanged.Subscribe(this, &SoundProvider::ToggleSoundChanged); }
+void SoundProvider::OnDisable() {
+  BaseCore::Events::OnToggleSoundChanged.Unsubscribe(this, &SoundProvider::ToggleSoundChanged);
+}
+
+// The event carries the new switch; the settings hold the same value by now.
+void SoundProvider::ToggleSoundChanged(bool value) { Engine::AudioListener::SetPause(!value); }
 
 bool SoundProvider::_canPlay() const {
   const BaseCore::SystemSettings* system = BaseCore::App::SystemSettings();

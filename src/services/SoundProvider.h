@@ -9,7 +9,7 @@
 // a burst of hits on many blocks does not stack dozens of copies. While the
 // user's sound switch is off nothing plays, no cool-down starts, and (from
 // the first frame, and whenever SetSound is called) the whole audio output is
-// paused.
+// paused. The output also follows OnToggleSoundChanged as it is raised.
 #include <vector>
 
 #include "engine/Component.h"
@@ -28,6 +28,11 @@ class SoundProvider : public Engine::Component {
 
   void Awake() override;
   void Start() override;
+  // Listens on OnToggleSoundChanged while enabled, so the output pauses and
+  // resumes at once, whoever switched the sound.
+  void OnEnable() override;
+  void OnDisable() override;
+  void ToggleSoundChanged(bool value);
 
   // Plays `soundClip` once on the flat source at globalVolume2d × volume,
   // over whatever it is playing; nothing for None, while sounds are off, or

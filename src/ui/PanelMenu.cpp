@@ -79,10 +79,10 @@ void PanelMenu::OnClick_HideUpgrades() {
       });
 }
 
-void PanelMenu::UpdateVisuals(float, float) {
+void PanelMenu::UpdateVisuals(double, double) {
   BlobButton* button = _upgradeButton.Get();
   if (!button || !_currency) return;
-  const float count = _currency->Count();
+  const double count = _currency->Count();
   bool affordable = false;
   if (_upgradeDamage && count >= _upgradeDamage->Price()) affordable = true;
   else if (_upgradeSpeed && count >= _upgradeSpeed->Price()) affordable = true;

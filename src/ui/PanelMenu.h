@@ -34,7 +34,7 @@ class PanelMenu : public UI::Panel {
   void OnClick_ShowUpgrades();
   void OnClick_HideUpgrades();
   // Handler of the currency's onUpdate (arguments not used).
-  void UpdateVisuals(float oldCount, float count);
+  void UpdateVisuals(double oldCount, double count);
 
   static void Reflect(Engine::ClassBuilder<PanelMenu>& b);
 };

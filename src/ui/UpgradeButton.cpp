@@ -42,7 +42,7 @@ void UpgradeButton::OnDisable() {
   if (_currency) _currency->onUpdate().Unsubscribe(this, &UpgradeButton::UpdateVisuals);
 }
 
-void UpgradeButton::UpdateVisuals(float, float) {
+void UpgradeButton::UpdateVisuals(double, double) {
   if (!_upgrade || !_currency) return;
   if (Engine::Label* level = _levelText.Get()) {
     char text[16];

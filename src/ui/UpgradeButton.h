@@ -24,7 +24,7 @@ class UpgradeButton : public Engine::Component {
   void OnEnable() override;
   void OnDisable() override;
   // Handler of the currency's onUpdate (arguments not used).
-  void UpdateVisuals(float oldCount, float count);
+  void UpdateVisuals(double oldCount, double count);
   // Buys one level (saved) and spends its price when the currency covers it.
   void OnClick();
 

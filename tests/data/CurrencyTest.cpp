@@ -30,8 +30,8 @@ class CurrencyTest : public ::testing::Test, protected TestKit::EconomyFixture {
   }
   // Records every onUpdate of a currency.
   struct Listener {
-    std::vector<std::pair<float, float>> calls;
-    void OnUpdate(float from, float to) { calls.emplace_back(from, to); }
+    std::vector<std::pair<double, double>> calls;
+    void OnUpdate(double from, double to) { calls.emplace_back(from, to); }
   };
 };
 }  // namespace
@@ -64,7 +64,7 @@ TEST_F(CurrencyTest, ChangesNotifyAndSaveOnlyWhenAsked) {
 
   bank->AddCoins(-20, false, true);  // spending is a negative amount
   bank->SetCoins(30, false, true);   // the same value still notifies
-  EXPECT_EQ(listener.calls, (std::vector<std::pair<float, float>>{{50, 30}, {30, 30}}));
+  EXPECT_EQ(listener.calls, (std::vector<std::pair<double, double>>{{50, 30}, {30, 30}}));
 
   bank->AddCoins(5, true, false);
   EXPECT_EQ(TestKit::ReadFile(SaveFile("Data.CurrencyDataCurrency.TotalCoins.json")),

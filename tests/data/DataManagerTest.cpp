@@ -85,7 +85,7 @@ TEST_F(DataManagerTest, RunsSettleTheirCoinsIntoTheBankAndTheBest) {
   // Equal to the best: the best is not rewritten.
   Coins()->AddCoins(250, false, true);
   int bestUpdates = 0;
-  Best()->onUpdate().Subscribe(&bestUpdates, [&](float, float) { ++bestUpdates; });
+  Best()->onUpdate().Subscribe(&bestUpdates, [&](double, double) { ++bestUpdates; });
   Events::GameLose();
   EXPECT_EQ(bestUpdates, 0);
   EXPECT_EQ(Bank()->Count(), 1500.0f);

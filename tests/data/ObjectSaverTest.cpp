@@ -92,10 +92,10 @@ TEST_F(ObjectSaverTest, OnModifyValueWritesOnlyAChange) {
   const std::string file = dir + "/data/Data.CurrencyDataCurrency.Coin.json";
   CurrencyData coins;
   coins.Count = 5;
-  ObjectSaver::OnModifyValue(coins, coins.Count, 5.0f, SaveType::JSON, "Currency.Coin");
+  ObjectSaver::OnModifyValue(coins, coins.Count, 5.0, SaveType::JSON, "Currency.Coin");
   EXPECT_FALSE(FileSystem::FileExists(file));
-  ObjectSaver::OnModifyValue(coins, coins.Count, 8.0f, SaveType::JSON, "Currency.Coin");
-  EXPECT_EQ(coins.Count, 8.0f);
+  ObjectSaver::OnModifyValue(coins, coins.Count, 8.0, SaveType::JSON, "Currency.Coin");
+  EXPECT_EQ(coins.Count, 8.0);
   EXPECT_EQ(TestKit::ReadFile(file), R"({"Count":8.0})");
 }
 

@@ -202,6 +202,27 @@ int main(int argc, char** argv) {
                           std::min(RoundBox(p, {112, 64}, {14, 7}, 3), RoundBox(p, {16, 64}, {14, 7}, 3)));
     return Cover(std::min(std::min(ring, dot), bars));
   });
+  ok &= Write(dir, "IconCheck", 128, [](V2 p) {
+    return Cover(std::min(Segment(p, {30, 66}, {54, 40}), Segment(p, {54, 40}, {100, 92})) - 11);
+  });
+  // A speaker with two sound waves to its right.
+  ok &= Write(dir, "IconSound", 128, [pi](V2 p) {
+    float body = Convex(p, {{18, 48}, {40, 48}, {66, 24}, {66, 104}, {40, 80}, {18, 80}});
+    V2 q = p - V2{66, 64};
+    float angle = std::atan2(q.y, q.x);
+    float waves = std::min(std::abs(Len(q) - 22) - 5, std::abs(Len(q) - 42) - 5);
+    if (std::abs(angle) > pi / 3.2f) waves = std::max(waves, 2.0f);
+    return Cover(std::min(body, waves));
+  });
+  // A phone with its screen cut out and a buzz on either side.
+  ok &= Write(dir, "IconVibra", 128, [](V2 p) {
+    float phone = std::max(RoundBox(p, {64, 64}, {24, 42}, 8), -RoundBox(p, {64, 68}, {15, 28}, 3));
+    float left = std::min(Segment(p, {24, 40}, {14, 56}), Segment(p, {14, 56}, {24, 72}));
+    left = std::min(left, Segment(p, {24, 72}, {14, 88}));
+    float right = std::min(Segment(p, {104, 40}, {114, 56}), Segment(p, {114, 56}, {104, 72}));
+    right = std::min(right, Segment(p, {104, 72}, {114, 88}));
+    return Cover(std::min(phone, std::min(left, right) - 4));
+  });
   ok &= Write(dir, "IconStar", 128, [](V2 p) { return Cover(Star(p, {64, 60}, 60, 0.45f)); });
   // The coin: a gold disc with a darker rim, a light inner ring and a star.
   ok &= WriteColor(dir, "icon_coin", 128, [](V2 p) {

@@ -6,6 +6,8 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Screen.h"
+#include "engine/debug/DebugPanel.h"
+#include "engine/platform/DebugOverlay.h"
 #include "engine/platform/Web.h"
 #include "engine/render/GL.h"
 
@@ -30,6 +32,8 @@ bool MapKey(SDL_Keycode code, Key& out) {
     case SDLK_DOWN: out = Key::Down; return true;
     case SDLK_RETURN: out = Key::Return; return true;
     case SDLK_p: out = Key::P; return true;
+    case SDLK_F1: out = Key::F1; return true;
+    case SDLK_F5: out = Key::F5; return true;
     default: return false;
   }
 }
@@ -47,6 +51,7 @@ Window::Window(Runtime& runtime) : _runtime(runtime) {
 }
 
 Window::~Window() {
+  _overlay.reset();  // needs the context
   if (_context) SDL_GL_DeleteContext(_context);
   if (_window) SDL_DestroyWindow(_window);
   if (_window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -67,6 +72,7 @@ bool Window::Open() {
 #else
   const bool es = gles && gles[0] == '1';
 #endif
+  _gles = es;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
@@ -120,6 +126,12 @@ void Window::SwapBuffers() {
   if (_window) SDL_GL_SwapWindow(_window);
 }
 
+void Window::DrawOverlay() {
+  if (!_window || !DebugPanel::IsOpen()) return;
+  if (!_overlay) _overlay = std::make_unique<DebugOverlay>(_window, _context, _gles);
+  _overlay->Draw(_drawW, _drawH);
+}
+
 void Window::Apply(FocusTracker::Change change) {
   if (change == FocusTracker::Change::None) return;
   bool paused = change == FocusTracker::Change::Pause;
@@ -135,6 +147,7 @@ void Window::BeginFrame() {
 
 void Window::HandleEvent(const void* raw) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  if (_overlay && _overlay->HandleEvent(raw)) return;  // a tester's press on the panel
   using Phase = PointerRouter::Phase;
   const float h = static_cast<float>(_drawH);
   int winW = 1, winH = 1;

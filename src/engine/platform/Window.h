@@ -11,6 +11,7 @@
 // Screen's sleep setting whenever they change. The renderer draws into its
 // context and calls SwapBuffers.
 #include <cstdint>
+#include <memory>
 
 #include "engine/Module.h"
 #include "engine/platform/FocusTracker.h"
@@ -20,6 +21,7 @@ struct SDL_Window;
 
 namespace Engine {
 
+class DebugOverlay;
 class Runtime;
 
 class Window : public Module {
@@ -32,6 +34,9 @@ class Window : public Module {
   int drawableWidth() const { return _drawW; }
   int drawableHeight() const { return _drawH; }
   void SwapBuffers();
+  // The debug options panel over the finished frame, when it is open; the
+  // renderer calls it before a screenshot is read and the buffers swap.
+  void DrawOverlay();
 
   void BeginFrame() override;
 
@@ -44,6 +49,8 @@ class Window : public Module {
   Runtime& _runtime;
   SDL_Window* _window = nullptr;
   void* _context = nullptr;
+  bool _gles = false;
+  std::unique_ptr<DebugOverlay> _overlay;  // made when the panel first opens
   int _drawW = 0, _drawH = 0;
   int _appliedVSync = -99;
   int _appliedSleep = -99;

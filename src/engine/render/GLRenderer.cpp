@@ -1028,6 +1028,7 @@ void GLRenderer::Render() {
   DrawList2D::Get().Clear();
   glBindVertexArray(0);
 
+  _window.DrawOverlay();
   const RuntimeOptions& o = _runtime.options();
   if (!o.screenshot.empty() && (o.frames < 0 || Time::frameCount() >= o.frames)) Capture();
   _window.SwapBuffers();

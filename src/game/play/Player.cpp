@@ -14,6 +14,7 @@
 #include "game/voxel/BlockSplitter.h"
 #include "services/SoundProvider.h"
 #include "services/VibrationProvider.h"
+#include "ui/DebugOptions.h"
 
 namespace Game {
 
@@ -235,7 +236,7 @@ void Player::MoveForward() {
   // World axes: the track runs along +z; nothing moves the vehicle up or down.
   body->SetVelocity(Engine::Vec3(0, 0, 1) * _playerSettings.speed + Engine::Vec3(1, 0, 0) * _sideSpeed);
   if (Engine::Transform* base = _baseTransform.Get()) {
-    if (RotateBase) {
+    if (DebugOptions::Current().RotateBase()) {
       const Engine::Vec3 travel = body->position() - _lastPosition;
       if (glm::length(travel) > 1e-5f) {
         const Engine::Quat target = Engine::LookRotation(glm::normalize(travel), Engine::Vec3(0, 1, 0));

@@ -46,9 +46,6 @@ class Player : public Engine::Component {
   Engine::Ref<Engine::Transform> _baseTransform;
   Engine::Ref<Engine::Transform> _turretTransform;
 
-  // The tester switch "rotate base" (on at every launch).
-  static inline bool RotateBase = true;
-
   void Awake() override;
   void Start() override;
   void OnEnable() override;

@@ -1,0 +1,5 @@
+#include "ui/ButtonClickHandler.h"
+
+namespace Game::UI {
+CD_REGISTER_COMPONENT(ButtonClickHandler);
+}  // namespace Game::UI

@@ -1,0 +1,14 @@
+#include "ui/DebugBuildOnly.h"
+
+#include "engine/GameObject.h"
+#include "engine/debug/DebugPanel.h"
+
+namespace UI {
+
+CD_REGISTER_COMPONENT(DebugBuildOnly);
+
+void DebugBuildOnly::Awake() {
+  if (!Engine::DebugPanel::Enabled()) gameObject()->SetActive(false);
+}
+
+}  // namespace UI

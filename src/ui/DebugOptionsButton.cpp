@@ -1,0 +1,11 @@
+#include "ui/DebugOptionsButton.h"
+
+#include "engine/debug/DebugPanel.h"
+
+namespace UI {
+
+CD_REGISTER_COMPONENT(DebugOptionsButton);
+
+void DebugOptionsButton::Open() { Engine::DebugPanel::Open(); }
+
+}  // namespace UI
