@@ -269,7 +269,7 @@ def switch_row(name, y, label, icon, iconColor, iconLip, method, root):
         node("IconLip",[rt((0,0.5),(0,0.5),(0,0.5),(26,-8),(140,140)), img(iconLip,"Circle")]),
         node("IconBack",[rt((0,0.5),(0,0.5),(0,0.5),(26,0),(140,140)), img(iconColor,"Circle")]),
         node("Icon",[rt((0,0.5),(0,0.5),(0.5,0.5),(96,0),(92,92)), img(WHITE,icon)]),
-        node("Name",[rt((0,0.5),(0,0.5),(0,0.5),(196,0),(320,90)), lab(label,60,INK,align="MiddleLeft")]),
+        node("Name",[rt((0,0.5),(0,0.5),(0,0.5),(196,0),(320,90)), lab(label,50,INK,align="MiddleLeft")]),
         switch])
 
 def settings():
@@ -284,7 +284,7 @@ def settings():
                click=[call(R,"UISettingsMenu","Closed")], lip_h=10, blob={"unscaledTime":True}),
         switch_row("Sound",-250,"SOUND","IconSound",BLUE,BLUE_D,"SoundToggleButton","Settings/Card"),
         switch_row("Vibra",-470,"VIBRATION","IconVibra",PURPLE,PURPLE_D,"VibraToggleButton","Settings/Card"),
-        node("Info",[rt((0,0),(1,0),(0.5,0),(0,50),(-100,80)), lab("Your choice is kept for the next time you play.",40,MUTED,bold=False)]),
+        node("Info",[rt((0,0),(1,0),(0.5,0),(0,50),(-100,80)), lab("Your choice is kept for the next time you play.",36,MUTED,bold=False)]),
     ])
     # The dimming is faded through its group; the card scales in on real time.
     return node(R,[stretch(),{"type":"UISettingsMenu","_background":"Settings/Dim","_panel":"Settings/Card",
@@ -331,7 +331,7 @@ def developer():
     for b in ("Down","Up"):
         find(panel, "Card/"+b)["components"][1]["onClick"] = [call(panel_path+"/Card/Value","UITest",
             "PressButtonLeft" if b == "Down" else "PressButtonRight")]
-    button = chunky("Button", rt((0,1),(0,1),(0,1),(40,-330),(150,110)), INK, NAVY, text="DEV", size=48,
+    button = chunky("Button", rt((0,0),(0,0),(0,0),(30,40),(150,100)), INK, NAVY, text="DEV", size=48,
                     click=[call(R+"/Button","UIDeveloperButton","ClickButton")], lip_h=10, blob={"unscaledTime":True})
     button["components"].append({"type":"UIDeveloperButton","_panel":panel_path})
     # Only testers get it: Debug builds, or --debug-options.

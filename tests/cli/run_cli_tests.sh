@@ -99,6 +99,31 @@ expect_in "event log has the vibration switch" "$work/events.jsonl" '"event": "O
 check "autoplay" 0 "$exe" --headless --autoplay --frames 240 --fixed-dt 0.0166667 --data-dir "$work/d6" --event-log "$work/bot.jsonl"
 expect_in "autoplay starts a run" "$work/bot.jsonl" '"event": "OnGameStarted"'
 
+# The touch panel under the interface reports the bot's finger: down, drags,
+# and up when the run ends.
+check "touch panel" 0 "$exe" --headless --autoplay --seconds 90 --fixed-dt 0.0166667 --data-dir "$work/d-touch" --event-log "$work/touch.jsonl"
+for e in OnDownTouchPanel OnDragTouchPanel OnUpTouchPanel; do
+  expect_in "touch panel raises $e" "$work/touch.jsonl" "\"event\": \"$e\""
+done
+
+# --watch: a broken designer file written while the game runs is refused
+# with its name and field, and the game keeps running to its end.
+cp -r "$assets" "$work/assets-watch"
+"$exe" --headless --watch --debug-options --seconds 3 --data-dir "$work/d-watch" --assets "$work/assets-watch" \
+  >"$work/watch-out.txt" 2>"$work/watch-err.txt" &
+watch_pid=$!
+sleep 1.2
+sed -i 's/"_levelStages": 3/"_levelStages": "three"/' "$work/assets-watch/config/DifficultySettings.json"
+wait $watch_pid
+watch_status=$?
+if [ "$watch_status" -ne 0 ]; then
+  echo "FAIL watch: status $watch_status"
+  failures=$((failures + 1))
+fi
+expect_in "watch refuses the broken file" "$work/watch-err.txt" "live reload refused"
+expect_in "watch names the file" "$work/watch-err.txt" "DifficultySettings.json"
+expect_in "watch names the field" "$work/watch-err.txt" "_levelStages"
+
 # A damaged bank file is kept aside and the game runs; a good one is untouched.
 mkdir -p "$work/d-economy/data"
 printf '{"Currency.TotalCoins": {"Count": 10' > "$work/d-economy/data/Data.CurrencyDataCurrency.TotalCoins.json"
