@@ -29,6 +29,7 @@
 #include "game/voxel/BlockSplitter.h"
 #include "services/SoundProvider.h"
 #include "services/VibrationProvider.h"
+#include "ui/DebugOptions.h"
 
 namespace Game {
 
@@ -193,7 +194,7 @@ void Block3D::ApplyDamage(float damage, bool bigFX, const Engine::Vec3& point) {
       }
   }
 
-  if (_currentHP <= 0 || !_needUpdateScale) {
+  if ((_currentHP <= 0 || !_needUpdateScale) && DebugOptions::Current().ShowCubeDamageVFX()) {
     if (Engine::ParticleBurst* fx = _damageFX.Get()) {
       fx->startColor = _currentColor;
       fx->transform()->SetPosition(point);
@@ -226,7 +227,8 @@ void Block3D::Break() {
   _needUpdateScale = false;
   SetAlive(false);
 
-  if (BlockSplitter* splitter = _blockSplitter.Get()) {
+  BlockSplitter* splitter = DebugOptions::Current().ShowCubeDieVFX() ? _blockSplitter.Get() : nullptr;
+  if (splitter) {
     const Engine::Vec3 at = transform()->position() + Engine::Vec3(0, 0.5f, 0) + Engine::Random::insideUnitSphere() * 0.1f;
     splitter->Split(at, Engine::Random::Range(1.25f, 1.5f), 2, _currentColor, 0.75f);
   }
