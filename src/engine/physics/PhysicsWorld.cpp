@@ -840,6 +840,67 @@ struct RayCallback final : public btCollisionWorld::ClosestRayResultCallback {
   int child = -1;
 };
 
+// The broadphase walk of a ray query. Boxes get an exact slab test:
+// Bullet's convex casts (subsimplex and GJK alike) miss short rays that end
+// inside a long box, such as a bullet's frame step into a side wall. Every
+// other shape goes through Bullet's own test. A ray that starts inside a
+// box does not hit it, as with Bullet's test.
+struct RayWalk final : public btBroadphaseRayCallback {
+  RayWalk(const btVector3& from, const btVector3& to, RayCallback& result) : from(from), to(to), result(result) {
+    fromTrans.setIdentity();
+    fromTrans.setOrigin(from);
+    toTrans.setIdentity();
+    toTrans.setOrigin(to);
+    btVector3 dir = (to - from).normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == btScalar(0)) return false;
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result.needsCollision(object->getBroadphaseHandle())) return true;
+    const btCollisionShape* shape = object->getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE)
+      TestBox(object, static_cast<const btBoxShape*>(shape));
+    else
+      btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, shape, object->getWorldTransform(), result);
+    return true;
+  }
+
+  void TestBox(const btCollisionObject* object, const btBoxShape* box) {
+    const btTransform& world = object->getWorldTransform();
+    const btTransform inv = world.inverse();
+    const btVector3 a = inv * from, d = inv * to - a;
+    const btVector3 h = box->getHalfExtentsWithMargin();
+    btScalar enter = 0, leave = 1;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+      if (btFabs(d[i]) < btScalar(1e-12)) {
+        if (a[i] < -h[i] || a[i] > h[i]) return;
+        continue;
+      }
+      btScalar t1 = (-h[i] - a[i]) / d[i], t2 = (h[i] - a[i]) / d[i];
+      if (t1 > t2) std::swap(t1, t2);
+      if (t1 > enter) enter = t1, axis = i;
+      if (t2 < leave) leave = t2;
+      if (enter > leave) return;
+    }
+    if (axis < 0 || enter >= result.m_closestHitFraction) return;  // starts inside, or farther than a hit
+    btVector3 normal(0, 0, 0);
+    normal[axis] = d[axis] > 0 ? btScalar(-1) : btScalar(1);
+    btCollisionWorld::LocalRayResult r(object, nullptr, world.getBasis() * normal, enter);
+    result.addSingleResult(r, true);
+  }
+
+  btVector3 from, to;
+  btTransform fromTrans, toTrans;
+  RayCallback& result;
+};
+
 struct OverlapCallback final : public btCollisionWorld::ContactResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (!(proxy->m_collisionFilterGroup & static_cast<int>(mask))) return false;
@@ -873,7 +934,8 @@ bool PhysicsWorld::Raycast(const Vec3& from, const Vec3& to, RaycastHit* hit, La
   btVector3 a = ToBt(from), b = ToBt(to);
   if ((b - a).length2() < 1e-12f) return false;
   RayCallback cb(a, b, mask.value, hitTriggers);
-  _bt->world.rayTest(a, b, cb);
+  RayWalk walk(a, b, cb);
+  _bt->world.getBroadphase()->rayTest(a, b, walk);
   if (!cb.hasHit()) return false;
   Collider* c = ColliderOf(cb.m_collisionObject, cb.child);
   if (!c) return false;

@@ -176,6 +176,19 @@ TEST_F(PhysicsTest, LinecastAndRaycastHonourMasksAndTriggers) {
   EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), 4.0f, LayerMask::Of(kWalls)));
 }
 
+// A bullet's frame step: a short, slanted segment that ends inside a long
+// thin wall still reports the wall's face.
+TEST_F(PhysicsTest, ShortLinecastEndingInsideALongWallHitsItsFace) {
+  Box("Wall", Vec3(3.75f, 1, 0), Vec3(0.5f, 4, 400), kWalls, true);
+  for (float z : {0.0f, 0.5f, 37.0f, -120.0f}) {
+    SCOPED_TRACE(z);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Linecast(Vec3(3.4f, 0.5f, z), Vec3(3.6f, 0.5f, z + 0.033f), hit, LayerMask::Of(kWalls)));
+    EXPECT_NEAR(hit.point.x, 3.5f, 1e-3f);
+    EXPECT_NEAR(hit.normal.x, -1.0f, 1e-3f);
+  }
+}
+
 TEST_F(PhysicsTest, OverlapSphereReturnsOnlyMaskedCollidersOnce) {
   Box("A", Vec3(0.5f, 0, 0), Vec3(1), kBlocks);
   Box("B", Vec3(-0.5f, 0, 0), Vec3(1), kWalls);
