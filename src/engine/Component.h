@@ -67,6 +67,12 @@ class Component : public Object {
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
 
+  // Designer-data check, run by the loader once this component's fields are
+  // loaded (object references are not resolved yet) and before anything
+  // wakes. Return false with the field and the problem to stop loading with
+  // one message naming the file, the object and the field.
+  virtual bool ValidateData(std::string& /*field*/, std::string& /*problem*/) const { return true; }
+
   // --- timed sequences owned by this component ---
   // Runs `sequence` at once up to its first wait; it then resumes in the
   // frame loop and ends when it returns, when stopped, or when this component

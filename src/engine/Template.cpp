@@ -59,6 +59,14 @@ bool Template::RootActive() const {
   return _root->nested->RootActive();
 }
 
+bool Template::RootHasComponent(const std::string& className) const {
+  if (_root->nested && _root->nested->RootHasComponent(className)) return true;
+  for (const CompiledComponent& cc : _root->components)
+    for (const ClassInfo* c = cc.cls; c; c = c->base)
+      if (c->name == className) return true;
+  return false;
+}
+
 Template::Template(std::string name, std::string file) : _name(std::move(name)), _file(std::move(file)) {}
 Template::~Template() = default;
 
@@ -210,11 +218,19 @@ static void ApplyPose(const CompiledNode& node, GameObject* go, bool onlyGiven) 
   if (!onlyGiven || node.hasScale) t->SetLocalScale(node.scale);
 }
 
+// The component's own check of its designer data (Component::ValidateData).
+static void ValidateComponent(const ClassInfo* cls, const Component* c, const LoadContext& ctx) {
+  std::string field, problem;
+  if (!c->ValidateData(field, problem))
+    throw DataError(ctx.file, ctx.objectPath, field.empty() ? cls->name : cls->name + "." + field, problem);
+}
+
 static void LoadComponentFields(const CompiledComponent& cc, Component* c, LoadContext& ctx) {
   std::string saved = ctx.fieldPath;
   ctx.fieldPath = cc.cls->name;
   LoadFields(cc.cls, cc.cls->fromComponent(c), *cc.fields, ctx, {"type", "enabled"});
   ctx.fieldPath = saved;
+  ValidateComponent(cc.cls, c, ctx);
 }
 
 GameObject* TemplateBuilder::Build(Scene& scene, const CompiledNode& node, Transform* parent, LoadContext& ctx) {
@@ -251,6 +267,7 @@ GameObject* TemplateBuilder::Build(Scene& scene, const CompiledNode& node, Trans
         ctx.fieldPath = o.cls->name;
         LoadFields(o.cls, o.cls->fromComponent(target), *o.fields, ctx);
         ctx.fieldPath = saved;
+        ValidateComponent(o.cls, target, ctx);
       }
     } else {
       if (node.hasTag) go->SetTag(node.tag);

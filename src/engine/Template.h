@@ -37,6 +37,9 @@ class Template : public Object {
   Quat RootRotation() const;
   Vec3 RootScale() const;
   bool RootActive() const;
+  // The root object carries a component of the named class (or of a class
+  // derived from it).
+  bool RootHasComponent(const std::string& className) const;
 
  private:
   friend class Assets;
