@@ -8,10 +8,11 @@
   assets/animations/Vehicle*.json, DroneHover.json, ShieldSpin.json
   assets/scenes/VehicleShowcase.json       every weapon level side by side, for screenshots
 
-Run from the repository root; the output is committed. The vehicle's
-"Bonuses" child and any root component or Player field this script does not
-set are kept from the Vehicle.json it overwrites, so hand edits there (power-up
-holders, weapon settings) survive a re-run.
+Run from the repository root; the output is committed. The power-up holders
+under "Bonuses" (the guns with their shot patterns, muzzle flashes and sounds,
+and the ability holders) are written here too; any other child of "Bonuses",
+root component or Player field this script does not set is kept from the
+Vehicle.json it overwrites, so hand edits there survive a re-run.
 
 Layout: +z is forward, y up, the body stands on y = 0. The hull and the treads
 sit on the cube grid of the burst (edge 0.15), so the cubes that fly when the
@@ -526,7 +527,7 @@ def vehicle(previous):
         {"type": "AnimationPlayerController", "_animator": ".", "_animationTrack": "Base"},
         animator(),
         player]
-    bonuses = node("Bonuses")
+    bonuses = None
     if previous:
         owned = {c["type"] for c in components}
         for c in previous.get("components", []):
@@ -538,9 +539,86 @@ def vehicle(previous):
         for ch in previous.get("children", []):
             if ch.get("name") == "Bonuses":
                 bonuses = ch
+    base, turret = base_node(), turret_node()
+    holders = bonus_holders({"Base": base, "Turret": turret}, bonuses)
+    player["_bonuses"] = ["Bonuses/" + h for h in HOLDER_ORDER]
     return {"name": "Player", "tag": "Player", "layer": "Player", "components": components,
-            "children": [base_node(), turret_node(), shield_models(), bonuses, fire_fx(), track_mark(-1),
-                         track_mark(1)]}
+            "children": [base, turret, shield_models(), holders, fire_fx(), track_mark(-1), track_mark(1)]}
+
+
+# ---- Power-up holders -----------------------------------------------------------------------
+# The guns fire from the ShootPoint objects of their cannon models, one shot pattern per level;
+# the list order is the order offers are built in.
+HOLDER_ORDER = ["FrontShot", "SideShot", "Drons", "Laser", "Ricochet", "Damage", "FireRate", "Shield"]
+GUNS = {  # holder: (bonus asset, projectile template, cannon roots per level, recoiling model, sound, volume)
+    "FrontShot": ("BonusFrontShot", "shooting/BulletFront", ["Turret/FrontCannons/Level%d"],
+                  "Turret/FrontCannons", "Ball", 0.3),
+    "SideShot": ("BonusSideShot", "shooting/BulletSide", ["Base/Body/SideCannons/Level%d"],
+                 "Base/Body/SideCannons", "Ball", 0.22),
+    "Drons": ("BonusDrons", "shooting/BulletDrone",
+              ["Turret/DronesL/Hover/Level%d", "Turret/DronesR/Hover/Level%d"], None, "Ball", 0.18),
+    "Laser": ("BonusLaser", "shooting/LaserRay", ["Turret/LaserCannons/Level%d"], "Turret/LaserCannons",
+              "Laser", 0.4),
+}
+ABILITIES = {"Ricochet": "BonusRicochet", "Damage": "BonusDamage", "FireRate": "BonusFireRate",
+             "Shield": "BonusShield"}
+
+
+def shoot_points(roots, path):
+    """Paths of every ShootPoint under the node at `path` (names from the vehicle root)."""
+    parts = path.split("/")
+    n = {"children": [roots[parts[0]]]}
+    for part in parts:
+        n = next(ch for ch in n["children"] if ch["name"] == part)
+    out = []
+
+    def walk(node, p):
+        for ch in node.get("children", []):
+            q = p + "/" + ch["name"]
+            if ch["name"] == "ShootPoint":
+                out.append(q)
+            walk(ch, q)
+    walk(n, path)
+    return out
+
+
+def muzzle_flash():
+    """A few bright stars at the muzzles; the gun moves it to each point it fires and tints it."""
+    return node("Flash", components=[
+        {"type": "ParticleBurst", "shape": "Quad", "material": "FxStar", "startColor": "#FFFFFF",
+         "endColor": [1, 1, 1, 0], "startSize": 0.34, "endSize": 0.06, "minLifetime": 0.05, "maxLifetime": 0.11,
+         "minSpeed": 0.6, "maxSpeed": 2.6, "spreadAngle": 28, "gravity": 0, "spinSpeed": 0, "maxParticles": 64}])
+
+
+def bonus_holders(roots, previous):
+    kids = []
+    for name in HOLDER_ORDER:
+        if name in GUNS:
+            asset, projectile, level_roots, gun, sound, volume = GUNS[name]
+            levels = bonus(asset)["_maxLevel"] + 1
+            variants = []
+            for level in range(levels):
+                points = []
+                for r in level_roots:
+                    points += shoot_points(roots, r % level)
+                if not points:
+                    raise SystemExit("%s: level %d has no ShootPoint" % (name, level))
+                variants.append({"_shootPoint": points})
+            comp = {"type": "LaserBonusController" if name == "Laser" else "WeaponBonusController",
+                    "_type": name, "_bonus": asset, "_bulletTemplate": projectile, "_shootFX": "Bonuses/" + name + "/Flash",
+                    "_shootSound": sound, "_soundLevel": volume, "_shootVariants": variants,
+                    "_noShootLayers": ["Walls", "Blocks"]}
+            if gun:
+                comp["_gun"] = gun
+            kids.append(node(name, components=[comp], children=[muzzle_flash()]))
+        else:
+            kids.append(node(name, components=[{"type": "AbilityBonusController", "_type": name,
+                                                "_bonus": ABILITIES[name]}]))
+    made = {k["name"] for k in kids}
+    for ch in (previous or {}).get("children", []):
+        if ch.get("name") not in made:
+            kids.append(ch)
+    return node("Bonuses", children=kids)
 
 
 def model_only(levels, position):

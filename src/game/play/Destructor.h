@@ -1,7 +1,9 @@
 #pragma once
-// Removes what leaves the play area: loose cubes (the Cubes layer) go back to
-// the pool; with `_destroyBlocks`, blocks (tag "Block" and a Block3D) start
-// their return to the pool, paying nothing for the points they still had.
+// Removes what leaves the play area: bullets (tagged "Bullet") end their
+// flight, loose cubes (the Cubes layer) go back to the pool; with
+// `_destroyBlocks`, blocks (tag "Block" and a Block3D) start their return to
+// the pool, paying nothing for the points they still had. Bullets moved by
+// their transform find it with their border sweep too.
 #include "engine/Component.h"
 #include "engine/Reflection.h"
 

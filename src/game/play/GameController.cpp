@@ -17,6 +17,7 @@
 #include "game/play/CameraController.h"
 #include "game/play/Level.h"
 #include "game/play/Player.h"
+#include "game/shooting/Bullet.h"
 #include "ui/FadeScreen.h"
 
 namespace Game {
@@ -170,7 +171,7 @@ Engine::Sequence GameController::ReloadLevelSequence() {
     camera->Initiation(CameraController::OrientationOf(FirstStage() ? BaseCore::OrientationType::Default
                                                                     : BaseCore::OrientationType::GamePlay));
   if (Player* player = BaseCore::Controllers::Player.Get()) player->ResetState();
-  // (Bullets are stopped here once the vehicle has guns.)
+  if (BulletsController* bullets = BaseCore::Controllers::Bullets.Get()) bullets->StopAllBullets();
   co_await Engine::EndOfFrame();
   co_await Engine::NextFrame();
   co_await Engine::EndOfFrame();
