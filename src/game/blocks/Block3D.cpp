@@ -15,6 +15,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Effects.h"
@@ -25,6 +26,7 @@
 #include "game/blocks/BlockTexts.h"
 #include "game/play/GameController.h"
 #include "game/play/Obstacle.h"
+#include "game/shooting/WeaponBonusController.h"
 #include "game/voxel/BlockBuilder.h"
 #include "game/voxel/BlockSplitter.h"
 #include "services/SoundProvider.h"
@@ -47,6 +49,7 @@ void Block3D::Reflect(Engine::ClassBuilder<Block3D>& b) {
       .Field("_damageFX", &Block3D::_damageFX)
       .Field("_visualGO", &Block3D::_visualGO)
       .Field("_obstacle", &Block3D::_obstacle)
+      .Field("_weaponBonusController", &Block3D::_weaponBonusController)
       .Field("_blockType", &Block3D::_blockType)
       .Field("_colorType", &Block3D::_colorType);
 }
@@ -130,6 +133,27 @@ void Block3D::OnCollisionEnter(const Engine::Collision& collision) {
   }
 }
 
+void Block3D::OnTriggerEnter(Engine::Collider* other) {
+  const GameController* game = BaseCore::Controllers::Game.Get();
+  if (!other || !game || !game->IsGameStarted()) return;
+  if (other->gameObject()->tag() != BaseCore::Const::TAG_LASER) return;
+  LaserRay* ray = other->gameObject()->GetComponentInParent<LaserRay>();
+  if (!ray || !IsOnScreen()) return;
+  if (_lastLaser.Get() == ray && _lastLaserShot == ray->ShotSerial()) return;
+  _lastLaser = ray;
+  _lastLaserShot = ray->ShotSerial();
+  // Where the ray's line meets the block: from a unit in front of the block
+  // (measured across the track's plane) one unit along the ray.
+  const Engine::Transform* laser = ray->transform();
+  const Engine::Vec3 origin = laser->position(), forward = laser->forward(), centre = transform()->position();
+  const float d = glm::length(Engine::Vec2(origin.x - centre.x, origin.z - centre.z)) - 1.0f;
+  const Engine::Vec3 start = origin + forward * d;
+  Engine::RaycastHit hit;
+  const Engine::Vec3 point =
+      Engine::Physics::Linecast(start, start + forward, hit, _blockLayer) ? hit.point : centre;
+  ApplyDamage(ray->Damage, true, point);
+}
+
 // ---- operations -------------------------------------------------------------
 
 void Block3D::Initialize(float startHP) {
@@ -142,8 +166,10 @@ void Block3D::Initialize(float startHP) {
     visual->transform()->SetLocalScale(Engine::Vec3(1.0f));
     visual->SetActive(true);
   }
+  if (Game::WeaponBonusController* weapon = _weaponBonusController.Get()) weapon->IsAlive = true;
   if (Engine::Collider* c = _collider.Get()) c->SetEnabled(true);
   if (Engine::Collider* c = _damageTrigger.Get()) c->SetEnabled(true);
+  _lastLaser.Reset();
 
   const BlockFactory* factory = BaseCore::Controllers::BlockFactory.Get();
   const float mult = factory ? factory->GetColorMult(_colorType) : 1.0f;
@@ -221,6 +247,7 @@ void Block3D::BlockBroken() {
 }
 
 void Block3D::Break() {
+  if (Game::WeaponBonusController* weapon = _weaponBonusController.Get()) weapon->IsAlive = false;
   if (Engine::GameObject* visual = _visualGO.Get()) visual->SetActive(false);
   if (Engine::Collider* c = _collider.Get()) c->SetEnabled(false);
   if (Engine::Collider* c = _damageTrigger.Get()) c->SetEnabled(false);

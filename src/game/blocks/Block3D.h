@@ -23,6 +23,7 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
+#include "game/shooting/WeaponBonusController.h"
 
 namespace Engine {
 class Collider;
@@ -36,6 +37,7 @@ class BlockSplitter;
 namespace Game {
 
 class BlockTexts;
+class LaserRay;
 class Obstacle;
 
 class Block3D : public Engine::Component {
@@ -54,6 +56,8 @@ class Block3D : public Engine::Component {
   Engine::Ref<Engine::ParticleBurst> _damageFX;  // the small burst where a hit lands
   Engine::Ref<Engine::GameObject> _visualGO;     // models and labels: hidden when broken, squashed on hits
   Engine::Ref<Obstacle> _obstacle;               // optional
+  // The weapon of a gun block (optional): it fires only while the block stands.
+  Engine::Ref<WeaponBonusController> _weaponBonusController;
   BaseCore::BlockType _blockType = BaseCore::BlockType::Simple;
   BaseCore::ColorBlockType _colorType = BaseCore::ColorBlockType::GREEEN;
 
@@ -70,6 +74,10 @@ class Block3D : public Engine::Component {
   // The vehicle ramming a block that carries a rigid body stops and removes
   // that body, so the block no longer moves physically.
   void OnCollisionEnter(const Engine::Collision& collision) override;
+  // A laser ray (a collider tagged "Laser") entering the block during play,
+  // while it is on screen, deals the ray's damage once with the large burst,
+  // at the point where the ray's line meets the block.
+  void OnTriggerEnter(Engine::Collider* other) override;
 
   // --- operations ---
   // Makes the block whole: shown, colliders on, full scale, hit points of
@@ -93,6 +101,8 @@ class Block3D : public Engine::Component {
 
   // --- queries ---
   BaseCore::BlockType BlockType() const { return _blockType; }
+  // The gun of a Gun block, or null (the boss looks its guns up here).
+  Game::WeaponBonusController* GetWeaponBonusController() const { return _weaponBonusController.Get(); }
   BaseCore::ColorBlockType ColorType() const { return _colorType; }
   float CurrentHP() const { return _currentHP; }
   // The fraction of hit points left.
@@ -140,6 +150,10 @@ class Block3D : public Engine::Component {
   bool _returning = false;  // the return-to-pool sequence runs
   Engine::Ref<BlockBuilder> _blockBuilder;
   Engine::Ref<BlockSplitter> _blockSplitter;
+  // The last laser shot that hit: a ray touching the block with more than
+  // one collider, or a block re-entering it, pays for that shot once.
+  Engine::Ref<LaserRay> _lastLaser;
+  int _lastLaserShot = 0;
 
   static inline int s_liveCount = 0;
   static inline double s_coinsPaid = 0;

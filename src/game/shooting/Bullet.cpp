@@ -14,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Renderers.h"
+#include "game/blocks/Block3D.h"
 #include "game/play/Destructor.h"
 #include "game/play/Obstacle.h"
 #include "game/play/Player.h"
@@ -33,9 +34,14 @@ constexpr float kRicochetWindow = 0.1f;
 // next frame's sweep starts outside the wall's volume.
 constexpr float kWallClearance = 0.01f;
 
-// The block a bullet's sweep hit, damaged by the bullet; false when the hit
-// collider belongs to no block (the bullet flies on).
-bool DamageBlock(Engine::Collider*, float, const Engine::Vec3&) { return false; }
+// The block a bullet's sweep hit takes the bullet's power; false when the
+// hit collider's object is no block (the bullet flies on).
+bool DamageBlock(Engine::Collider* collider, float power, const Engine::Vec3& point) {
+  Block3D* block = collider ? collider->gameObject()->GetComponent<Block3D>() : nullptr;
+  if (!block) return false;
+  block->ApplyDamage(power, false, point);
+  return true;
+}
 }  // namespace
 
 void Bullet::Reflect(Engine::ClassBuilder<Bullet>& b) {
