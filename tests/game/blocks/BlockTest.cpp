@@ -249,6 +249,7 @@ TEST_F(BlockTest, BlocksTheVehiclePassesGoBackToThePool) {
   Block3D* aside = MakeBlock(10, Engine::Vec3(3, 0, 8));  // beside the vehicle's lane
   const float before = coins->Count();
   Controllers::Game->StartGame();
+  Events::UpdateBonus(BonusType::FrontShot, 0, -1);  // guns silent: no coins from the level's own rows
   ctx.StepSeconds(1.5f);
   EXPECT_TRUE(aside->gameObject()->activeSelf());  // still ahead, or just passed
   ctx.StepSeconds(4.0f);  // well behind the camera, and the second of the return is over
