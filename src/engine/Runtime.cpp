@@ -249,6 +249,8 @@ void Runtime::BrowserFrame(void* arg) {
       const float ms = static_cast<float>((Now() - frameStart) * 1000.0);
       if (rt._frameTimes.size() < kMaxFrameSamples) rt._frameTimes.push_back(ms);
       else rt._frameTimes[rt._frameSampleCursor++ % kMaxFrameSamples] = ms;
+      // A page is seldom closed through the game: report as it goes.
+      if (Time::frameCount() % 600 == 0) rt.PrintStats();
     }
     if (o.frames >= 0 && Time::frameCount() >= o.frames) rt._quit = true;
     double elapsed = o.fixedDt > 0 ? loop->simulated : Now() - loop->start;

@@ -1,6 +1,5 @@
 // The OpenGL 3.3 core renderer. Owned by the runtime as the "renderer"
 // module when a window exists; see Renderer.h for what a frame draws.
-#include "engine/render/GL.h"
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -16,11 +15,13 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/platform/Web.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Effects.h"
+#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/VoxelModel.h"
@@ -1033,6 +1034,9 @@ void GLRenderer::Render() {
   if (!o.screenshot.empty() && (o.frames < 0 || Time::frameCount() >= o.frames)) Capture();
   _window.SwapBuffers();
   RecordFrame(_stats);
+  // In a browser glGetError waits for the GPU process to finish the frame:
+  // there it is asked once in a while only.
+  if (Web::kBrowser && Time::frameCount() % 600 != 1) return;
   GLenum err = glGetError();
   if (err != GL_NO_ERROR && !_reportedError) {
     _reportedError = true;

@@ -1,0 +1,293 @@
+// The browser build played as a phone: headless Chromium (Debian's), driven
+// by playwright-core, with a 390x844 touch screen at device pixel ratio 2.
+//
+//   node tests/web/phone_test.js BUILD_DIR [--shots DIR]
+//
+// (scripts/web.sh --test builds the page, installs playwright-core and runs
+// this.) It serves BUILD_DIR on a free loopback port, opens the page with a
+// fresh profile and checks, in order: the menu comes up (first frame, level
+// built); the picture is not blank; a tap on Play starts a run (the game's
+// events are on the console with ?events); a drag steers without scrolling
+// the page and the picture keeps changing; after a reload the saved
+// preferences are still there (no first-start reset, same prefs.json). No
+// console error may appear anywhere. Every wait is on a signal from the game
+// with a generous time-out: software WebGL on a busy 2-core machine is slow.
+'use strict';
+const { chromium } = require('playwright-core');
+const { spawn } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+
+const WAIT = 180000;  // ms for any one signal
+const root = path.resolve(__dirname, '..', '..');
+const argv = process.argv.slice(2);
+const buildDir = argv[0];
+const shotsDir = argv.includes('--shots') ? argv[argv.indexOf('--shots') + 1] : null;
+if (!buildDir) {
+  console.error('usage: node tests/web/phone_test.js BUILD_DIR [--shots DIR]');
+  process.exit(2);
+}
+
+// ---- PNG pictures (as Chromium writes them: 8-bit RGB or RGBA) -------------
+function decodePng(buf) {
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos);
+    const type = buf.toString('latin1', pos + 4, pos + 8);
+    const data = buf.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error('unexpected PNG layout');
+      channels = { 2: 3, 6: 4 }[data[9]];
+      if (!channels) throw new Error('unexpected PNG colour type ' + data[9]);
+    } else if (type === 'IDAT') {
+      idat.push(data);
+    }
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const out = Buffer.alloc(width * height * 3);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? line[i - channels] : 0;
+      const b = prev[i];
+      const c = i >= channels ? prev[i - channels] : 0;
+      let v = line[i];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = v & 255;
+    }
+    for (let x = 0; x < width; x++)
+      for (let k = 0; k < 3; k++) out[(y * width + x) * 3 + k] = line[x * channels + k];
+    prev = line;
+  }
+  return { width, height, rgb: out };
+}
+
+// Distinct colours (to 4 bits a channel) on a grid of samples: a blank or
+// single-colour page has one or two.
+function colourCount(img) {
+  const seen = new Set();
+  for (let y = 0; y < img.height; y += 7)
+    for (let x = 0; x < img.width; x += 7) {
+      const i = (y * img.width + x) * 3;
+      seen.add((img.rgb[i] >> 4) << 8 | (img.rgb[i + 1] >> 4) << 4 | img.rgb[i + 2] >> 4);
+    }
+  return seen.size;
+}
+
+// The share of sampled pixels that differ noticeably between two pictures.
+function changedShare(a, b) {
+  let changed = 0, total = 0;
+  for (let y = 0; y < a.height; y += 5)
+    for (let x = 0; x < a.width; x += 5) {
+      const i = (y * a.width + x) * 3;
+      const d = Math.abs(a.rgb[i] - b.rgb[i]) + Math.abs(a.rgb[i + 1] - b.rgb[i + 1]) + Math.abs(a.rgb[i + 2] - b.rgb[i + 2]);
+      if (d > 24) changed++;
+      total++;
+    }
+  return changed / total;
+}
+
+// ---- the page --------------------------------------------------------------
+function serve() {
+  const server = spawn('python3', [path.join(root, 'scripts', 'web_serve.py'), '--port', '0', '--quiet', buildDir],
+                       { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    server.on('error', reject);
+    server.on('exit', (code) => reject(new Error('the page server stopped (status ' + code + ')')));
+    server.stdout.once('data', (d) => resolve({ server, url: d.toString().trim() }));
+  });
+}
+
+// Console lines of the current page load, and a way to wait for one.
+class Console {
+  constructor(page) {
+    this.lines = [];
+    this.errors = [];
+    this.waiters = [];
+    page.on('console', (m) => {
+      const text = m.text();
+      if (m.type() === 'error') this.errors.push(text);
+      this.lines.push(text);
+      this.waiters = this.waiters.filter((w) => !(w.test(text) && (w.resolve(text), true)));
+    });
+    page.on('pageerror', (e) => this.errors.push('uncaught: ' + e.message));
+    page.on('crash', () => this.errors.push('the page crashed'));
+  }
+  reset() {
+    this.lines = [];
+  }
+  has(test) {
+    return this.lines.some(test);
+  }
+  // Resolves with the first line (already seen or coming) that passes `test`.
+  wait(what, test) {
+    const seen = this.lines.find(test);
+    if (seen) return Promise.resolve(seen);
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('timed out waiting for ' + what)), WAIT);
+      this.waiters.push({ test, resolve: (t) => { clearTimeout(timer); resolve(t); } });
+    });
+  }
+}
+const gameEvent = (name) => (t) => t.startsWith('{"frame"') && t.includes('"event": "' + name + '"');
+
+async function picture(page, name) {
+  const png = await page.screenshot();
+  if (shotsDir) fs.writeFileSync(path.join(shotsDir, name + '.png'), png);
+  return decodePng(png);
+}
+
+// Waits until the page has shown `count` more animation frames.
+async function framesAdvance(page, count) {
+  const start = await page.evaluate(() => window.cubedriveFrames || 0);
+  await page.waitForFunction((n) => (window.cubedriveFrames || 0) >= n, start + count, { timeout: WAIT, polling: 100 });
+}
+
+// Prefs as the browser keeps them: the file in IndexedDB, or null.
+function storedPrefs(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/libsdl');
+    open.onerror = () => resolve(null);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/libsdl/cubedrive/cubedrive/prefs.json');
+      get.onerror = () => resolve(null);
+      get.onsuccess = () => resolve(get.result && get.result.contents
+        ? new TextDecoder().decode(get.result.contents) : null);
+    };
+  }));
+}
+
+function check(ok, what) {
+  if (!ok) throw new Error(what);
+  console.log('  ok: ' + what);
+}
+
+async function main() {
+  if (shotsDir) fs.mkdirSync(shotsDir, { recursive: true });
+  const { server, url } = await serve();
+  const browser = await chromium.launch({
+    executablePath: process.env.CUBEDRIVE_CHROMIUM || '/usr/bin/chromium',
+    // Root in CI has no user namespaces for the sandbox; WebGL runs on
+    // SwiftShader, which Chromium wants asked for by name.
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
+  });
+  let failed = null;
+  let log = null;
+  try {
+    const context = await browser.newContext({
+      viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+    });
+    const page = await context.newPage();
+    page.setDefaultTimeout(WAIT);
+    log = new Console(page);
+    // Frames drawn, counted by the page itself (any animation frame after the
+    // game's first one), so waits need no fixed sleeps.
+    await page.addInitScript(() => {
+      const tick = () => {
+        if (window.cubedriveFirstFrameMs) window.cubedriveFrames = (window.cubedriveFrames || 0) + 1;
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+
+    console.log('web test: ' + url);
+    await page.goto(url + '?events');
+    await log.wait('the first frame', (t) => t.includes('first frame'));
+    const firstFrameMs = await page.evaluate(() => window.cubedriveFirstFrameMs);
+    await log.wait('the level', gameEvent('OnLevelCreatedCompletely'));
+    await framesAdvance(page, 30);
+    check(log.has((t) => t.includes('reset player state')), 'a fresh profile starts with a new player');
+    const canvas = await page.evaluate(() => [canvas.width, canvas.height, devicePixelRatio]);
+    check(canvas[0] === 780 && canvas[1] === 1688, 'the canvas draws at the device pixel ratio (' + canvas.join(' x ') + ')');
+    const menu = await picture(page, 'menu');
+    check(colourCount(menu) > 40, 'the menu is drawn (' + colourCount(menu) + ' colours)');
+
+    // Play sits at the bottom centre: 480 of 1920 reference units up, the
+    // canvas scaled to fit its 1080 width (390 CSS pixels).
+    const playY = Math.round(844 - 480 * 390 / 1080);
+    await page.touchscreen.tap(195, playY);
+    await log.wait('the run to start after tapping Play', gameEvent('OnGameStarted'));
+    check(true, 'tapping Play starts a run');
+
+    // Drag sideways through the DevTools protocol: real touch points with
+    // moves in between, as a finger would.
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent', {
+      type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
+    });
+    await framesAdvance(page, 5);
+    const before = await picture(page, 'run-start');
+    await touch('touchStart', 195, 560);
+    let after = null;
+    // Rightwards: the first spike bars of the track stand left of the middle.
+    for (let i = 1; i <= 12; i++) {
+      await touch('touchMove', 195 + i * 6, 560);
+      await framesAdvance(page, 1);
+      if (i === 3) after = await picture(page, 'run');  // mid-drag
+    }
+    await touch('touchEnd');
+    const scroll = await page.evaluate(() => [scrollX, scrollY, visualViewport.scale]);
+    check(scroll[0] === 0 && scroll[1] === 0 && scroll[2] === 1, 'the drag neither scrolls nor zooms the page');
+    check(colourCount(after) > 40, 'the run is drawn (' + colourCount(after) + ' colours)');
+    const share = changedShare(before, after);
+    check(share > 0.02, 'the picture changes during the run (' + (share * 100).toFixed(1) + '% of it)');
+
+    // The preferences reach IndexedDB (flushed after the write), then a
+    // reload finds them: no first-start reset, the same values.
+    const deadline = Date.now() + WAIT;
+    let stored = null;
+    while (!(stored = await storedPrefs(page)) && Date.now() < deadline) await page.waitForTimeout(200);
+    check(stored !== null, 'prefs.json is saved in IndexedDB');
+    const before_ = JSON.parse(stored);
+    log.reset();
+    await page.reload();
+    await log.wait('the first frame after the reload', (t) => t.includes('first frame'));
+    await log.wait('the level after the reload', gameEvent('OnLevelCreatedCompletely'));
+    check(!log.has((t) => t.includes('reset player state')), 'after the reload the player is not reset');
+    const reread = await page.evaluate(() => new TextDecoder().decode(
+      Module.FS.readFile('/libsdl/cubedrive/cubedrive/prefs.json')));
+    const after_ = JSON.parse(reread);
+    for (const key of Object.keys(before_))
+      if (JSON.stringify(after_[key]) !== JSON.stringify(before_[key]))
+        throw new Error('the preference "' + key + '" was ' + JSON.stringify(before_[key]) + ' before the reload, ' +
+                        JSON.stringify(after_[key]) + ' after it');
+    check(Object.keys(before_).length > 0, 'every preference survives the reload (' + Object.keys(before_).join(', ') + ')');
+
+    check(log.errors.length === 0, 'no console errors');
+    console.log('web test: first frame ' + Math.round(firstFrameMs) + ' ms after the page began to load');
+  } catch (e) {
+    failed = e;
+  }
+  if (failed && log) {
+    console.error('web test FAILED: ' + failed.message);
+    if (log.errors.length) console.error('console errors:\n  ' + log.errors.join('\n  '));
+    console.error('last console lines:\n  ' + log.lines.slice(-30).join('\n  '));
+  } else if (failed) {
+    console.error('web test FAILED: ' + failed.message);
+  }
+  await browser.close();
+  server.kill();
+  if (failed) process.exit(1);
+  console.log('web test passed');
+}
+
+main().catch((e) => {
+  console.error('web test FAILED: ' + (e && e.stack || e));
+  process.exit(1);
+});
