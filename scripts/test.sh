@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: in the
-# normal build and in the sanitizer (address + undefined behaviour) build.
+# normal build and in the sanitizer (address + undefined behaviour) build;
+# then the browser build's phone test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,4 +21,12 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-echo "== all tests passed in both builds"
+# The browser build, played as a touch phone in headless Chromium. Its
+# toolchain and libraries are installed and built by scripts/web.sh, once per
+# machine (cached outside the clone, see the script); CUBEDRIVE_WEB_TEST=0 skips it.
+if [ "${CUBEDRIVE_WEB_TEST:-1}" != 0 ]; then
+  echo "== browser build"
+  bash scripts/web.sh --test
+fi
+
+echo "== all tests passed in both builds and in the browser"
