@@ -56,9 +56,9 @@ cd_web_library(PkgConfig::STB INCLUDES /usr/include/stb)
 cd_web_library(PkgConfig::EPOXY)
 # No threads in this build.
 cd_web_library(Threads::Threads)
-# ImGui (the debug overlay) is left out of the browser build; engine code
-# that uses it checks CUBEDRIVE_NO_IMGUI.
-cd_web_library(PkgConfig::IMGUI DEFINES CUBEDRIVE_NO_IMGUI=1)
+# ImGui (the debug overlay), built by scripts/web.sh with the SDL2 and
+# OpenGL ES 3 backends; the same include layout as Debian's libimgui-dev.
+cd_web_library(PkgConfig::IMGUI INCLUDES ${WEB_PREFIX}/include/imgui LIBS ${WEB_PREFIX}/lib/libimgui.a)
 
 # The page reads designer data from /assets and the generated assets from
 # /generated in the browser's file system (packed into cubedrive.data).

@@ -8,8 +8,8 @@
 #   bash scripts/web.sh --test          build, then run the phone test in headless Chromium
 #
 # Everything comes from Debian: the emscripten toolchain, Chromium, and the
-# source packages of SDL2, SDL2_mixer and Bullet, which are built once with
-# emcmake into a library cache. The cache is $CUBEDRIVE_WEB_CACHE when set;
+# source packages of SDL2, SDL2_mixer, Bullet and ImGui, which are built once
+# with emcmake into a library cache. The cache is $CUBEDRIVE_WEB_CACHE when set;
 # otherwise /var/cache/cubedrive-web when that is writable (so a fresh clone
 # on the same machine, as in CI, reuses it), else build-web/deps in the clone.
 # The game itself is built into build-web/game.
@@ -140,9 +140,30 @@ build_bullet() {
   find "$cache/build/bullet/src" -name '*.a' -exec cp {} "$prefix/lib/" \;
 }
 
+# ImGui (the debug overlay) with the SDL2 and OpenGL ES 3 backends, laid out
+# like Debian's libimgui-dev: include/imgui/{imgui.h,backends/...}, lib/libimgui.a.
+build_imgui() {
+  local src; src=$(fetch_source imgui)
+  local inc="$prefix/include/imgui" obj="$cache/build/imgui"
+  rm -rf "$obj" "$inc"
+  mkdir -p "$obj" "$inc/backends" "$prefix/lib"
+  cp "$src"/imgui.h "$src"/imconfig.h "$src"/imgui_internal.h "$src"/imstb_*.h "$src"/misc/cpp/imgui_stdlib.h "$inc/"
+  cp "$src"/backends/imgui_impl_sdl.h "$src"/backends/imgui_impl_opengl3.h \
+    "$src"/backends/imgui_impl_opengl3_loader.h "$inc/backends/"
+  local objs=()
+  for f in imgui.cpp imgui_draw.cpp imgui_tables.cpp imgui_widgets.cpp imgui_demo.cpp misc/cpp/imgui_stdlib.cpp \
+           backends/imgui_impl_sdl.cpp backends/imgui_impl_opengl3.cpp; do
+    local o="$obj/$(basename "$f" .cpp).o"
+    em++ -std=c++20 -O2 -DIMGUI_IMPL_OPENGL_ES3 -I"$inc" -I"$prefix/include/SDL2" -c "$src/$f" -o "$o"
+    objs+=("$o")
+  done
+  emar rcs "$prefix/lib/libimgui.a" "${objs[@]}"
+}
+
 build_lib sdl2
 build_lib mixer
 build_lib bullet
+build_lib imgui
 
 
 # --- the game ----------------------------------------------------------------
