@@ -20,6 +20,7 @@
 #include "game/shooting/Bullet.h"
 #include "game/shooting/ShootSettings.h"
 #include "services/SoundProvider.h"
+#include "ui/DebugOptions.h"
 
 namespace Game {
 
@@ -165,7 +166,7 @@ void WeaponBonusController::Shot(float power) {
     }
   }
   if (_gun.Get()) PlayShootAnimation();
-  if (ShowShootVFX && _shootFX.Get()) PlayShootFX(10);
+  if (DebugOptions::Current().ShowShootVFX() && _shootFX.Get()) PlayShootFX(10);
   if (SoundProvider* sound = Controllers::SoundProvider.Get()) sound->PlaySound2D(_shootSound, _soundLevel);
 }
 
@@ -195,7 +196,7 @@ void WeaponBonusController::ManualShoot(int shootVariant, float power, float spe
     _firedPoints.push_back(point);
   }
   if (_gun.Get()) PlayShootAnimation();
-  if (ShowShootVFX && _shootFX.Get()) PlayShootFX(10);
+  if (DebugOptions::Current().ShowShootVFX() && _shootFX.Get()) PlayShootFX(10);
 }
 
 void WeaponBonusController::PlayShootFX(int count) {

@@ -47,9 +47,6 @@ class WeaponBonusController : public BonusController {
   // A gun block's weapon fires on demand only while its block stands.
   bool IsAlive = true;
 
-  // The tester switch "shoot effects" (on at every launch).
-  static inline bool ShowShootVFX = true;
-
   BaseCore::BonusType Type() const override { return _type; }
 
   void Awake() override;
