@@ -146,21 +146,22 @@ void Finish(Buffer& b, double fadeSeconds = 0.006) {
 
 // --- the clips ---------------------------------------------------------------
 
-// A round, soft "pop" for the ball gun: a sine falling an octave and a half,
-// a little second harmonic for body, and a breath of filtered noise on the
-// attack.
+// A round, soft "pop" for the guns: a sine falling an octave and a half, a
+// little second harmonic for body, and a breath of filtered noise on the
+// attack. The guns fire it up to ten times a second, so it is short, sits in
+// the middle of the range and ends before the next shot.
 Buffer Ball() {
-  Buffer b(Samples(0.085));
+  Buffer b(Samples(0.07));
   Osc osc;
   Noise noise(0xBA11);
-  LowPass lp;
+  LowPass lp, soft;
   for (size_t i = 0; i < b.size(); ++i) {
     double t = static_cast<double>(i) / kRate;
-    double f = Sweep(t, 880, 300, 0.06);
+    double f = Sweep(t, 760, 250, 0.05);
     double tone = osc.Sine(f);
     double body = tone + 0.25 * tone * tone - 0.125;  // 2nd harmonic, centred
-    double puff = lp.Run(noise.Next(), 3500) * std::exp(-t / 0.006);
-    b[i] = Env(t, 0.0015, 0.022) * body + 0.35 * puff;
+    double puff = lp.Run(noise.Next(), 3000) * std::exp(-t / 0.005);
+    b[i] = soft.Run(Env(t, 0.002, 0.017) * body + 0.3 * puff, 6000);
   }
   Finish(b);
   return b;
