@@ -15,7 +15,12 @@ struct UpgradeData : ItemData {
   // Level = start level, Price = start price.
   void Init(const UpgradeSO& upgradeSO);
 
-  // As ItemData's, and the price must be a price the game can have saved.
+  // Far above any level bought in play (each purchase multiplies the price),
+  // and low enough that the level arithmetic of the upgrades cannot overflow.
+  static constexpr int kMaxLevel = 100000;
+
+  // As ItemData's, the level must be within 0..kMaxLevel and the price a
+  // price the game can have saved.
   bool ValidateLoaded(std::string& problem) const;
 
   static void Reflect(Engine::ClassBuilder<UpgradeData>& b) {

@@ -18,6 +18,10 @@ void UpgradeData::Init(const UpgradeSO& upgradeSO) {
 
 bool UpgradeData::ValidateLoaded(std::string& problem) const {
   if (!ItemData::ValidateLoaded(problem)) return false;
+  if (Level < 0 || Level > kMaxLevel) {
+    problem = "Level " + std::to_string(Level) + " is not a level the game can have saved";
+    return false;
+  }
   if (std::isfinite(Price) && Price >= 0) return true;
   problem = "Price " + std::to_string(Price) + " is not a price the game can have saved";
   return false;

@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "engine/DataLoader.h"
+#include "engine/JsonParse.h"
 #include "engine/Template.h"
 
 namespace Engine {
@@ -90,23 +91,11 @@ std::unique_ptr<Resource> LoadConfigAsset(const std::string& name) {
   return r;
 }
 
-std::string LineAndColumn(const std::string& text, size_t byte) {
-  size_t line = 1, col = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 1;
-    } else {
-      ++col;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
 Json ParseText(const std::string& text, const std::string& file) {
   try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    throw DataError(file, "", "", "malformed JSON at " + LineAndColumn(text, e.byte) + ": " + e.what());
+    return ParseJson(text);
+  } catch (const JsonParseError& e) {
+    throw DataError(file, "", "", "malformed JSON at " + LineAndColumn(text, e.byte()) + ": " + e.what());
   }
 }
 }  // namespace
@@ -114,7 +103,29 @@ Json ParseText(const std::string& text, const std::string& file) {
 void Assets::SetRoots(std::vector<std::string> roots) { S().roots = std::move(roots); }
 const std::vector<std::string>& Assets::Roots() { return S().roots; }
 
+bool Assets::IsValidName(const std::string& name) {
+  if (name.empty() || name[0] == '/') return false;
+  size_t start = 0;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || name[i] == '/') {
+      if (name.compare(start, i - start, "..") == 0 && i - start == 2) return false;
+      start = i + 1;
+      continue;
+    }
+    const char c = name[i];
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                    c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string Assets::NameRule() {
+  return "names are letters, digits, '_', '-', '.' and '/', with no \"..\" part and no leading '/'";
+}
+
 std::string Assets::Find(const std::string& rel) {
+  if (!IsValidName(rel)) return "";
   for (const std::string& root : S().roots) {
     std::filesystem::path p = std::filesystem::path(root) / rel;
     std::error_code ec;
@@ -143,6 +154,8 @@ bool Assets::HasFolder(const std::string& folder) { return folder == "config" ||
 
 Resource* Assets::GetResource(const std::string& folder, const std::string& name) {
   Store& s = S();
+  if (!IsValidName(name))
+    throw DataError(folder + "/" + name, "", "", "\"" + name + "\" is not a valid asset name (" + NameRule() + ")");
   auto& byName = s.resources[folder];
   auto it = byName.find(name);
   if (it != byName.end()) return it->second.get();
@@ -196,6 +209,8 @@ const Template* Assets::GetTemplate(const std::string& name) {
   Store& s = S();
   auto it = s.templates.find(name);
   if (it != s.templates.end()) return it->second.get();
+  if (!IsValidName(name))
+    throw DataError("templates/" + name, "", "", "\"" + name + "\" is not a valid template name (" + NameRule() + ")");
   std::string rel = "templates/" + name + ".json";
   std::string text = ReadText(rel);
   Json j = ParseText(text, Find(rel));
@@ -207,9 +222,9 @@ const Template* Assets::GetTemplate(const std::string& name) {
 const Template* Assets::AddTemplate(const std::string& name, const std::string& jsonText) {
   Json j;
   try {
-    j = Json::parse(jsonText);
-  } catch (const Json::parse_error& e) {
-    throw DataError(name, "", "", "malformed JSON at " + LineAndColumn(jsonText, e.byte) + ": " + e.what());
+    j = ParseJson(jsonText);
+  } catch (const JsonParseError& e) {
+    throw DataError(name, "", "", "malformed JSON at " + LineAndColumn(jsonText, e.byte()) + ": " + e.what());
   }
   return AddCompiled(name, "template " + name, j);
 }

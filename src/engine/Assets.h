@@ -22,7 +22,14 @@ class Assets {
   static void SetRoots(std::vector<std::string> roots);
   static const std::vector<std::string>& Roots();
 
-  // Full path of a file under the roots, or "" when no root has it.
+  // Whether designer data may name `name` (an asset, a template, a path
+  // under a root): letters, digits, '_', '-', '.' and '/', not starting with
+  // '/', with no ".." component. Anything else could reach outside the roots.
+  static bool IsValidName(const std::string& name);
+  static std::string NameRule();
+
+  // Full path of a file under the roots, or "" when no root has it (or the
+  // path is not a valid name).
   static std::string Find(const std::string& relativePath);
   static bool Exists(const std::string& relativePath) { return !Find(relativePath).empty(); }
   // Whole file; throws DataError naming the file when it is missing.
@@ -38,7 +45,8 @@ class Assets {
   static void RegisterFolder(const std::string& folder, FolderLoader loader);
   static bool HasFolder(const std::string& folder);
 
-  // Loads once; throws DataError for a missing or malformed asset.
+  // Loads once; throws DataError for a missing or malformed asset, or a name
+  // that is not valid.
   static Resource* GetResource(const std::string& folder, const std::string& name);
   template <class T> static T* Get(const std::string& name) {
     return dynamic_cast<T*>(GetResource(T::ResourceFolder(), name));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -164,8 +165,37 @@ bool ClassInfo::IsA(const ClassInfo* other) const {
 
 // ---- method arguments ------------------------------------------------------
 bool JsonArgBool(const Json* a) { return a && a->is_boolean() && a->get<bool>(); }
-int JsonArgInt(const Json* a) { return a && a->is_number() ? a->get<int>() : 0; }
-float JsonArgFloat(const Json* a) { return a && a->is_number() ? a->get<float>() : 0.0f; }
+int JsonArgInt(const Json* a) {
+  int n = 0;
+  return a && JsonToInt(*a, n) ? n : 0;
+}
+float JsonArgFloat(const Json* a) {
+  if (!a || !a->is_number()) return 0.0f;
+  const double d = a->get<double>();
+  return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())
+             ? static_cast<float>(d)
+             : 0.0f;
+}
+
+bool JsonToInt(const Json& v, int& out) {
+  if (v.is_number_unsigned()) {
+    if (v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
+  } else if (v.is_number_integer()) {
+    const int64_t n = v.get<int64_t>();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return false;
+  } else if (v.is_number_float()) {
+    // 3.0 is an integer; 3.5, 1e300 and infinity are not.
+    const double d = v.get<double>();
+    if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()) || d != std::floor(d))
+      return false;
+    out = static_cast<int>(d);
+    return true;
+  } else {
+    return false;
+  }
+  out = v.get<int>();
+  return true;
+}
 std::string JsonArgString(const Json* a) { return a && a->is_string() ? a->get<std::string>() : std::string(); }
 
 // ---- built-in types --------------------------------------------------------
@@ -206,7 +236,11 @@ namespace {
 
 float Number(const Json& v, LoadContext& ctx, const char* what) {
   if (!v.is_number()) ctx.Fail(std::string("expected ") + what + ", got " + JsonTypeName(v));
-  return v.get<float>();
+  const double d = v.get<double>();
+  // 1e39 would turn into an infinite float, 1e400 is parsed as infinity.
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    ctx.Fail(std::string("expected ") + what + ", got " + v.dump() + " (out of range)");
+  return static_cast<float>(d);
 }
 
 template <int N>
@@ -259,19 +293,19 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
       if (!v.is_boolean()) ctx.Fail("expected true or false, got " + JsonTypeName(v));
       *static_cast<bool*>(target) = v.get<bool>();
       return;
-    case TypeKind::Int:
-      if (v.is_number_integer()) {
-        *static_cast<int*>(target) = v.get<int>();
+    case TypeKind::Int: {
+      int n = 0;
+      if (JsonToInt(v, n)) {
+        *static_cast<int*>(target) = n;
         return;
       }
-      if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<int>(v.get<double>()))) {
-        *static_cast<int*>(target) = static_cast<int>(v.get<double>());
-        return;
-      }
+      if (v.is_number()) ctx.Fail("expected an integer from -2147483648 to 2147483647, got " + v.dump());
       ctx.Fail("expected an integer, got " + JsonTypeName(v));
+    }
     case TypeKind::Float: *static_cast<float*>(target) = Number(v, ctx, "a number"); return;
     case TypeKind::Double:
       if (!v.is_number()) ctx.Fail("expected a number, got " + JsonTypeName(v));
+      if (!std::isfinite(v.get<double>())) ctx.Fail("expected a finite number, got " + v.dump());
       *static_cast<double*>(target) = v.get<double>();
       return;
     case TypeKind::String:
@@ -285,8 +319,7 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
       if (!v.is_array() || v.size() != 3) ctx.Fail("expected three integers, got " + JsonTypeName(v));
       auto* iv = static_cast<IVec3*>(target);
       for (int i = 0; i < 3; ++i) {
-        if (!v[static_cast<size_t>(i)].is_number_integer()) ctx.Fail("expected three integers");
-        (*iv)[i] = v[static_cast<size_t>(i)].get<int>();
+        if (!JsonToInt(v[static_cast<size_t>(i)], (*iv)[i])) ctx.Fail("expected three integers");
       }
       return;
     }
@@ -306,7 +339,10 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
           ctx.Fail("\"" + v.get<std::string>() + "\" is not a " + type->name + " (one of: " + names + ")");
         }
       } else if (v.is_number_integer()) {
-        value = v.get<int>();
+        // A number must name a value too: code switches over the values and
+        // indexes tables by them.
+        if (!JsonToInt(v, value) || !type->enumInfo->NameOf(value))
+          ctx.Fail(v.dump() + " is not a " + type->name + " value");
       } else {
         ctx.Fail("expected a " + type->name + " name or number, got " + JsonTypeName(v));
       }
@@ -362,6 +398,8 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
       }
       if (!v.is_string()) ctx.Fail("expected the name of a template, got " + JsonTypeName(v));
       std::string name = v.get<std::string>();
+      if (!Assets::IsValidName(name))
+        ctx.Fail("\"" + name + "\" is not a valid template name (" + Assets::NameRule() + ")");
       const Template* t = nullptr;
       try {
         t = Assets::GetTemplate(name);
@@ -391,6 +429,8 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
     case TypeKind::LayerMask: {
       auto* mask = static_cast<LayerMask*>(target);
       if (v.is_number_integer()) {
+        if (v.is_number_unsigned() ? v.get<uint64_t>() > 0xFFFFFFFFull : v.get<int64_t>() < 0)
+          ctx.Fail("expected a layer mask from 0 to 4294967295, got " + v.dump());
         mask->value = v.get<uint32_t>();
         return;
       }

@@ -54,5 +54,8 @@ Json SaveFields(const ClassInfo* cls, const void* object);
 Json SaveValue(const TypeDesc* type, const void* value);
 
 std::string JsonTypeName(const Json& v);
+// True with the value when `v` is a whole number (3 or 3.0) that fits an int;
+// false for anything else, so that 4294967297 is never read as 1.
+bool JsonToInt(const Json& v, int& out);
 
 }  // namespace Engine

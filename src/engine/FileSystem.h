@@ -3,7 +3,9 @@
 // atomic: the text goes to a temporary file in the same directory, is
 // flushed to disk, and then replaces the target by a rename, so a crash or a
 // power loss leaves either the old or the new content, never a mix.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -17,12 +19,36 @@ class FileSystem {
   static bool FileExists(const std::string& path);
   static bool DirectoryExists(const std::string& path);
   static bool CreateDirectories(const std::string& path, std::string* error = nullptr);
+  // Size in bytes of a regular file; false when there is none.
+  static bool FileSize(const std::string& path, uint64_t& size);
   // False (with a reason) when the file is missing or unreadable.
   static bool ReadText(const std::string& path, std::string& out, std::string* error = nullptr);
+  // The temporary file has a name of its own for every write (process id and
+  // a counter), so two writers of one file never remove each other's.
   static bool WriteTextAtomic(const std::string& path, const std::string& text, std::string* error = nullptr);
   static bool Delete(const std::string& path, std::string* error = nullptr);
-  // Moves a damaged file aside as path + suffix (replacing an older one).
-  static bool KeepAside(const std::string& path, const std::string& suffix, std::string* error = nullptr);
+
+  // Moves a damaged file aside without ever replacing anything: the first
+  // copy is <path>.bad, later ones <path>.bad.2, <path>.bad.3, ... Only the
+  // kMaxKeptCopies newest are kept; older ones are removed once the new copy
+  // is in place. False (with a reason, and the file untouched) when the file
+  // cannot be moved; callers must then not write over it. `keptAs` receives
+  // the copy's file name (no directory).
+  static constexpr int kMaxKeptCopies = 5;
+  static bool KeepAside(const std::string& path, std::string* error = nullptr, std::string* keptAs = nullptr);
+  // The same, but copies the file and leaves it in place (a file of which
+  // only a part is damaged, the rest still in use).
+  static bool KeepCopy(const std::string& path, std::string* error = nullptr, std::string* keptAs = nullptr);
+  // The kept copies of `path`, oldest first (full paths).
+  static std::vector<std::string> KeptCopies(const std::string& path);
+
+  // Claims the data directory for this process with an advisory lock on
+  // <dir>/cubedrive.lock, held until exit (a killed process loses it at
+  // once). False when another process holds it; true with a warning in
+  // `error` when no lock can be taken at all (a read-only directory), since
+  // nothing can be saved there to fight over. Also removes the temporary
+  // files of writes that a killed process left behind.
+  static bool LockDataDirectory(const std::string& dir, std::string* error);
 
   // Test hook: the next atomic write stops after writing the temporary file,
   // as if the process died before the rename. Returns false like a failure.

@@ -1,11 +1,14 @@
 #include "engine/SaveFile.h"
 
+#include <set>
 #include <stdexcept>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/DataLoader.h"
 #include "engine/FileSystem.h"
+#include "engine/JsonParse.h"
 #include "engine/Log.h"
 
 namespace Engine {
@@ -60,30 +63,51 @@ void ReadValue(const TypeDesc* type, const Json& j, void* value, const std::stri
   LoadValue(type, KnownMembers(type, j), value, ctx);
 }
 
-std::string FileName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// Files whose damage could not be kept aside in this process: they are not
+// written over, so the player's bytes survive until someone can look.
+std::set<std::string>& Unsafe() {
+  static std::set<std::string> s;
+  return s;
+}
+
+// Reads a save file; "" on success, else the reason it is damaged. `unreadable`
+// is set instead when the file could not be read at all (not damage).
+std::string ReadDocument(const std::string& path, std::string& text, std::string& unreadable) {
+  uint64_t size = 0;
+  if (FileSystem::FileSize(path, size) && size > kMaxPlayerFileBytes)
+    return "larger than " + std::to_string(kMaxPlayerFileBytes) + " bytes";
+  if (!FileSystem::ReadText(path, text, &unreadable)) return "";
+  unreadable.clear();
+  return "";
 }
 
 // Parses a save document; "" on success, else the reason it is damaged.
 template <class J>
 std::string ParseDocument(const std::string& text, J& doc) {
   try {
-    doc = J::parse(text);
-  } catch (const nlohmann::json::exception& e) {
+    if constexpr (std::is_same_v<J, Ordered>) doc = ParseOrderedJson(text);
+    else doc = ParseJson(text);
+  } catch (const JsonParseError& e) {
     return e.what();
   }
   if (!doc.is_object()) return "not a JSON object";
   return "";
 }
 
-void KeepDamaged(const std::string& path, const std::string& problem, const char* consequence) {
-  std::string error;
-  if (FileSystem::KeepAside(path, ".bad", &error))
-    Log::Warning("Save file " + path + " is damaged (" + problem + "); kept as " + FileName(path) + ".bad, " +
-                 consequence);
-  else
-    Log::Warning("Save file " + path + " is damaged (" + problem + ") and " + error + "; " + consequence);
+// False when the damaged file could not be moved aside (then it must not be
+// written over).
+bool KeepDamaged(const std::string& path, const std::string& problem, const std::string& ifKept,
+                 const std::string& ifNot) {
+  std::string error, kept;
+  if (FileSystem::KeepAside(path, &error, &kept)) {
+    Unsafe().erase(path);
+    Log::Warning("Save file " + path + " is damaged (" + problem + "); kept as " + kept + ", " + ifKept);
+    return true;
+  }
+  Unsafe().insert(path);
+  Log::Warning("Save file " + path + " is damaged (" + problem + ") and " + error + "; " + ifNot +
+               ", and the file is left as it is, not saved over");
+  return false;
 }
 }  // namespace
 
@@ -94,16 +118,17 @@ std::string JsonText::Write(const TypeDesc* type, const void* value) {
 void JsonText::Read(const TypeDesc* type, const std::string& text, void* value, const std::string& source) {
   Json j;
   try {
-    j = Json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
+    j = ParseJson(text);
+  } catch (const JsonParseError& e) {
     throw std::runtime_error((source.empty() ? "" : source + ": ") + e.what());
   }
   ReadValue(type, j, value, source, "");
 }
 
 bool SaveFile::HasKey(const std::string& key, const std::string& path) {
-  std::string text;
-  if (!FileSystem::FileExists(path) || !FileSystem::ReadText(path, text)) return false;
+  if (!FileSystem::FileExists(path)) return false;
+  std::string text, unreadable;
+  if (!ReadDocument(path, text, unreadable).empty() || !unreadable.empty()) return false;
   Json doc;
   return ParseDocument(text, doc).empty() && doc.contains(key);
 }
@@ -111,14 +136,15 @@ bool SaveFile::HasKey(const std::string& key, const std::string& path) {
 bool SaveFile::LoadInto(const TypeDesc* type, const std::string& key, const std::string& path, void* value,
                         Validator validate) {
   if (!FileSystem::FileExists(path)) return false;
-  std::string text, error;
-  if (!FileSystem::ReadText(path, text, &error)) {
+  std::string text, unreadable;
+  std::string problem = ReadDocument(path, text, unreadable);
+  if (!unreadable.empty()) {
     // Unreadable is not damaged: leave the file where it is for a later try.
-    Log::Warning("Save file " + path + " could not be read (" + error + "); using the default for " + key);
+    Log::Warning("Save file " + path + " could not be read (" + unreadable + "); using the default for " + key);
     return false;
   }
   Json doc;
-  std::string problem = ParseDocument(text, doc);
+  if (problem.empty()) problem = ParseDocument(text, doc);
   if (problem.empty()) {
     auto it = doc.find(key);
     if (it == doc.end()) return false;
@@ -132,22 +158,28 @@ bool SaveFile::LoadInto(const TypeDesc* type, const std::string& key, const std:
     if (problem.empty() && validate && !validate(value, problem)) problem = key + ": " + problem;
   }
   if (problem.empty()) return true;
-  KeepDamaged(path, problem, ("using the default for " + key).c_str());
+  KeepDamaged(path, problem, "using the default for " + key, "using the default for " + key);
   return false;
 }
 
 bool SaveFile::SaveFrom(const TypeDesc* type, const std::string& key, const std::string& path, const void* value) {
+  if (Unsafe().count(path) && FileSystem::FileExists(path)) {
+    Log::Warning("Save file " + path + " is damaged and could not be kept aside; " + key + " not saved");
+    return false;
+  }
+  Unsafe().erase(path);
   Ordered doc = Ordered::object();
   if (FileSystem::FileExists(path)) {
-    std::string text, error;
-    if (!FileSystem::ReadText(path, text, &error)) {
+    std::string text, unreadable;
+    std::string problem = ReadDocument(path, text, unreadable);
+    if (!unreadable.empty()) {
       // Writing now would drop the file's other keys.
-      Log::Warning("Save file " + path + " could not be read (" + error + "); " + key + " not saved");
+      Log::Warning("Save file " + path + " could not be read (" + unreadable + "); " + key + " not saved");
       return false;
     }
-    std::string problem = ParseDocument(text, doc);
+    if (problem.empty()) problem = ParseDocument(text, doc);
     if (!problem.empty()) {
-      KeepDamaged(path, problem, "writing a new file");
+      if (!KeepDamaged(path, problem, "writing a new file", key + " not saved")) return false;
       doc = Ordered::object();
     }
   }

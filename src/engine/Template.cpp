@@ -1,10 +1,13 @@
 #include "engine/Template.h"
 
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include "engine/Assets.h"
 #include "engine/DataLoader.h"
 #include "engine/EventList.h"
+#include "engine/JsonParse.h"
 #include "engine/LayerMask.h"
 #include "engine/Scene.h"
 
@@ -97,7 +100,11 @@ Vec3 ReadVec3(const Json& v, const std::string& file, const std::string& path, c
   ctx.file = file;
   ctx.objectPath = path;
   ctx.fieldPath = key;
-  if (allowScalar && v.is_number()) return Vec3(v.get<float>());
+  if (allowScalar && v.is_number()) {
+    float f = 1;
+    LoadValue(TypeOf<float>(), v, &f, ctx);
+    return Vec3(f);
+  }
   Vec3 out;
   LoadValue(TypeOf<Vec3>(), v, &out, ctx);
   return out;
@@ -125,6 +132,8 @@ void TemplateBuilder::Compile(const Json& j, CompiledNode& out, const std::strin
     const Json& t = j["template"];
     if (!t.is_string()) throw DataError(file, parentPath, "template", "expected the name of a template");
     std::string name = t.get<std::string>();
+    if (!Assets::IsValidName(name))
+      throw DataError(file, parentPath, "template", "\"" + name + "\" is not a valid template name (" + Assets::NameRule() + ")");
     if (Compiling().count(name)) throw DataError(file, parentPath, "template", "template \"" + name + "\" contains itself");
     try {
       out.nested = Assets::GetTemplate(name);
@@ -148,8 +157,9 @@ void TemplateBuilder::Compile(const Json& j, CompiledNode& out, const std::strin
   }
   if (j.contains("layer")) {
     const Json& l = j["layer"];
-    if (l.is_number_integer()) out.layer = l.get<int>();
-    else if (l.is_string()) out.layer = Layers::NameToLayer(l.get<std::string>());
+    if (l.is_number_integer()) {
+      if (!JsonToInt(l, out.layer)) out.layer = -1;
+    } else if (l.is_string()) out.layer = Layers::NameToLayer(l.get<std::string>());
     else throw DataError(file, path, "layer", "expected a layer name or number");
     if (out.layer < 0 || out.layer > 31)
       throw DataError(file, path, "layer", "no layer " + l.dump() + " (see engine/Layers.json)");
@@ -319,8 +329,16 @@ void TemplateBuilder::ResolveAgainst(LoadContext& ctx, const std::function<GameO
     switch (m->argKind) {
       case TypeKind::Custom: argOk = arg == nullptr; break;
       case TypeKind::Bool: argOk = arg && arg->is_boolean(); break;
-      case TypeKind::Int: argOk = arg && arg->is_number_integer(); break;
-      case TypeKind::Float: argOk = arg && arg->is_number(); break;
+      case TypeKind::Int: {
+        int n = 0;
+        argOk = arg && arg->is_number_integer() && JsonToInt(*arg, n);
+        break;
+      }
+      case TypeKind::Float: {
+        argOk = arg && arg->is_number() && std::isfinite(arg->get<double>()) &&
+                std::fabs(arg->get<double>()) <= std::numeric_limits<float>::max();
+        break;
+      }
       case TypeKind::String: argOk = arg && arg->is_string(); break;
       default: argOk = false;
     }
@@ -437,8 +455,8 @@ void LoadSceneFile(Scene& scene, const std::string& name) {
 void LoadSceneText(Scene& scene, const std::string& text, const std::string& label) {
   Json j;
   try {
-    j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+    j = ParseJson(text);
+  } catch (const JsonParseError& e) {
     throw DataError(label, "", "", std::string("malformed JSON: ") + e.what());
   }
   LoadSceneJson(scene, j, label);

@@ -88,7 +88,8 @@ TEST_F(CurrencyTest, TamperedOrDamagedFilesGiveTheStartCount) {
     LogCapture capture;
     EXPECT_EQ(Load("Bank")->Count(), 40.0f) << text;
     EXPECT_EQ(capture.Count(LogLevel::Warning), 1) << text;
-    EXPECT_EQ(TestKit::ReadFile(file + ".bad"), text);
+    ASSERT_FALSE(FileSystem::KeptCopies(file).empty());
+    EXPECT_EQ(TestKit::ReadFile(FileSystem::KeptCopies(file).back()), text);
   }
 }
 

@@ -80,10 +80,25 @@ TEST_F(UpgradeTest, ALevelJumpGrowsThePriceOnceAndSavesOnlyWhenAsked) {
   EXPECT_EQ(flat->Level(), 6);
 }
 
-TEST_F(UpgradeTest, TamperedPriceGivesTheStartValues) {
-  TestKit::WriteFile(DamageFile(), R"({"Upgrade.ShootDamage": {"Count": 0, "Level": 9, "Price": -5}})");
-  UpgradeSO* damage = Load("Damage");
-  EXPECT_EQ(damage->Level(), 1);
-  EXPECT_EQ(damage->Price(), 100.0f);
-  EXPECT_TRUE(FileSystem::FileExists(DamageFile() + ".bad"));
+TEST_F(UpgradeTest, OutOfRangeFieldsGiveTheStartValues) {
+  // Every field is checked: a level the multipliers cannot take (the lowest
+  // int overflowed them), counts and prices below zero or not finite.
+  const char* records[] = {
+      R"({"Upgrade.ShootDamage": {"Count": 0, "Level": 9, "Price": -5}})",
+      R"({"Upgrade.ShootDamage": {"Count": 0, "Level": -2147483648, "Price": 5}})",
+      R"({"Upgrade.ShootDamage": {"Count": 0, "Level": -1, "Price": 5}})",
+      R"({"Upgrade.ShootDamage": {"Count": 0, "Level": 2147483647, "Price": 5}})",
+      R"({"Upgrade.ShootDamage": {"Count": 0, "Level": 4294967299, "Price": 5}})",
+      R"({"Upgrade.ShootDamage": {"Count": -1, "Level": 9, "Price": 5}})",
+      R"({"Upgrade.ShootDamage": {"Count": 0, "Level": 9, "Price": 1e39}})",
+  };
+  for (const char* text : records) {
+    TestKit::WriteFile(DamageFile(), text);
+    Restart();
+    UpgradeSO* damage = Load("Damage");
+    EXPECT_EQ(damage->Level(), 1) << text;
+    EXPECT_EQ(damage->Price(), 100.0f) << text;
+    ASSERT_FALSE(FileSystem::KeptCopies(DamageFile()).empty());
+    EXPECT_EQ(TestKit::ReadFile(FileSystem::KeptCopies(DamageFile()).back()), text);
+  }
 }

@@ -31,8 +31,12 @@ TEST_F(PrefsTest, RoundTripThroughTheFile) {
   EXPECT_EQ(Prefs::GetString("version"), "1.2.0");
   EXPECT_EQ(Prefs::GetInt("PlayerLevel"), 7);
   EXPECT_EQ(Prefs::GetInt("Absent", 42), 42);
-  // A key of the other type reads as absent.
-  EXPECT_EQ(Prefs::GetInt("version", -1), -1);
+  // A key of the other type is a damaged value: the default, with a warning.
+  {
+    LogCapture capture;
+    EXPECT_EQ(Prefs::GetInt("version", -1), -1);
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
+  }
   Prefs::DeleteKey("Music");
   EXPECT_FALSE(Prefs::HasKey("Music"));
   Prefs::DeleteAll();
@@ -58,24 +62,52 @@ TEST_F(PrefsTest, AnInterruptedWriteLeavesTheOldFile) {
 }
 
 TEST_F(PrefsTest, DamagedFilesAreKeptAsideAndTheStoreStartsEmpty) {
-  const char* damaged[] = {
+  const std::string damaged[] = {
       "{\"Music\": 1, \"Sounds\": ",  // cut off
       "[1, 2, 3]",                    // not an object
       "{\"Music\": 1.5}",             // neither integer nor string
       "",                             // empty
+      "{\"Music\": 1, \"Deep\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+      "{\"Music\": 1, \"Big\": \"" + std::string(2 << 20, 'x') + "\"}",  // over the size limit
   };
-  for (const char* text : damaged) {
+  for (const std::string& text : damaged) {
     TestKit::WriteFile(file(), text);
     LogCapture capture;
     Prefs::Load();
     EXPECT_EQ(capture.Count(LogLevel::Warning), 1) << text;
     EXPECT_TRUE(capture.Contains("prefs.json.bad")) << text;
     EXPECT_FALSE(Prefs::HasKey("Music")) << text;
-    EXPECT_EQ(TestKit::ReadFile(file() + ".bad"), text);
+    // Every damaged file gets a copy of its own.
+    ASSERT_FALSE(FileSystem::KeptCopies(file()).empty());
+    const std::string kept = FileSystem::KeptCopies(file()).back();
+    EXPECT_EQ(TestKit::ReadFile(kept), text);
     EXPECT_FALSE(FileSystem::FileExists(file()));
     // The game goes on and writes a fresh store.
     Prefs::SetInt("Music", 1);
     EXPECT_TRUE(Prefs::Save());
-    EXPECT_EQ(TestKit::ReadFile(file() + ".bad"), text);
+    EXPECT_EQ(TestKit::ReadFile(kept), text);
   }
+}
+
+TEST_F(PrefsTest, AValueOfTheWrongKindIsDamagedAndKeptInACopy) {
+  // Read as an integer but stored as a string; an integer beyond 32 bits.
+  const std::string text = R"({"PlayerLevel": "4", "Wide": 4294967297, "Music": 0})";
+  TestKit::WriteFile(file(), text);
+  LogCapture capture;
+  Prefs::Load();
+  EXPECT_EQ(capture.Count(LogLevel::Warning), 1);  // the wide integer, at load
+  EXPECT_TRUE(capture.Contains("beyond 32 bits"));
+  EXPECT_FALSE(Prefs::HasKey("Wide"));
+  EXPECT_EQ(Prefs::GetInt("PlayerLevel", 0), 0);
+  EXPECT_EQ(capture.Count(LogLevel::Warning), 2);
+  EXPECT_EQ(Prefs::GetInt("PlayerLevel", 0), 0);
+  EXPECT_EQ(capture.Count(LogLevel::Warning), 2);  // once per value, not per read
+  EXPECT_EQ(Prefs::GetInt("Music", 1), 0);          // the rest is good
+  // The original bytes are in a kept copy; the store goes on without them.
+  ASSERT_FALSE(FileSystem::KeptCopies(file()).empty());
+  EXPECT_EQ(TestKit::ReadFile(FileSystem::KeptCopies(file()).front()), text);
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::Load();
+  EXPECT_FALSE(Prefs::HasKey("PlayerLevel"));
+  EXPECT_EQ(Prefs::GetInt("Music", 1), 0);
 }

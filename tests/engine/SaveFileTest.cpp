@@ -2,7 +2,10 @@
 // interrupted writes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <thread>
 
 #include "TestContext.h"
 #include "engine/FileSystem.h"
@@ -71,7 +74,8 @@ TEST_F(SaveFileTest, RoundTripKeepsOtherKeysAndDeclarationOrder) {
   EXPECT_NE(text.find("\"Zeta\": 155.1,\n"), std::string::npos) << text;
   EXPECT_LT(text.find("\"Zeta\""), text.find("\"Beta\""));
   EXPECT_LT(text.find("\"Beta\""), text.find("\"Alpha\""));
-  EXPECT_FALSE(FileSystem::FileExists(file + ".tmp"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir + "/data"))
+    EXPECT_EQ(entry.path().extension(), ".json") << "a temporary file is left: " << entry.path();
 }
 
 TEST_F(SaveFileTest, AbsentFileOrKeyGivesTheDefaultSilently) {
@@ -108,6 +112,8 @@ TEST_F(SaveFileTest, DamagedFilesAreKeptAsideWithOneWarning) {
       R"({"Crate.A": 12})",                   // a number where a record belongs
       R"({"Crate.A": {"Zeta": -50}})",        // rejected by the record (tampered)
       R"({"Crate.A": {"Zeta": 1e999}})",      // overflows to infinity
+      R"({"Crate.A": {"Beta": 4294967297}})",  // an integer beyond 32 bits
+      R"({"Crate.A": {"Beta": 1e300}})",       // a whole number no int holds
   };
   Crate fallback;
   fallback.Zeta = 5;
@@ -118,13 +124,90 @@ TEST_F(SaveFileTest, DamagedFilesAreKeptAsideWithOneWarning) {
     EXPECT_EQ(c.Zeta, 5.0f) << text;
     EXPECT_EQ(capture.Count(LogLevel::Warning), 1) << text;
     EXPECT_TRUE(capture.Contains("Store.json.bad")) << text;
-    EXPECT_EQ(TestKit::ReadFile(file + ".bad"), text);
+    ASSERT_FALSE(FileSystem::KeptCopies(file).empty());
+    const std::string kept = FileSystem::KeptCopies(file).back();
+    EXPECT_EQ(TestKit::ReadFile(kept), text);
     EXPECT_FALSE(FileSystem::FileExists(file)) << text;
     // The next save starts a fresh file and leaves the kept copy alone.
     EXPECT_TRUE(SaveFile::Save("Crate.A", fallback, file));
     EXPECT_EQ(SaveFile::Load("Crate.A", file, Crate{}).Zeta, 5.0f);
-    EXPECT_EQ(TestKit::ReadFile(file + ".bad"), text);
+    EXPECT_EQ(TestKit::ReadFile(kept), text);
   }
+}
+
+TEST_F(SaveFileTest, DeepOrHugeFilesAreDamagedAtLoadAndAtSave) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  const std::string files[] = {
+      R"({"Crate.A": )" + deep + "}",                          // the value itself
+      R"({"Crate.A": {"Zeta": 1}, "Future": )" + deep + "}",   // a key this build does not know
+      R"({"Crate.A": {"Zeta": 1, "Label": ")" + std::string(2 << 20, 'x') + "\"}}",  // over the size limit
+  };
+  for (const std::string& text : files) {
+    TestKit::WriteFile(file, text);
+    LogCapture capture;
+    EXPECT_EQ(SaveFile::Load("Crate.A", file, Crate{}).Zeta, 0.0f);
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
+    ASSERT_FALSE(FileSystem::KeptCopies(file).empty());
+    EXPECT_EQ(TestKit::ReadFile(FileSystem::KeptCopies(file).back()).size(), text.size());
+    // Saving over one (the unknown key is written back) keeps it too.
+    TestKit::WriteFile(file, text);
+    EXPECT_TRUE(SaveFile::Save("Count", 4, file));
+    EXPECT_EQ(SaveFile::Load("Count", file, 0), 4);
+    EXPECT_EQ(TestKit::ReadFile(FileSystem::KeptCopies(file).back()).size(), text.size());
+  }
+}
+
+TEST_F(SaveFileTest, EveryDamagedFileKeepsItsOwnCopyAndTheNewestFew) {
+  // The usual name is taken by a directory: the copy goes to the next name.
+  std::filesystem::create_directories(file + ".bad");
+  for (int i = 0; i < FileSystem::kMaxKeptCopies + 2; ++i) {
+    TestKit::WriteFile(file, "{damaged " + std::to_string(i));
+    LogCapture capture;
+    SaveFile::Load("Count", file, 0);
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
+  }
+  std::vector<std::string> kept = FileSystem::KeptCopies(file);
+  ASSERT_EQ(kept.size(), static_cast<size_t>(FileSystem::kMaxKeptCopies));
+  for (int i = 0; i < FileSystem::kMaxKeptCopies; ++i)
+    EXPECT_EQ(TestKit::ReadFile(kept[static_cast<size_t>(i)]), "{damaged " + std::to_string(i + 2));
+  EXPECT_TRUE(std::filesystem::is_directory(file + ".bad"));
+}
+
+TEST_F(SaveFileTest, ADamagedFileThatCannotBeKeptAsideIsNeverWrittenOver) {
+  // No kept copy can be named: the name plus ".bad" is too long for the file system.
+  const std::string longFile = dir + "/data/" + std::string(252, 'S');
+  const std::string damaged = R"({"Count": "three", "Other": 1})";
+  TestKit::WriteFile(longFile, damaged);
+  LogCapture capture;
+  EXPECT_EQ(SaveFile::Load("Count", longFile, 7), 7);
+  EXPECT_TRUE(capture.Contains("not saved over"));
+  EXPECT_FALSE(SaveFile::Save("Count", 3, longFile));
+  EXPECT_FALSE(SaveFile::Save("Other", 2, longFile));
+  EXPECT_EQ(TestKit::ReadFile(longFile), damaged);
+  // Malformed from the start: the save does not replace it either.
+  TestKit::WriteFile(longFile, "{cut");
+  EXPECT_FALSE(SaveFile::Save("Count", 3, longFile));
+  EXPECT_EQ(TestKit::ReadFile(longFile), "{cut");
+}
+
+TEST_F(SaveFileTest, TwoWritersOfOneFileNeverLoseAWrite) {
+  // Each write has a temporary file of its own: no writer renames or
+  // removes the other's, so every write lands and the file is always whole.
+  const std::string target = dir + "/data/Shared.json";
+  FileSystem::CreateDirectories(dir + "/data");
+  std::atomic<int> failures{0};
+  auto writer = [&](char c) {
+    for (int i = 0; i < 200; ++i)
+      if (!FileSystem::WriteTextAtomic(target, std::string(64, c))) ++failures;
+  };
+  std::thread a(writer, 'a'), b(writer, 'b');
+  a.join();
+  b.join();
+  EXPECT_EQ(failures.load(), 0);
+  const std::string text = TestKit::ReadFile(target);
+  EXPECT_TRUE(text == std::string(64, 'a') || text == std::string(64, 'b'));
+  for (const auto& entry : std::filesystem::directory_iterator(dir + "/data"))
+    EXPECT_EQ(entry.path().extension(), ".json") << entry.path();
 }
 
 TEST_F(SaveFileTest, SavingOverADamagedFileKeepsItAside) {

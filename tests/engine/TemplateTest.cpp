@@ -193,9 +193,15 @@ TEST_F(TemplateTest, NestedTemplatesWithOverridesAndBaseFields) {
 TEST_F(TemplateTest, BadDataGivesOneClearMessage) {
   struct Case {
     const char* name;
-    const char* json;
+    std::string json;
     std::vector<std::string> expected;
   };
+  // Nesting far past any real file, as a list in a field and as children.
+  const std::string deepList = std::string(100000, '[') + std::string(100000, ']');
+  std::string deepChildren = R"({"name": "A")";
+  for (int i = 0; i < 20000; ++i) deepChildren += R"(, "children": [{"name": "A")";
+  for (int i = 0; i < 20000; ++i) deepChildren += "}]";
+  deepChildren += "}";
   const std::vector<Case> cases = {
       {"Malformed", R"({"name": "A", "components": [ })", {"Malformed.json", "malformed JSON", "line 1"}},
       {"UnknownComponent", R"({"name": "A", "components": [{"type": "Nope"}]})", {"UnknownComponent.json", "object 'A'", "Nope"}},
@@ -218,6 +224,26 @@ TEST_F(TemplateTest, BadDataGivesOneClearMessage) {
       {"BadLayer", R"({"name": "A", "layer": "Moon"})", {"object 'A'", "layer"}},
       {"ArrayElement", R"({"name": "A", "components": [{"type": "Wiring", "points": ["Body", 3]}], "children": [{"name": "Body"}]})",
        {"Wiring.points[1]"}},
+      {"DeepList", R"({"name": "A", "components": [{"type": "Wiring", "points": )" + deepList + "}]}",
+       {"DeepList.json", "nested more than 256 deep"}},
+      {"DeepChildren", deepChildren, {"DeepChildren.json", "nested more than 256 deep"}},
+      // Names reach outside the asset folders only through a ".." part or a leading '/'.
+      {"UpwardTemplate", R"({"name": "A", "children": [{"template": "../../elsewhere/x"}]})",
+       {"UpwardTemplate.json", "\"../../elsewhere/x\" is not a valid template name"}},
+      {"UpwardSpawn", R"({"name": "A", "components": [{"type": "Wiring", "spawn": "a/../../x"}]})",
+       {"Wiring.spawn", "not a valid template name"}},
+      {"RootedAsset", R"({"name": "A", "components": [{"type": "Wiring", "tuning": "/etc/passwd"}]})",
+       {"Wiring.tuning", "not a valid asset name"}},
+      {"SpacedAsset", R"({"name": "A", "components": [{"type": "Wiring", "tuning": "Tu ning"}]})",
+       {"Wiring.tuning", "not a valid asset name"}},
+      // Numbers are checked against what the field can hold.
+      {"UnknownEnumNumber", R"({"name": "A", "components": [{"type": "Wiring", "mood": 7}]})",
+       {"Wiring.mood", "7 is not a Mood value"}},
+      {"HugeFloat", R"({"name": "A", "components": [{"type": "Wiring", "speed": 1e39}]})", {"Wiring.speed", "out of range"}},
+      {"HugeLayer", R"({"name": "A", "layer": 4294967296})", {"object 'A'", "layer"}},
+      {"HugeMask", R"({"name": "A", "components": [{"type": "Wiring", "mask": 4294967296}]})", {"Wiring.mask"}},
+      {"HugeArgument", R"({"name": "A", "components": [{"type": "Counter"}, {"type": "Wiring", "onPress": [{"target": ".", "component": "Counter", "method": "Add", "arg": 4294967297}]}]})",
+       {"Wiring.onPress[0]", "\"Add\" takes an \"arg\" of type int"}},
   };
   for (const Case& c : cases) {
     std::string error = ErrorOf(c.name, c.json);
@@ -243,6 +269,12 @@ TEST_F(TemplateTest, BadConfigAssets) {
   EXPECT_NE(error("NoType").find("\"type\""), std::string::npos);
   EXPECT_NE(error("Wrong").find("Camera.Posit1on"), std::string::npos);
   EXPECT_NE(error("Missing").find("missing asset"), std::string::npos);
+  // An integer beyond 32 bits is not silently cut down to 1.
+  TestKit::WriteFile(dir + "/config/Wide.json", R"({"type": "TuningAsset", "Lives": 4294967297})");
+  EXPECT_NE(error("Wide").find("Lives"), std::string::npos);
+  EXPECT_NE(error("Wide").find("expected an integer from -2147483648 to 2147483647"), std::string::npos);
+  TestKit::WriteFile(dir + "/config/Whole.json", R"({"type": "TuningAsset", "Lives": 4.0})");
+  EXPECT_EQ(error("Whole"), "");
 }
 
 TEST_F(TemplateTest, SceneObjectsExistBeforeTheFirstAwakeAndReferEachOther) {

@@ -9,6 +9,7 @@
 #include "engine/Assets.h"
 #include "engine/DataError.h"
 #include "engine/GameObject.h"
+#include "engine/JsonParse.h"
 #include "engine/LayerMask.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -175,8 +176,12 @@ void PhysicsWorld::Start() {
 }
 
 void PhysicsWorld::LoadCollisionMatrix(const std::string& jsonText, const std::string& file) {
-  nlohmann::json j = nlohmann::json::parse(jsonText, nullptr, false);
-  if (j.is_discarded()) throw DataError(file, "", "", "not valid JSON");
+  nlohmann::json j;
+  try {
+    j = ParseJson(jsonText);
+  } catch (const JsonParseError& e) {
+    throw DataError(file, "", "", std::string("not valid JSON: ") + e.what());
+  }
   std::fill(std::begin(_matrix), std::end(_matrix), 0xFFFFFFFFu);
   if (!j.is_object() || !j.contains("ignoreCollisions")) return;
   const auto& list = j["ignoreCollisions"];
