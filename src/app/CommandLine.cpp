@@ -1,40 +1,30 @@
 #include "app/CommandLine.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
 
 namespace App {
 
 namespace {
+// Strict numbers: the whole text, no spaces or sign symbols around it
+// (strtoll would take " 5" but not "5 ").
 bool ParseInt64(const std::string& s, int64_t& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  long long v = std::strtoll(s.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0') return false;
-  out = v;
-  return true;
+  const char* end = s.data() + s.size();
+  auto [ptr, ec] = std::from_chars(s.data(), end, out);
+  return !s.empty() && ec == std::errc() && ptr == end;
 }
 
 bool ParseUInt64(const std::string& s, uint64_t& out) {
-  if (s.empty() || s[0] == '-') return false;
-  char* end = nullptr;
-  errno = 0;
-  unsigned long long v = std::strtoull(s.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0') return false;
-  out = v;
-  return true;
+  const char* end = s.data() + s.size();
+  auto [ptr, ec] = std::from_chars(s.data(), end, out);
+  return !s.empty() && ec == std::errc() && ptr == end;
 }
 
 bool ParseDouble(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  double v = std::strtod(s.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-  out = v;
-  return true;
+  const char* end = s.data() + s.size();
+  auto [ptr, ec] = std::from_chars(s.data(), end, out, std::chars_format::general);
+  return !s.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
 bool ParseSize(const std::string& s, int& w, int& h) {
@@ -55,7 +45,7 @@ std::string Usage() {
          "  --headless          no window, null renderer, no audio device\n"
          "  --frames N          stop after N frames\n"
          "  --seconds S         stop after S seconds (simulated seconds with --fixed-dt)\n"
-         "  --fixed-dt S        advance every frame by exactly S seconds (repeatable runs)\n"
+         "  --fixed-dt S        advance every frame by exactly S seconds, 0.0001 to 1 (repeatable runs)\n"
          "  --seed N            seed every random source\n"
          "  --data-dir DIR      keep preferences and saves in DIR\n"
          "  --assets DIR        read designer data from DIR\n"
@@ -63,7 +53,7 @@ std::string Usage() {
          "  --window WxH        window size in pixels (default 540x960)\n"
          "  --screenshot FILE   write a PNG of the last frame\n"
          "  --stats             print frame-time figures at exit\n"
-         "  --event-log FILE    append one JSON line per game event\n"
+         "  --event-log FILE    write one JSON line per game event (replaces FILE)\n"
          "  --autoplay          a bot plays the game\n"
          "  --debug-options     enable the testers' debug panel (F1, or a long press on the\n"
          "                      version label) and the developer screens; on by default\n"
@@ -82,8 +72,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    // The next argument, unless there is none or it is the next flag
+    // ("--screenshot --frames 5" lacks a file name).
     auto value = [&](std::string& out) -> bool {
-      if (i + 1 >= args.size()) return false;
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) return false;
       out = args[++i];
       return true;
     };
@@ -111,7 +103,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       r.options.seconds = s;
     } else if (a == "--fixed-dt") {
       double s;
-      if (!value(v) || !ParseDouble(v, s) || s <= 0 || s > 1) return fail("--fixed-dt needs a step in seconds, above 0 and at most 1");
+      // The step is kept as a float: below 1e-4 s it loses the precision
+      // that makes runs repeatable (1e-46 would even become 0).
+      if (!value(v) || !ParseDouble(v, s) || s < 1e-4 || s > 1)
+        return fail("--fixed-dt needs a step in seconds from 0.0001 to 1");
       r.options.fixedDt = static_cast<float>(s);
     } else if (a == "--seed") {
       uint64_t n;

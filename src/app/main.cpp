@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "engine/DataError.h"
+#include "engine/FileSystem.h"
 #include "engine/Runtime.h"
 #include "engine/TaskPool.h"
 
@@ -19,6 +20,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cubedrive: %s\n\n%s", parsed.error.c_str(), App::Usage().c_str());
     return 2;
   }
+  // One game per data directory: a second one would overwrite the first
+  // one's progress with its own. Refused rather than run without saving, so
+  // that nobody plays a session that is silently thrown away. (A browser
+  // page keeps its saves in the page's own storage; no lock there.)
+#ifndef __EMSCRIPTEN__
+  if (!parsed.options.dataDir.empty()) Engine::FileSystem::SetPersistentDataPath(parsed.options.dataDir);
+  std::string lockProblem;
+  if (!Engine::FileSystem::LockDataDirectory(Engine::FileSystem::PersistentDataPath(), &lockProblem)) {
+    std::fprintf(stderr, "cubedrive: %s; close it first or pass another --data-dir\n", lockProblem.c_str());
+    return 1;
+  }
+  if (!lockProblem.empty()) std::fprintf(stderr, "cubedrive: warning: %s\n", lockProblem.c_str());
+#endif
   int status = 0;
   try {
     auto runtime = std::make_unique<Engine::Runtime>(parsed.options);

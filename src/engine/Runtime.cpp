@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -58,6 +59,69 @@ struct BrowserLoop {
   bool shown = false;
 };
 #endif
+
+// Whether this executable lies in the build tree it was built in: only then
+// are the source and generated folders compiled into it searched. A moved or
+// installed executable reads only what sits next to it, never whatever
+// happens to be at those build paths on another machine.
+bool InBuildTree(const std::string& exeDir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path build = fs::weakly_canonical(fs::path(CUBEDRIVE_GENERATED_ASSETS).parent_path(), ec);
+  if (ec) return false;
+  const fs::path exe = fs::weakly_canonical(exeDir, ec);
+  if (ec) return false;
+  auto b = build.begin(), e = exe.begin();
+  for (; b != build.end(); ++b, ++e)
+    if (e == exe.end() || *b != *e) return false;
+  return true;
+}
+
+// The asset roots: --assets (or assets/ next to the executable), then the
+// generated assets (generated/ next to the executable); the build's own
+// folders stand in for either only when running from the build tree.
+std::vector<std::string> AssetRoots(const RuntimeOptions& o) {
+  namespace fs = std::filesystem;
+  const std::string exeDir = ExecutableDir();
+  const bool inBuild = InBuildTree(exeDir);
+  auto pick = [&](const std::string& given, const char* beside, const char* compiled) {
+    if (!given.empty()) return given;
+    const std::string here = exeDir + "/" + beside;
+    std::error_code ec;
+    if (fs::is_directory(here, ec) || !inBuild) return here;
+    return std::string(compiled);
+  };
+  return {pick(o.assetsDir, "assets", CUBEDRIVE_SOURCE_ASSETS),
+          pick(o.generatedAssetsDir, "generated", CUBEDRIVE_GENERATED_ASSETS)};
+}
+
+// SIGINT and SIGTERM ask the running frame loop to quit, as closing the
+// window does, so components get OnApplicationQuit and everything is saved.
+// A second signal while quitting ends the process at once.
+volatile std::sig_atomic_t g_signalled = 0;
+struct sigaction g_oldInt, g_oldTerm;
+
+void OnSignal(int sig) {
+  if (g_signalled) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  g_signalled = 1;
+}
+
+void InstallSignalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, &g_oldInt);
+  sigaction(SIGTERM, &sa, &g_oldTerm);
+}
+
+void RestoreSignalHandlers() {
+  sigaction(SIGINT, &g_oldInt, nullptr);
+  sigaction(SIGTERM, &g_oldTerm, nullptr);
+}
 }  // namespace
 
 ModuleRegistrar::ModuleRegistrar(std::string name, int order, std::function<std::unique_ptr<Module>(Runtime&)> create) {
@@ -82,18 +146,15 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
 
   // Files.
   if (!_options.dataDir.empty()) FileSystem::SetPersistentDataPath(_options.dataDir);
-  std::vector<std::string> roots;
-  if (!_options.assetsDir.empty()) {
-    roots.push_back(_options.assetsDir);
-  } else {
-    std::string beside = ExecutableDir() + "/assets";
-    roots.push_back(std::filesystem::is_directory(beside) ? beside : std::string(CUBEDRIVE_SOURCE_ASSETS));
-  }
-  roots.push_back(_options.generatedAssetsDir.empty() ? std::string(CUBEDRIVE_GENERATED_ASSETS)
-                                                      : _options.generatedAssetsDir);
-  Assets::SetRoots(roots);
+  Assets::SetRoots(AssetRoots(_options));
   Prefs::Load();
   LoadLayers();
+
+  // Before any module: SDL then leaves the handlers to us in every mode.
+  if (!_previous) {
+    g_signalled = 0;
+    InstallSignalHandlers();
+  }
 
   _scheduler = std::make_unique<SequenceScheduler>();
   _scene = std::make_unique<Scene>(_options.scene);
@@ -116,6 +177,7 @@ Runtime::~Runtime() {
   Scene::SetCurrent(nullptr);
   _scheduler.reset();
   Prefs::Save();
+  if (!_previous) RestoreSignalHandlers();
   g_runtime = _previous;
   if (_previous) Scene::SetCurrent(&_previous->scene());
 }
@@ -200,6 +262,7 @@ int Runtime::Run() {
     last = frameStart;
     Tick(dt);
     simulated += dt;
+    if (g_signalled) _quit = true;
     // Kept for --stats only, and bounded: a long session must not grow
     // without end (past the cap the oldest samples are overwritten).
     if (_options.stats) {

@@ -39,6 +39,9 @@ check "bad frame count" 2 "$exe" --headless --frames lots
 check "negative seconds" 2 "$exe" --headless --seconds -1
 check "bad window size" 2 "$exe" --headless --window 100
 check "missing value" 2 "$exe" --headless --data-dir
+check "a flag is not a value" 2 "$exe" --headless --screenshot --frames 5
+check "a step that is 0 as a float" 2 "$exe" --headless --fixed-dt 1e-46
+check "a number with a space" 2 "$exe" --headless --frames " 5"
 
 # A plain headless run.
 check "headless 600 frames" 0 "$exe" --headless --frames 600 --fixed-dt 0.0166667 --data-dir "$work/d1"
@@ -158,6 +161,32 @@ if [ -z "${paid:-}" ] || ! awk -v b="$bank" -v p="$paid" -v c="$counter" 'BEGIN 
   echo "FAIL autoplay coins: bank ${bank}, paid ${paid:-?}, still in the counter ${counter:-?}"
   failures=$((failures + 1))
 fi
+
+# Signals end a headless run through the quit path (--stats prints at the
+# end of it), and a second game on the same data directory is refused.
+for sig in TERM INT; do
+  rm -f "$work/run.jsonl"
+  "$exe" --headless --seconds 60 --stats --data-dir "$work/d-signal" --event-log "$work/run.jsonl" \
+    >"$work/sig-out.txt" 2>"$work/sig-err.txt" &
+  pid=$!
+  # Running frames once the first events are logged.
+  for _ in $(seq 1 200); do [ -s "$work/run.jsonl" ] && break; sleep 0.1; done
+  if [ "$sig" = TERM ]; then
+    check "second game on one data directory" 1 "$exe" --headless --frames 5 --data-dir "$work/d-signal"
+    expect_in "second game told why" "$work/err.txt" "in use by another cubedrive"
+  fi
+  kill -s "$sig" "$pid"
+  wait "$pid"
+  status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "FAIL SIG$sig: status $status, expected 0"
+    failures=$((failures + 1))
+  else
+    echo "ok   SIG$sig ends the run through the quit path"
+  fi
+  expect_in "SIG$sig prints the stats" "$work/sig-out.txt" "frames:"
+done
+check "the lock goes with the game" 0 "$exe" --headless --frames 5 --data-dir "$work/d-signal"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

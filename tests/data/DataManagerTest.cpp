@@ -112,6 +112,53 @@ TEST_F(DataManagerTest, RunsSettleTheirCoinsIntoTheBankAndTheBest) {
   EXPECT_EQ(Coins()->Count(), 0.0f);
 }
 
+TEST_F(DataManagerTest, AKillAnywhereInAClaimCreditsTheRunExactlyOnce) {
+  // The run counter saved with its coins (a run kept across a kill), then
+  // the process killed after 0..4 steps of the claim, or between the claim
+  // and the clear (-1).
+  for (int steps : {0, 1, 2, 3, 4, -1}) {
+    TestKit::RemoveTree(dataDir);
+    TestKit::WriteFile(BankFile(), R"({"Currency.TotalCoins": {"Count": 1000}})");
+    Restart();
+    Start();
+    Coins()->AddCoins(250, true, true);
+    DataManager::StopNextClaimAfter(steps);
+    Events::GameLose();
+    Restart();
+    Start();
+    if (steps == 0) {
+      // Nothing was claimed yet: the coins wait in the counter for the next claim.
+      EXPECT_EQ(Bank()->Count(), 1000.0f);
+      EXPECT_EQ(Coins()->Count(), 250.0f);
+      Events::GameLose();
+    } else {
+      EXPECT_EQ(Coins()->Count(), 0.0f) << "after step " << steps;
+    }
+    EXPECT_EQ(Bank()->Count(), 1250.0f) << "after step " << steps;
+    EXPECT_EQ(Best()->Count(), 250.0f) << "after step " << steps;
+    EXPECT_FALSE(FileSystem::FileExists(SaveFile("Data.CoinClaim.json")));
+    // Later runs are credited as usual.
+    Coins()->AddCoins(30, false, true);
+    Events::GameLose();
+    EXPECT_EQ(Bank()->Count(), 1280.0f) << "after step " << steps;
+    Restart();
+    Start();
+    EXPECT_EQ(Bank()->Count(), 1280.0f) << "after step " << steps;
+  }
+}
+
+TEST_F(DataManagerTest, AClaimedRunIsNotCreditedAgainByASecondClaim) {
+  Start();
+  Coins()->AddCoins(40, false, true);
+  Events::GameLose();
+  Events::GameExit();  // the same run, settled twice
+  EXPECT_EQ(Bank()->Count(), 40.0f);
+  Coins()->AddCoins(10, false, true);  // more of the same run: only that part is new
+  Events::GameExit();
+  EXPECT_EQ(Bank()->Count(), 50.0f);
+  EXPECT_EQ(Best()->Count(), 50.0f);
+}
+
 TEST_F(DataManagerTest, ListensOnlyWhileEnabledAndOnce) {
   Start();
   GameObject* go = context->scene().Find("Data");

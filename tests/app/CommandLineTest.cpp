@@ -1,0 +1,49 @@
+// The command line: strict values, ranges, and flags never taken as values.
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+using App::ParseCommandLine;
+using App::ParseResult;
+
+TEST(CommandLineTest, BadValuesAreRefusedWithTheFlagNamed) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--fixed-dt", "1e-46"},     // a float 0: the run would stop being repeatable
+      {"--fixed-dt", "0.00005"},   // below the smallest step
+      {"--fixed-dt", "1.5"},       // above one second
+      {"--fixed-dt", "nan"},
+      {"--frames", " 5"},          // spaces on either side
+      {"--frames", "5 "},
+      {"--frames", "+5"},
+      {"--frames", "0x10"},
+      {"--seconds", " 2"},
+      {"--seed", "-1"},
+      {"--seed", "18446744073709551616"},  // beyond 64 bits
+      {"--screenshot", "--frames", "5"},   // the next flag is not a file name
+      {"--data-dir", "--headless"},
+      {"--event-log"},
+  };
+  for (const auto& args : bad) {
+    ParseResult r = ParseCommandLine(args);
+    EXPECT_EQ(r.action, ParseResult::Action::Error) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+    EXPECT_NE(r.error.find(args[0]), std::string::npos) << r.error;
+  }
+}
+
+TEST(CommandLineTest, GoodValuesAreTakenExactly) {
+  ParseResult r = ParseCommandLine({"--fixed-dt", "0.0001", "--frames", "600", "--seconds", "2.5", "--seed",
+                                    "18446744073709551615", "--screenshot", "-shot.png", "--headless"});
+  ASSERT_EQ(r.action, ParseResult::Action::Run) << r.error;
+  EXPECT_FLOAT_EQ(r.options.fixedDt, 0.0001f);
+  EXPECT_EQ(r.options.frames, 600);
+  EXPECT_EQ(r.options.seconds, 2.5);
+  EXPECT_EQ(r.options.seed, 18446744073709551615ull);
+  EXPECT_EQ(r.options.screenshot, "-shot.png");  // one dash is a name, not a flag
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_EQ(ParseCommandLine({"--fixed-dt", "1"}).action, ParseResult::Action::Run);
+}
+
+TEST(CommandLineTest, TheUsageSaysTheEventLogIsReplaced) {
+  EXPECT_NE(App::Usage().find("replaces FILE"), std::string::npos);
+  EXPECT_EQ(App::Usage().find("append"), std::string::npos);
+}
