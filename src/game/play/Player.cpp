@@ -10,6 +10,7 @@
 #include "data/DataManager.h"
 #include "data/UpgradeSO.h"
 #include "engine/Time.h"
+#include "engine/physics/Collider.h"
 #include "game/play/GameController.h"
 #include "game/voxel/BlockSplitter.h"
 #include "services/SoundProvider.h"
@@ -124,9 +125,25 @@ void Player::StopMoving(bool lastStage) {
   if (auto* anim = _animationController.Get()) anim->Idle();
 }
 
+void Player::SetBodySolid(bool solid) {
+  Engine::Rigidbody* body = _rigidbody.Get();
+  if (!body) return;
+  // Only the body's own hull box: the burst volumes on the children are
+  // switched off in the data, and triggers never push anything.
+  for (Engine::Collider* collider : body->gameObject()->GetComponents<Engine::Collider>())
+    if (!collider->isTrigger()) collider->SetEnabled(solid);
+}
+
 void Player::TakeDamage(float) {
   if (!_isActive) return;
   StopMoving(true);
+  // The destroyed vehicle leaves the simulation where it died. Its loose
+  // cubes start inside its hull box, and a live body (no gravity, no drag)
+  // would be shoved by them and keep that speed for ever, with the camera
+  // following it off the track; the cubes would also land on a box nobody
+  // sees. ResetState brings the body back.
+  if (Engine::Rigidbody* body = _rigidbody.Get()) body->SetIsKinematic(true);
+  SetBodySolid(false);
   ResetBonuses();
   if (GameController* game = Controllers::Game.Get()) game->GameLose();
   for (size_t i = 0; i < _blockBuilders.size(); ++i) {
@@ -134,7 +151,8 @@ void Player::TakeDamage(float) {
     if (!builder) continue;
     BlockSplitter* splitter = builder->gameObject()->GetComponent<BlockSplitter>();
     if (!splitter) continue;
-    // From the middle of the part: its volume box, or the box of its cubes.
+    // From the middle of the part, in world space (the volume and the cube
+    // records store it in their own): its volume box, or the box of its cubes.
     Engine::Vec3 centre, size;
     if (const Engine::BoxCollider* volume = builder->Volume()) {
       centre = volume->transform()->TransformPoint(volume->center());
@@ -264,6 +282,7 @@ void Player::ResetState() {
   _isActive = false;
   _isRun = false;
   if (Engine::Rigidbody* body = _rigidbody.Get()) body->SetIsKinematic(true);
+  SetBodySolid(true);
   BodyTransform()->SetPositionAndRotation(Engine::Vec3(0.0f), Engine::Quat(1, 0, 0, 0));
   _lastPosition = transform()->position();
   const auto* state = BaseCore::App::PlayerState();

@@ -58,7 +58,8 @@ class Player : public Engine::Component {
   // Stops only after the last stage (an intermediate win keeps driving into
   // the reload).
   void StopMoving(bool lastStage);
-  // Any hit while active destroys the vehicle and loses the run.
+  // Any hit while active destroys the vehicle and loses the run; the hidden
+  // body then stays parked (kinematic, no solid collider) where it died.
   void TakeDamage(float damage);
   // The shield loses a level (at 0 it is gone).
   void SpendShield();
@@ -100,6 +101,8 @@ class Player : public Engine::Component {
 
  private:
   void MoveForward();
+  // Switches the body's own solid colliders on or off.
+  void SetBodySolid(bool solid);
   void Subscribe(bool on);
 
   float _upgradeFireRateMult = 0;

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "core/App.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
 #include "core/GameTestContext.h"
 #include "core/PlayerState.h"
+#include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/play/GameController.h"
 #include "game/play/Player.h"
 #include "game/shooting/BonusController.h"
@@ -130,6 +135,80 @@ TEST_F(PlayerTest, WallsConfineTheSidewaysSlide) {
     EXPECT_GT(std::abs(x), 2.0f) << "the drag should reach the wall";
   }
   EXPECT_GT(player->BodyTransform()->position().z, 10.0f);  // still driving on
+}
+
+TEST_F(PlayerTest, DestroyedVehicleStaysWhereItDiedWhileItsCubesFlyOutAndSettle) {
+  Run();
+  // Die off the centre line, well down the track, so that a burst centred
+  // anywhere but on the body itself would miss the cubes.
+  for (int i = 0; i < 30; ++i) {
+    player->MouseOffsetX(0.05f);
+    ctx.Step();
+  }
+  ASSERT_GT(player->BodyTransform()->position().z, 3.0f);
+  Engine::Transform* cubesParent = game->CubesParent();
+  ASSERT_TRUE(cubesParent);
+  auto activeCubes = [&] {
+    std::vector<Engine::GameObject*> out;
+    for (size_t i = 0; i < cubesParent->gameObject()->ChildCount(); ++i)
+      if (Engine::GameObject* c = cubesParent->gameObject()->ChildAt(i); c->activeSelf()) out.push_back(c);
+    return out;
+  };
+  const std::vector<Engine::GameObject*> before = activeCubes();
+  const std::set<Engine::GameObject*> old(before.begin(), before.end());
+
+  player->TakeDamage(1);
+  const Engine::Vec3 died = player->BodyTransform()->position();
+
+  // Each loose cube of the vehicle, with the centre of the part it came from.
+  struct Piece { Engine::GameObject* cube; Engine::Vec3 start, partCentre; };
+  std::vector<Piece> pieces;
+  for (Engine::GameObject* c : activeCubes()) {
+    if (old.count(c)) continue;
+    const Engine::Vec3 start = c->transform()->position();
+    for (const auto& ref : player->_blockBuilders) {
+      const Engine::BoxCollider* v = ref->Volume();
+      const Engine::Vec3 local = v->transform()->InverseTransformPoint(start) - v->center();
+      if (glm::all(glm::lessThanEqual(glm::abs(local), v->size() * 0.5f + 0.01f))) {
+        pieces.push_back({c, start, v->transform()->TransformPoint(v->center())});
+        break;
+      }
+    }
+  }
+  int total = 0;
+  for (const auto& ref : player->_blockBuilders) total += ref->CubesCount();
+  ASSERT_EQ(static_cast<int>(pieces.size()), total) << "every cube of every part flies";
+
+  // The burst throws each part's cubes away from that part's centre.
+  ctx.Step();
+  int outward = 0, measured = 0;
+  for (const Piece& p : pieces) {
+    const Engine::Vec3 offset = p.start - p.partCentre;
+    if (glm::length(offset) < 0.05f) continue;
+    ++measured;
+    const Engine::Vec3 v = p.cube->GetComponent<Engine::Rigidbody>()->velocity();
+    if (glm::dot(v, offset) > 0.0f && glm::length(v) > 0.5f) ++outward;
+  }
+  EXPECT_GT(outward, measured * 9 / 10) << outward << " of " << measured << " cubes fly outward";
+
+  // The hidden body stays where it died while its cubes land and come to rest.
+  ctx.StepSeconds(6.0f);
+  EXPECT_LT(glm::length(player->BodyTransform()->position() - died), 0.01f)
+      << "drifted from z " << died.z << " to " << player->BodyTransform()->position().z;
+  int moving = 0;
+  for (const Piece& p : pieces)
+    if (p.cube->activeSelf() && glm::length(p.cube->GetComponent<Engine::Rigidbody>()->velocity()) > 0.1f) ++moving;
+  EXPECT_LT(moving, total / 20) << moving << " cubes still moving";
+
+  // Rebuilt for the next run, the body is solid again: the walls hold it.
+  game->RestartLevel();
+  ctx.StepSeconds(1.5f);
+  Run();
+  for (int i = 0; i < 120; ++i) {
+    player->MouseOffsetX(0.5f);
+    ctx.Step();
+  }
+  EXPECT_LT(player->BodyTransform()->position().x, 3.6f) << "through the wall after a reload";
 }
 
 }  // namespace
