@@ -5,6 +5,7 @@
 #include "core/Controllers.h"
 #include "core/Events.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/ui/Image.h"
@@ -47,6 +48,12 @@ void MainCanvasManager::OnDisable() {
   Events::OnGameStarted.Unsubscribe(this, &MainCanvasManager::ShowPlayPanel);
   Events::OnGameLose.Unsubscribe(this, &MainCanvasManager::ShowLose);
   Events::OnGameWin.Unsubscribe(this, &MainCanvasManager::ShowWin);
+}
+
+void MainCanvasManager::Update() {
+  // The platform maps the phone's Back key to Escape.
+  if (!Engine::Input::GetKeyDown(Engine::Key::Escape)) return;
+  if (Panel* panel = _activePanel.Get(); panel && panel->gameObject()->activeInHierarchy()) panel->OnBack();
 }
 
 Panel* MainCanvasManager::activePanel() const { return _activePanel.Get(); }

@@ -5,6 +5,9 @@
 //   OnGameLose -> lose panel after 1 s of game time;
 //   OnGameWin(last) -> win panel after 0.5 s of real time on the last stage,
 //                      otherwise the game controller's NextLevel at once.
+// Escape and the phone's Back key go to the panel showing (Panel::OnBack):
+// the play panel pauses and continues, the menu closes its pop-up, and
+// nothing quits the game.
 // One lives on the scene's canvas and registers itself as
 // Controllers::MainCanvas on creation. Its FadeIn/FadeOut sequences fade one
 // picture on unscaled time (the ads error screen runs them).
@@ -32,6 +35,7 @@ class MainCanvasManager : public Engine::Component {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void Update() override;
 
   // Hides the active panel (if any) and shows `nextPanel`, even when it is
   // the active one: its hooks and enable handlers then run again.

@@ -22,6 +22,11 @@ class Panel : public Engine::Component, public IPanel {
 
   MainCanvasManager* mainCanvasManager() const;
 
+  // Escape or the phone's Back key, while this panel is the one showing
+  // (the canvas manager asks). Closes what the panel has open, or does what
+  // Back means on it; returns false when it has nothing to do (the default).
+  virtual bool OnBack() { return false; }
+
   static void Reflect(Engine::ClassBuilder<Panel>& b) { b.Method("Show", &Panel::Show).Method("Hide", &Panel::Hide); }
 
  protected:

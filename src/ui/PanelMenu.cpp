@@ -63,6 +63,13 @@ void PanelMenu::OnClick_ShowUpgrades() {
       ->SetUpdate(true);
 }
 
+bool PanelMenu::OnBack() {
+  Engine::GameObject* popup = _upgradesPanel.Get();
+  if (!popup || !popup->activeSelf()) return false;
+  OnClick_HideUpgrades();
+  return true;
+}
+
 void PanelMenu::OnClick_HideUpgrades() {
   Engine::GameObject* popup = _upgradesPanel.Get();
   if (!popup) return;

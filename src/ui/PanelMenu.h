@@ -33,6 +33,9 @@ class PanelMenu : public UI::Panel {
   void OnClick_Back();
   void OnClick_ShowUpgrades();
   void OnClick_HideUpgrades();
+  // Back closes the upgrades pop-up when it is open; otherwise nothing (the
+  // menu never quits the game).
+  bool OnBack() override;
   // Handler of the currency's onUpdate (arguments not used).
   void UpdateVisuals(double oldCount, double count);
 

@@ -5,6 +5,7 @@
 #include "core/OrientationType.h"
 #include "engine/GameObject.h"
 #include "game/play/CameraController.h"
+#include "ui/PausePanel.h"
 
 CD_REGISTER_COMPONENT(PanelPlay);
 
@@ -18,6 +19,11 @@ void PanelPlay::OnDisable() { BaseCore::Events::OnBossStart.Unsubscribe(this, &P
 void PanelPlay::OnShowed() {
   UI::Panel::OnShowed();
   if (Engine::GameObject* banner = _bossPanel.Get()) banner->SetActive(false);
+}
+
+bool PanelPlay::OnBack() {
+  PausePanel* pause = gameObject()->GetComponentInChildren<PausePanel>();
+  return pause && pause->Back();
 }
 
 void PanelPlay::ShowBossStart() { StartSequence(BossStartSequence()); }

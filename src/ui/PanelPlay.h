@@ -17,6 +17,8 @@ class PanelPlay : public UI::Panel {
   void OnEnable() override;
   void OnDisable() override;
   void ShowBossStart();
+  // Back goes to the pause control on this panel.
+  bool OnBack() override;
 
   static void Reflect(Engine::ClassBuilder<PanelPlay>& b);
 

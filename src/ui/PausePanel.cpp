@@ -29,6 +29,20 @@ void PausePanel::OnApplicationPause(bool paused) {
   if (paused) SetPause(true, false);
 }
 
+bool PausePanel::Back() {
+  Game::GameController* game = BaseCore::Controllers::Game.Get();
+  if (!game) return false;
+  if (game->IsGamePause()) {
+    Continue();
+    return true;
+  }
+  // After a crash the play panel shows for a moment before the lose panel;
+  // pausing then would only hold the lose panel back.
+  if (!game->IsGameStarted() || game->GameFinished()) return false;
+  PauseGame();
+  return true;
+}
+
 void PausePanel::SetPause(bool pause, bool exitGame) {
   Game::GameController* game = BaseCore::Controllers::Game.Get();
   Engine::GameObject* popup = _pausePopupGO.Get();

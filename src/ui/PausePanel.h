@@ -25,6 +25,9 @@ class PausePanel : public UI::Panel {
   void Continue() { SetPause(false, false); }
   void ExitGame() { SetPause(false, true); }
   void SetPause(bool pause, bool exitGame);
+  // Back during a run: pauses, or continues when the pop-up is open; false
+  // when no run is going (before the start, after the end).
+  bool Back();
 
   void Awake() override;
   void OnApplicationPause(bool paused) override;

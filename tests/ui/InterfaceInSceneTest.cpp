@@ -52,6 +52,14 @@ class InterfaceInSceneTest : public ::testing::Test {
     ctx.Step();
   }
 
+  // Escape, or the phone's Back key (the platform maps both to Escape).
+  void Back() {
+    Input::QueueKey(Key::Escape, true);
+    ctx.Step();
+    Input::QueueKey(Key::Escape, false);
+    ctx.Step();
+  }
+
   TestKit::GameTestContext ctx;
   Game::GameController* game = nullptr;
   UI::MainCanvasManager* canvas = nullptr;
@@ -116,6 +124,47 @@ TEST_F(InterfaceInSceneTest, LoseThenRestartAndTheLastStageWinThenNext) {
   EXPECT_EQ(ActiveName(), "Win");
   Tap("Canvas/Win/Popup/Next");
   EXPECT_TRUE(game->IsReloading());
+}
+
+TEST_F(InterfaceInSceneTest, BackPausesAndContinuesARunClosesPopupsAndNeverLeavesTheMenu) {
+  // The menu: nothing to close, nothing happens (no quit, no start).
+  Back();
+  EXPECT_EQ(ActiveName(), "Menu");
+  EXPECT_FALSE(game->IsGameStarted());
+  EXPECT_FALSE(ctx.runtime().quitRequested());
+  // The upgrades pop-up closes as with its close button.
+  Tap("Canvas/Menu/Main/Upgrade");
+  ctx.StepSeconds(0.4f);
+  ASSERT_TRUE(Obj("Canvas/Menu/Upgrades")->activeSelf());
+  Back();
+  ctx.StepSeconds(0.4f);
+  EXPECT_FALSE(Obj("Canvas/Menu/Upgrades")->activeSelf());
+  EXPECT_EQ(ActiveName(), "Menu");
+
+  // A run: Back pauses with the pop-up, Back again continues once it has slid out.
+  Tap("Canvas/Menu/Main/Play");
+  ctx.StepSeconds(1.0f);
+  Back();
+  EXPECT_TRUE(game->IsGamePause());
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  ctx.StepSeconds(0.4f);
+  EXPECT_TRUE(Obj("Canvas/Play/PauseControl/PausePopup")->activeSelf());
+  Back();
+  ctx.StepSeconds(0.4f);
+  EXPECT_FALSE(game->IsGamePause());
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  EXPECT_TRUE(game->IsGameStarted());
+
+  // A crashed run: no pause before the lose panel, nothing on it.
+  game->GameLose();
+  Back();
+  EXPECT_FALSE(game->IsGamePause());
+  ctx.StepSeconds(1.1f);
+  EXPECT_EQ(ActiveName(), "Lose");
+  Back();
+  EXPECT_EQ(ActiveName(), "Lose");
+  EXPECT_FALSE(game->IsGamePause());
+  EXPECT_FALSE(ctx.runtime().quitRequested());
 }
 
 }  // namespace
