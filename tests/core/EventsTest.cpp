@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/GameTestContext.h"
@@ -10,6 +11,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Reflection.h"
+#include "engine/Scene.h"
 
 using namespace BaseCore;
 
@@ -92,25 +94,44 @@ TEST_F(EventsTest, RaiseUsesTheListAsItStoodAndNestedRaisesRunFirst) {
 }
 
 // A component that follows the usual rule: subscribe when enabled,
-// unsubscribe when disabled.
+// unsubscribe when disabled. One may destroy another from its handler.
 class WinListener : public Engine::Component {
  public:
+  static inline int totalWins = 0;
   int wins = 0;
+  Engine::Scene* scene = nullptr;
+  Engine::GameObject* victim = nullptr;
   void OnEnable() override { Events::OnGameWin.Subscribe(this, &WinListener::Win); }
   void OnDisable() override { Events::OnGameWin.Unsubscribe(this, &WinListener::Win); }
-  void Win(bool) { ++wins; }
+  void Win(bool) {
+    ++wins;
+    ++totalWins;
+    if (victim) scene->DestroyImmediate(std::exchange(victim, nullptr));
+  }
 };
 CD_REGISTER_COMPONENT(WinListener);
 
 TEST_F(EventsTest, ReEnabledComponentIsSubscribedOnceAndDestroyedOneIsSkipped) {
   TestKit::GameTestContext ctx;
-  ctx.Load(R"({"objects": [{"name": "L", "components": [{"type": "WinListener"}]}]})");
-  auto* go = ctx.scene().Find("L");
-  auto* listener = go->GetComponent<WinListener>();
-  go->SetActive(false);
-  go->SetActive(true);
+  ctx.Load(R"({"objects": [{"name": "A", "components": [{"type": "WinListener"}]},
+                           {"name": "B", "components": [{"type": "WinListener"}]}]})");
+  Engine::GameObject* a = ctx.scene().Find("A");
+  auto* first = a->GetComponent<WinListener>();
+  a->SetActive(false);
+  a->SetActive(true);  // A now listens after B
+  WinListener::totalWins = 0;
   Events::GameWin(false);
-  EXPECT_EQ(listener->wins, 1);
+  EXPECT_EQ(first->wins, 1);
+  EXPECT_EQ(WinListener::totalWins, 2);
+  EXPECT_EQ(Events::OnGameWin.SubscriberCount(), 2u);
+
+  // B destroys A during a raise: the raise still holds A's entry from before
+  // and must skip it, not call into a destroyed component.
+  ctx.scene().Find("B")->GetComponent<WinListener>()->scene = &ctx.scene();
+  ctx.scene().Find("B")->GetComponent<WinListener>()->victim = a;
+  WinListener::totalWins = 0;
+  Events::GameWin(false);
+  EXPECT_EQ(WinListener::totalWins, 1);
   EXPECT_EQ(Events::OnGameWin.SubscriberCount(), 1u);
 }
 

@@ -2,12 +2,15 @@
 // the shake, and the constant-width view.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "common/CameraConstantWidth.h"
 #include "common/CameraShake.h"
 #include "core/App.h"
 #include "core/CameraSettings.h"
 #include "core/Controllers.h"
 #include "core/GameTestContext.h"
+#include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
@@ -97,21 +100,34 @@ TEST_F(CameraTest, ConstantWidthWidensANarrowScreen) {
   auto* cam = rig->_camera.Get();
   auto* width = cam->gameObject()->GetComponent<CameraConstantWidth>();
   ASSERT_NE(width, nullptr);
-  // At the design aspect the field of view is the designer's.
-  cam->SetAspect(width->DefaultResolution.x / width->DefaultResolution.y);
+  // The field of view the designer gave the camera in the scene.
+  nlohmann::json scene;
+  Engine::Assets::ReadJson("scenes/Main.json", scene);
+  float designerFov = 0;
+  for (const auto& o : scene["objects"])
+    if (o.value("name", "") == "CameraRig")
+      for (const auto& c : o["children"][0]["components"])
+        if (c["type"] == "Camera") designerFov = c["fieldOfView"].get<float>();
+  ASSERT_GT(designerFov, 0.0f);
+
+  // At the design aspect the view is the designer's.
+  const float designAspect = width->DefaultResolution.x / width->DefaultResolution.y;
+  cam->SetAspect(designAspect);
   width->ApplySize();
-  const float designFov = cam->fieldOfView;
-  cam->SetAspect(1080.0f / 2340.0f);  // a taller, narrower phone
-  width->ApplySize();
-  EXPECT_GT(cam->fieldOfView, designFov);
-  // The horizontal extent is what stays.
-  auto hfov = [&](float aspect) {
-    return CameraConstantWidth::CalcVerticalFov(cam->fieldOfView, 1.0f / aspect);
-  };
-  const float narrow = hfov(1080.0f / 2340.0f);
-  cam->SetAspect(width->DefaultResolution.x / width->DefaultResolution.y);
-  width->ApplySize();
-  EXPECT_NEAR(hfov(width->DefaultResolution.x / width->DefaultResolution.y), narrow, 0.01f);
+  EXPECT_NEAR(cam->fieldOfView, designerFov, 0.01f);
+  // A point on the right edge of that view, 10 units ahead.
+  const Engine::Vec3 edge = cam->ViewportToWorldPoint(Engine::Vec3(1.0f, 0.5f, 10.0f));
+
+  // On taller, narrower phones the view widens so that the point stays on
+  // the edge, neither cropped off nor moved inwards; the height is free.
+  for (const float aspect : {1080.0f / 2340.0f, 720.0f / 1600.0f, designAspect}) {
+    cam->SetAspect(aspect);
+    width->ApplySize();
+    EXPECT_NEAR(cam->WorldToViewportPoint(edge).x, 1.0f, 1e-3f) << "aspect " << aspect;
+    if (aspect < designAspect) {
+      EXPECT_GT(cam->fieldOfView, designerFov) << "aspect " << aspect;
+    }
+  }
   cam->ResetAspect();
 }
 

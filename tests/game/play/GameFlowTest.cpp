@@ -20,6 +20,7 @@
 #include "game/play/GameController.h"
 #include "game/play/Level.h"
 #include "game/play/Player.h"
+#include "ui/FadeScreen.h"
 
 using namespace BaseCore;
 
@@ -103,9 +104,13 @@ TEST_F(GameFlowTest, WonStagesAdvanceAndTheLastRaisesThePlayerLevel) {
   const int level = state->PlayerLevel();
   game->StartGame();
   ctx.StepSeconds(0.2f);
+  // Stage 0 of three is not the last: its win says so and raises no level.
+  EXPECT_FALSE(game->LastStage());
+  events.clear();
   game->GameWin();  // the canvas manager goes on to the next stage at once
-  EXPECT_FALSE(game->LastStage() && state->PlayerStage() != 0);
+  EXPECT_EQ(events, (std::vector<std::string>{"win", "finished"}));
   EXPECT_EQ(state->PlayerStage(), 1);
+  EXPECT_EQ(state->PlayerLevel(), level);
   ctx.StepSeconds(1.5f);
   // The next stage started by itself, with the camera at the game-play placement.
   EXPECT_TRUE(game->IsGameStarted());
@@ -127,13 +132,85 @@ TEST_F(GameFlowTest, WonStagesAdvanceAndTheLastRaisesThePlayerLevel) {
   EXPECT_FALSE(game->IsGameStarted());  // the first stage waits for play again
 }
 
-TEST_F(GameFlowTest, SaveStateOnQuitWritesTheStoredKeys) {
+TEST_F(GameFlowTest, PauseResumeAndQuitEachSaveTheStoredKeys) {
+  struct Row { const char* what; int playerLevel; };
+  const Row rows[] = {{"pause", 3}, {"resume", 4}, {"quit", 5}};
+  for (const Row& r : rows) {
+    Engine::Prefs::DeleteAll();
+    App::PlayerState()->_playerLevel = r.playerLevel;
+    const std::string what = r.what;
+    if (what == "quit") ctx.runtime().SendApplicationQuit();
+    else ctx.runtime().SendApplicationPause(what == "pause");
+    for (const char* key : {"Music", "Sounds", "Vibra", "RateUsWasMade", "Tutorial", "PlayerLevel"})
+      EXPECT_TRUE(Engine::Prefs::HasKey(key)) << r.what << ": " << key;
+    EXPECT_EQ(Engine::Prefs::GetInt("PlayerLevel"), r.playerLevel) << r.what;
+  }
+}
+
+TEST_F(GameFlowTest, ReloadTearsDownAndRebuildsBehindTheCoverInOrder) {
+  game->StartGame();
+  ctx.StepSeconds(1.5f);
+  Controllers::Player->TakeDamage(1);  // loose cubes lie on the track
+  ctx.StepSeconds(0.5f);
+  Engine::Transform* cubes = game->CubesParent();
+  ASSERT_TRUE(cubes && !cubes->children().empty());
+  FadeScreen* fade = Controllers::FadeScreen.Get();
+  ASSERT_TRUE(fade);
+  const Engine::Ref<Game::Level> old(Controllers::Level.Get());
   Engine::Prefs::DeleteAll();
-  App::PlayerState()->_playerLevel = 3;
-  ctx.runtime().SendApplicationQuit();
-  for (const char* key : {"Music", "Sounds", "Vibra", "RateUsWasMade", "Tutorial", "PlayerLevel"})
-    EXPECT_TRUE(Engine::Prefs::HasKey(key)) << key;
-  EXPECT_EQ(Engine::Prefs::GetInt("PlayerLevel"), 3);
+  App::PlayerState()->_playerLevel = 6;
+
+  // One row per frame, as the frame left things.
+  struct Frame { float alpha; bool cover, cubes, saved, oldLevel, newLevel; };
+  std::vector<Frame> frames;
+  Engine::GameObject* cover = fade->_fadeImage->gameObject();
+  game->RestartLevel();
+  for (int i = 0; i < 300; ++i) {
+    ctx.Step();
+    const Game::Level* now = Controllers::Level.Get();
+    frames.push_back({fade->CoverAlpha(), cover->activeSelf(), !cubes->children().empty(),
+                      Engine::Prefs::HasKey("PlayerLevel"), old.Get() != nullptr, now && now != old.Get()});
+    if (frames.back().newLevel && !frames.back().cover) break;
+  }
+  std::ostringstream table;
+  for (size_t i = 0; i < frames.size(); ++i)
+    table << i << ": alpha " << frames[i].alpha << " cover " << frames[i].cover << " cubes " << frames[i].cubes
+          << " saved " << frames[i].saved << " old " << frames[i].oldLevel << " new " << frames[i].newLevel << "\n";
+  SCOPED_TRACE(table.str());
+  const float frameTime = Engine::Time::unscaledDeltaTime();
+
+  // The cover fades in over the fade period while nothing is touched ...
+  size_t cleared = 0;
+  while (cleared < frames.size() && frames[cleared].cubes) ++cleared;
+  ASSERT_GT(cleared, 0u);
+  ASSERT_LT(cleared + 2, frames.size());
+  for (size_t i = 0; i < cleared; ++i) {
+    EXPECT_TRUE(frames[i].cover && frames[i].oldLevel && !frames[i].saved && !frames[i].newLevel) << "frame " << i;
+    if (i > 0) {
+      EXPECT_GT(frames[i].alpha, frames[i - 1].alpha) << "frame " << i;
+    }
+  }
+  EXPECT_NEAR(static_cast<float>(cleared) * frameTime, game->_fadeperiod, 2.5f * frameTime);
+  // ... the cubes go back and the state is saved only once a fully opaque
+  // frame has been drawn;
+  EXPECT_GE(frames[cleared - 1].alpha, 1.0f);
+  EXPECT_TRUE(frames[cleared].saved);
+  EXPECT_EQ(Engine::Prefs::GetInt("PlayerLevel"), 6);
+  // the old level lives on through the two frame ends that follow, still
+  // behind the opaque cover; the second destroys it and builds the new one;
+  for (size_t i = cleared; i <= cleared + 1; ++i) {
+    EXPECT_TRUE(frames[i].oldLevel && !frames[i].newLevel && frames[i].alpha >= 1.0f) << "frame " << i;
+  }
+  EXPECT_FALSE(frames[cleared + 2].oldLevel);
+  EXPECT_TRUE(frames[cleared + 2].newLevel);
+  // and only then does the cover fade out, over the fade period, and go.
+  const size_t gone = frames.size() - 1;
+  EXPECT_FALSE(frames[gone].cover);
+  for (size_t i = cleared + 2; i < gone; ++i) {
+    EXPECT_LT(frames[i].alpha, frames[i - 1].alpha) << "frame " << i;
+  }
+  EXPECT_NEAR(static_cast<float>(gone - cleared - 2) * frameTime, game->_fadeperiod, 2.5f * frameTime);
+  EXPECT_FALSE(game->IsReloading());
 }
 
 TEST_F(GameFlowTest, LevelProgressAndPlayTime) {
