@@ -607,7 +607,7 @@ def bonus_holders(roots, previous):
             comp = {"type": "LaserBonusController" if name == "Laser" else "WeaponBonusController",
                     "_type": name, "_bonus": asset, "_bulletTemplate": projectile, "_shootFX": "Bonuses/" + name + "/Flash",
                     "_shootSound": sound, "_soundLevel": volume, "_shootVariants": variants,
-                    "_noShootLayers": ["Walls", "Blocks"]}
+                    "_noShootLayers": ["Walls", "Bounds", "Blocks"]}
             if gun:
                 comp["_gun"] = gun
             kids.append(node(name, components=[comp], children=[muzzle_flash()]))
