@@ -206,3 +206,26 @@ TEST_F(WeaponTest, BadWeaponDataIsRejectedAtLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real scene: the vehicle's front gun fires as soon as a run starts,
+// and the reload stops every bullet.
+TEST(VehicleGunsTest, FireFromTheStartOfARunAndStopAtTheReload) {
+  TestKit::GameTestContext ctx;
+  ctx.runtime().LoadScene("Main");
+  ctx.StepSeconds(0.5f);
+  BulletsController* bullets = Controllers::Bullets.Get();
+  ASSERT_NE(bullets, nullptr);
+  EXPECT_EQ(bullets->ActiveCount(), 0u) << "nothing fires before the run";
+  Controllers::Game->StartGame();
+  ctx.StepSeconds(0.5f);
+  EXPECT_GE(bullets->ActiveCount(), 2u);
+  EXPECT_GE(bullets->PeakCount(), bullets->ActiveCount());
+  Controllers::Game->RestartLevel();
+  ctx.StepSeconds(2.0f);
+  EXPECT_FALSE(Controllers::Game->IsReloading());
+  EXPECT_EQ(bullets->ActiveCount(), 0u);
+}
+
+}  // namespace
