@@ -386,6 +386,22 @@ void Application::Quit(int exitCode) {
   if (Runtime* r = Runtime::Current()) r->RequestQuit(exitCode);
 }
 
-bool Application::OpenURL(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
+namespace {
+std::function<bool(const std::string&)>& UrlHandler() {
+  static std::function<bool(const std::string&)> handler;
+  return handler;
+}
+}  // namespace
+
+bool Application::OpenURL(const std::string& url) {
+  if (const auto& handler = UrlHandler()) return handler(url);
+  return SDL_OpenURL(url.c_str()) == 0;
+}
+
+void Application::SetOpenURLHandler(std::function<bool(const std::string&)> handler) {
+  UrlHandler() = std::move(handler);
+}
+
+int Application::systemMemorySize() { return s_memoryOverride >= 0 ? s_memoryOverride : SDL_GetSystemRAM(); }
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #pragma once
 // The screen (window or headless surface) and application-wide settings the
 // platform applies: frame rate, vertical sync, screen sleep.
+#include <functional>
 #include <string>
 
 #include "engine/Math.h"
@@ -35,12 +36,20 @@ class Application {
   static bool isMobilePlatform();
   // Ends the frame loop after the current frame.
   static void Quit(int exitCode = 0);
-  // The device's browser; false when it cannot be opened.
+  // The device's browser (SDL's URL opener, no shell); false when it cannot
+  // be opened. Callers check the address first: this opens what it is given.
   static bool OpenURL(const std::string& url);
+  // Stands in for the platform's opener (tests); an empty one restores it.
+  static void SetOpenURLHandler(std::function<bool(const std::string&)> handler);
+  // The device's memory in megabytes (0 when the platform cannot say).
+  static int systemMemorySize();
+  // Pretends the device has this much memory (tests); below 0 restores it.
+  static void SetSystemMemorySizeOverride(int megabytes) { s_memoryOverride = megabytes; }
 
  private:
   static inline int s_targetFrameRate = -1;
   static inline int s_vSyncCount = 0;
+  static inline int s_memoryOverride = -1;
 };
 
 }  // namespace Engine
