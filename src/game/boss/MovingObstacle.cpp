@@ -1,0 +1,140 @@
+#include "game/boss/MovingObstacle.h"
+
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/Rigidbody.h"
+
+CD_REGISTER_COMPONENT(MovingObstacle);
+
+using Engine::Quat;
+using Engine::Vec3;
+
+void MovingObstacle::Reflect(Engine::ClassBuilder<MovingObstacle>& b) {
+  b.Field("isMoving", &MovingObstacle::isMoving)
+      .Field("isRotating", &MovingObstacle::isRotating)
+      .Field("_useRotationPeriod", &MovingObstacle::_useRotationPeriod)
+      .Field("movePeriod", &MovingObstacle::movePeriod)
+      .Field("rotateSpeed", &MovingObstacle::rotateSpeed)
+      .Field("rotatePeriod", &MovingObstacle::rotatePeriod)
+      .Field("_forwardPause", &MovingObstacle::_forwardPause)
+      .Field("_backwardPause", &MovingObstacle::_backwardPause)
+      .Field("_startTime", &MovingObstacle::_startTime)
+      .Field("moveAmplitude", &MovingObstacle::moveAmplitude)
+      .Field("rotateAxis", &MovingObstacle::rotateAxis)
+      .Field("randomStartPosition", &MovingObstacle::randomStartPosition)
+      .Field("randomStartRotation", &MovingObstacle::randomStartRotation)
+      .Field("_playSoundOnForward", &MovingObstacle::_playSoundOnForward)
+      .Field("_playSoundOnBack", &MovingObstacle::_playSoundOnBack)
+      .Field("_forwardSound", &MovingObstacle::_forwardSound)
+      .Field("_backSound", &MovingObstacle::_backSound)
+      .Field("_audioSource", &MovingObstacle::_audioSource)
+      .Method("StopMoving", &MovingObstacle::StopMoving);
+}
+
+Quat MovingObstacle::TurnAboutAxis(float degrees) const {
+  const float length = glm::length(rotateAxis);
+  if (length < 1e-6f) return Engine::Identity();  // no axis, no turn
+  return glm::angleAxis(degrees * Engine::kDeg2Rad, rotateAxis / length);
+}
+
+void MovingObstacle::Awake() {
+  _paused = false;
+  _moveTime = _pauseTime = _rotateTime = _startTime;
+  _moveDirection = 1;
+  _rigidbody = GetComponent<Engine::Rigidbody>();
+  _useRB = static_cast<bool>(_rigidbody);
+  if (!_audioSource) _audioSource = GetComponent<Engine::AudioSource>();
+  if (randomStartPosition && isMoving) _moveTime = Engine::Random::Range(0.0f, movePeriod);
+  Engine::Transform* t = transform();
+  _startPosition = t->localPosition();
+  _startRotation = t->localRotation();
+  if (randomStartRotation && isRotating)
+    t->SetLocalRotation(t->localRotation() * TurnAboutAxis(Engine::Random::Range(0.0f, 180.0f)));
+  _bodyRotation = t->rotation();
+}
+
+void MovingObstacle::Update() {
+  const float dt = Engine::Time::deltaTime();
+  if (isRotating && !_useRB) TurnWithoutBody(dt);
+  if (isMoving) Sweep();
+  if (isRotating && _useRB) TurnBody(dt);
+  AdvanceTimers(dt);
+}
+
+void MovingObstacle::TurnWithoutBody(float dt) {
+  Engine::Transform* t = transform();
+  if (_useRotationPeriod) {
+    if (_rotateTime > rotatePeriod) _rotateTime -= rotatePeriod;
+    _rotateTime += dt;
+    const float degrees = rotatePeriod > 0 ? _rotateTime * 360.0f / rotatePeriod : 0.0f;
+    t->SetLocalRotation(_startRotation * TurnAboutAxis(degrees));
+  } else {
+    t->SetLocalRotation(t->localRotation() * TurnAboutAxis(dt * rotateSpeed));
+  }
+}
+
+void MovingObstacle::Sweep() {
+  const float phase = movePeriod > 0 ? _moveTime * Engine::kDeg2Rad * 180.0f / movePeriod : 0.0f;
+  const Vec3 p = _startPosition + moveAmplitude * (_moveDirection * std::cos(phase));
+  Engine::Rigidbody* body = _rigidbody.Get();
+  if (_useRB && body) {
+    // Home is a local position; the body moves in world space.
+    const Engine::Transform* parent = transform()->parent();
+    body->MovePosition(parent ? parent->TransformPoint(p) : p);
+  } else {
+    transform()->SetLocalPosition(p);
+  }
+}
+
+void MovingObstacle::TurnBody(float dt) {
+  Engine::Rigidbody* body = _rigidbody.Get();
+  if (!body) return;
+  // A kinematic move, not a teleport, so that the turn pushes what it meets.
+  _bodyRotation = glm::normalize(_bodyRotation * TurnAboutAxis(dt * rotateSpeed));
+  body->MoveRotation(_bodyRotation);
+}
+
+void MovingObstacle::AdvanceTimers(float dt) {
+  if (_paused) {
+    if (_pauseTime > _forwardPause && _moveDirection > 0) {
+      _paused = false;
+      _moveTime = _pauseTime - _forwardPause + dt;
+      PlaySound(_playSoundOnForward, _forwardSound);
+      _moveDirection = -1;
+    } else if (_pauseTime > _backwardPause && _moveDirection < 0) {
+      _paused = false;
+      _moveTime = _pauseTime - _backwardPause + dt;
+      PlaySound(_playSoundOnBack, _backSound);
+      _moveDirection = 1;
+    } else {
+      _pauseTime += dt;
+    }
+  } else if (_moveTime > movePeriod) {
+    _paused = true;
+    _pauseTime = _moveTime - movePeriod + dt;
+  } else {
+    _moveTime += dt;
+  }
+}
+
+void MovingObstacle::PlaySound(bool wanted, Engine::AudioClip* clip) {
+  if (!wanted || !clip) return;
+  if (Engine::AudioSource* source = _audioSource.Get()) source->PlayOneShot(clip);
+}
+
+void MovingObstacle::StopMoving() {
+  isMoving = isRotating = false;
+  Engine::Transform* t = transform();
+  t->SetLocalPosition(_startPosition);
+  t->SetLocalRotation(Engine::Identity());
+  _bodyRotation = t->rotation();
+  if (Engine::Rigidbody* body = _rigidbody.Get(); body && _useRB) {
+    // Drops any move still waiting for the next step.
+    body->SetPosition(t->position());
+    body->SetRotation(_bodyRotation);
+  }
+}
