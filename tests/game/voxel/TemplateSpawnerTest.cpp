@@ -1,0 +1,160 @@
+// The template spawner: one copy per frame up to the count, completion once,
+// topping up, the spots it rejects, an area with no room left, and the
+// recycler that hands copies behind the camera back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/RixPool.h"
+#include "core/Events.h"
+#include "core/GameTestContext.h"
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Transform.h"
+#include "game/voxel/BehindCameraRecycler.h"
+#include "game/voxel/TemplateSpawner.h"
+
+using Engine::Vec3;
+
+namespace {
+
+class TemplateSpawnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine::Assets::AddTemplate("SpawnProp", R"({"name": "Prop", "layer": "Blocks",
+      "components": [{"type": "BoxCollider", "isTrigger": true}]})");
+  }
+  // A spawner over a 200 x 200 area (so spots are rarely near each other)
+  // with a parent "Props" already holding `existing` children.
+  TemplateSpawner* Load(const std::string& fields, int existing = 0, const std::string& volume = "[200, 1, 200]",
+                        const std::string& extraObjects = "") {
+    std::string children;
+    for (int i = 0; i < existing; ++i) children += std::string(i ? "," : "") + R"({"name": "Old"})";
+    ctx.Load(R"({"objects": [)" + extraObjects + R"(
+      {"name": "Props", "position": [0, 0, 0], "children": [)" + children + R"(]},
+      {"name": "Spawner", "components": [{"type": "TemplateSpawner", "_spawnVolume": "Spawner/Area",
+         "_blocksParent": "Props", "_blockTemplates": ["SpawnProp"], "_blockLayer": ["Blocks"], )" +
+             fields + R"(}],
+       "children": [{"name": "Area", "components": [{"type": "BoxCollider", "enabled": false,
+         "size": )" + volume + R"(}]}]}]})");
+    spawner = ctx.scene().Find("Spawner")->GetComponent<TemplateSpawner>();
+    spawner->OnSpawnComplete.Subscribe(this, [this] { ++completions; });
+    return spawner;
+  }
+  int Count() const { return spawner->BlocksParent()->childCount(); }
+  TestKit::GameTestContext ctx;
+  TemplateSpawner* spawner = nullptr;
+  int completions = 0;
+};
+
+TEST_F(TemplateSpawnerTest, PlacesOneCopyPerFrameThenCompletesOnce) {
+  Load(R"("_needBlocks": 10, "_minDistance": 1, "_spawnOnScreen": true)");
+  spawner->Spawn(10);
+  EXPECT_EQ(Count(), 0);  // nothing before the first end of frame
+  for (int frame = 1; frame <= 10; ++frame) {
+    ctx.Step();
+    EXPECT_EQ(Count(), frame);
+    EXPECT_EQ(completions, 0);
+  }
+  ctx.Step(5);
+  EXPECT_EQ(Count(), 10);
+  EXPECT_EQ(completions, 1);
+}
+
+TEST_F(TemplateSpawnerTest, FullParentCompletesAtOnceAndStartsOnLevelLoad) {
+  Load(R"("_needBlocks": 3, "_spawnOnLevelLoad": true, "_spawnOnScreen": true)", 3);
+  BaseCore::Events::LevelCreatedCompletely(nullptr);
+  ctx.Step();
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(Count(), 3);
+}
+
+TEST_F(TemplateSpawnerTest, RespawnTopsUpWhatGoesAndNeverCompletes) {
+  Load(R"("_needBlocks": 5, "_respawn": true, "_minDistance": 1, "_spawnOnScreen": true, "_usePool": true)");
+  spawner->Spawn(5);
+  ctx.Step(8);
+  ASSERT_EQ(Count(), 5);
+  for (int i = 0; i < 3; ++i) SimplePool::RixPool::ReturnObject(spawner->BlocksParent()->GetChild(0)->gameObject());
+  ctx.Step();  // the destroys land at the end of this frame
+  EXPECT_LT(Count(), 5);
+  ctx.Step(4);
+  EXPECT_EQ(Count(), 5);
+  EXPECT_EQ(completions, 0);
+}
+
+TEST_F(TemplateSpawnerTest, SpotsNearABlockAreRejected) {
+  // A volume of no size: every attempt is the same spot, (0, 0, 20).
+  const std::string block = R"({"name": "Block", "layer": "Blocks", "position": [4, 0, 20],
+      "components": [{"type": "BoxCollider", "size": [0.1, 0.1, 0.1]}]},)";
+  Load(R"("_minDistance": 5, "_spawnOnScreen": true)", 0, "[0, 0, 0]", block);
+  ctx.scene().Find("Spawner/Area")->transform()->SetPosition(Vec3(0, 0, 20));
+  spawner->Spawn(1);
+  ctx.Step(3);
+  EXPECT_EQ(Count(), 0);  // 4 units from the block: within 5
+  EXPECT_GE(spawner->TotalChecks(), 100);
+  ctx.scene().Find("Block")->transform()->SetPosition(Vec3(6, 0, 20));
+  ctx.Step(3);
+  EXPECT_EQ(Count(), 1);  // moved 6 away: the same spot is free now
+}
+
+TEST_F(TemplateSpawnerTest, SpotsInViewAreRejectedUnlessOnScreenIsAllowed) {
+  const std::string camera = R"({"name": "Cam", "tag": "MainCamera", "position": [0, 5, 0], "rotation": [20, 0, 0],
+      "components": [{"type": "Camera"}]},)";
+  Load(R"("_minDistance": 1)", 0, "[0, 0, 0]", camera);
+  ctx.scene().Find("Spawner/Area")->transform()->SetPosition(Vec3(0, 0, 20));
+  EXPECT_TRUE(spawner->CheckVisible(Vec3(0, 0, 20)));
+  EXPECT_FALSE(spawner->CheckVisible(Vec3(0, 0, -20)));  // behind
+  spawner->Spawn(1);
+  ctx.Step(3);
+  EXPECT_EQ(Count(), 0);
+  spawner->_spawnOnScreen = true;
+  ctx.Step(2);
+  EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(TemplateSpawnerTest, AnAreaWithNoRoomCapsTheAttemptsOfEveryFrame) {
+  const std::string wall = R"({"name": "Wall", "layer": "Blocks", "components": [{"type": "BoxCollider",
+      "size": [50, 10, 50]}]},)";
+  Load(R"("_minDistance": 1, "_spawnOnScreen": true, "_maxSpawnPerFrame": 5)", 0, "[20, 0, 20]", wall);
+  spawner->Spawn(3);
+  spawner->Spawn(3);  // two sequences share the per-frame budget
+  ctx.Step(1);
+  for (int frame = 0; frame < 5; ++frame) {
+    const long before = spawner->TotalChecks();
+    ctx.Step();
+    EXPECT_LE(spawner->TotalChecks() - before, 100);
+    EXPECT_GT(spawner->TotalChecks() - before, 0);  // still trying, frame after frame
+  }
+  EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(TemplateSpawnerTest, MissingPiecesAreReportedOnceAndSpawnNothing) {
+  ctx.Load(R"({"objects": [{"name": "Spawner", "components": [{"type": "TemplateSpawner", "_needBlocks": 4}]}]})");
+  auto* lonely = ctx.scene().Find("Spawner")->GetComponent<TemplateSpawner>();
+  Engine::Log::SetQuiet(true);
+  Engine::LogCapture log;
+  lonely->Spawn(4);
+  lonely->Spawn(4);
+  ctx.Step(3);
+  Engine::Log::SetQuiet(false);
+  EXPECT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(lonely->TotalChecks(), 0);
+}
+
+TEST_F(TemplateSpawnerTest, RecyclerReturnsWhatFellBehindTheCamera) {
+  ctx.Load(R"({"objects": [
+    {"name": "Cam", "tag": "MainCamera", "position": [0, 7, 30], "rotation": [38, 0, 0], "components": [{"type": "Camera"}]},
+    {"name": "Props", "components": [{"type": "BehindCameraRecycler", "_distanceBehind": 8}], "children": [
+      {"name": "FarBehind", "position": [12, 0, 10]}, {"name": "JustBehind", "position": [-12, 0, 25]},
+      {"name": "Ahead", "position": [12, 0, 60]}]}]})");
+  auto* recycler = ctx.scene().Find("Props")->GetComponent<BehindCameraRecycler>();
+  EXPECT_EQ(recycler->RecycleNow(), 1);
+  ctx.Step();
+  EXPECT_EQ(ctx.scene().Find("Props/FarBehind"), nullptr);
+  EXPECT_NE(ctx.scene().Find("Props/JustBehind"), nullptr);
+  EXPECT_NE(ctx.scene().Find("Props/Ahead"), nullptr);
+}
+
+}  // namespace
