@@ -252,6 +252,48 @@ Buffer TankDie() {
   return b;
 }
 
+// A swinging bar setting off: a breathy whoosh of band-passed noise whose
+// centre rises and falls with the swing, over a soft low hum of the bar's
+// weight. Heard every few seconds per obstacle, positional, so it is soft.
+Buffer Swing() {
+  Buffer b(Samples(0.42));
+  Noise noise(0x5A19);
+  BandPass bp;
+  LowPass lp;
+  Osc hum;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double x = t / 0.42;
+    double swell = std::sin(kPi * x);  // in and out with the swing
+    double centre = 380 + 1400 * swell * swell;
+    double air = bp.Run(noise.Next(), centre, 2.2) * swell * swell;
+    double low = hum.Sine(Sweep(t, 90, 140, 0.2)) * Env(t, 0.02, 0.15) * 0.35;
+    b[i] = lp.Run(1.4 * air + low, 5000);
+  }
+  Finish(b, 0.03);
+  return b;
+}
+
+// A spinning blade starting a pass: a metallic whirr, two close soft tones
+// beating against each other and rising, with a little grit of noise.
+Buffer Blade() {
+  Buffer b(Samples(0.38));
+  Osc a, c, wobble;
+  Noise noise(0xB1AD);
+  BandPass grit;
+  LowPass lp;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double f = Sweep(t, 260, 520, 0.3) * (1.0 + 0.04 * wobble.Sine(18));
+    double tone = a.Soft(f) + 0.7 * c.Soft(f * 1.015);
+    double rasp = grit.Run(noise.Next(), f * 4, 3.0) * 0.5;
+    double env = Env(t, 0.03, 0.16);
+    b[i] = lp.Run((tone + rasp) * env, 4500);
+  }
+  Finish(b, 0.04);
+  return b;
+}
+
 struct Clip {
   const char* name;
   std::function<Buffer()> make;
@@ -260,6 +302,7 @@ struct Clip {
 const std::vector<Clip>& Clips() {
   static const std::vector<Clip> clips = {
       {"Ball", Ball}, {"BallHit", BallHit}, {"BlockCrash", BlockCrash}, {"Laser", Laser}, {"TankDie", TankDie},
+      {"Swing", Swing}, {"Blade", Blade},
   };
   return clips;
 }
