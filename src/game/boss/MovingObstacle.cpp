@@ -126,6 +126,27 @@ void MovingObstacle::PlaySound(bool wanted, Engine::AudioClip* clip) {
   if (Engine::AudioSource* source = _audioSource.Get()) source->PlayOneShot(clip);
 }
 
+void MovingObstacle::ReachX(const Vec3& partCenter, const Vec3& partExtents, float& minX, float& maxX) const {
+  const Engine::Transform* t = transform();
+  const Vec3 pivot = t->position();
+  float lo, hi;
+  if (isRotating) {
+    // Any angle: the part's farthest corner from the pivot, all round.
+    const Vec3 d = partCenter - pivot;
+    const float reach = glm::length(Engine::Vec2(d.x, d.z)) + glm::length(Engine::Vec2(partExtents.x, partExtents.z));
+    lo = -reach, hi = reach;
+  } else {
+    lo = partCenter.x - partExtents.x - pivot.x, hi = partCenter.x + partExtents.x - pivot.x;
+  }
+  // The sweep's two ends, in world space.
+  const Engine::Transform* parent = t->parent();
+  const Vec3 home = parent ? parent->TransformPoint(_startPosition) : _startPosition;
+  const Vec3 amplitude = parent ? parent->TransformDirection(moveAmplitude) : moveAmplitude;
+  const float sweep = isMoving ? std::fabs(amplitude.x) : 0.0f;
+  minX = home.x - sweep + lo;
+  maxX = home.x + sweep + hi;
+}
+
 void MovingObstacle::StopMoving() {
   isMoving = isRotating = false;
   Engine::Transform* t = transform();

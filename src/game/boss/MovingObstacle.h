@@ -49,6 +49,11 @@ class MovingObstacle : public Engine::Component {
   // scene's event bindings.
   void StopMoving();
 
+  // The world x range that a part of this obstacle (its world bounds now)
+  // can cover over the whole motion: the sweep's two ends, and for a turning
+  // obstacle every angle. For anything planning a way past (the bot).
+  void ReachX(const Engine::Vec3& partCenter, const Engine::Vec3& partExtents, float& minX, float& maxX) const;
+
   // State, for tests and tools.
   const Engine::Vec3& startPosition() const { return _startPosition; }
   const Engine::Quat& startRotation() const { return _startRotation; }

@@ -19,6 +19,7 @@
 #include "game/play/CameraController.h"
 #include "engine/physics/Collider.h"
 #include "game/play/GameController.h"
+#include "game/boss/MovingObstacle.h"
 #include "game/play/Obstacle.h"
 #include "game/play/Player.h"
 
@@ -47,7 +48,11 @@ void AutoplayBot::RefreshObstacles() {
     const auto* box = o->gameObject()->GetComponent<Engine::BoxCollider>();
     if (!box) continue;
     const Engine::Bounds b = box->bounds();
-    _obstacles.push_back({b.center.z, b.center.x - b.extents.x, b.center.x + b.extents.x});
+    Span span{b.center.z, b.center.x - b.extents.x, b.center.x + b.extents.x};
+    // A moving one is avoided wherever it can be, not where it is now.
+    if (const auto* mover = o->GetComponentInParent<MovingObstacle>())
+      mover->ReachX(b.center, b.extents, span.minX, span.maxX);
+    _obstacles.push_back(span);
   }
   // A row of blocks is many obstacles side by side: dodge the row as one,
   // joining neighbours in a row that leave no gap the vehicle fits through.

@@ -104,3 +104,29 @@ TEST_F(MovingObstacleTest, ABodySweepsAndTurnsThroughPhysicsAndPushesLooseCubes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MovingObstacleTest, ReachCoversTheWholeSweepAndEveryAngle) {
+  ctx.Load(R"({"objects": [{"name": "Rig", "position": [2, 0, 40], "children": [
+    {"name": "Bar", "position": [-1, 0, 0], "components": [{"type": "MovingObstacle", "isMoving": true,
+      "moveAmplitude": [1.5, 0, 0], "randomStartPosition": false}]},
+    {"name": "Blade", "position": [1, 0, 5], "components": [{"type": "MovingObstacle", "isRotating": true,
+      "isMoving": true, "moveAmplitude": [0.5, 0, 0]}]}]}]})");
+  const auto* bar = ctx.scene().Find("Rig/Bar")->GetComponent<MovingObstacle>();
+  const auto* blade = ctx.scene().Find("Rig/Blade")->GetComponent<MovingObstacle>();
+  ctx.StepSeconds(0.3f);
+  float lo = 0, hi = 0;
+  // A part 1 wide centred on the bar, wherever the bar is now: home x 1, +-1.5, +-0.5.
+  const Vec3 barNow = ctx.scene().Find("Rig/Bar")->transform()->position();
+  bar->ReachX(barNow, Vec3(0.5f, 0.2f, 0.2f), lo, hi);
+  EXPECT_NEAR(lo, -1.0f, 1e-4f);
+  EXPECT_NEAR(hi, 3.0f, 1e-4f);
+  // A blade arm of half length 1.2 about the pivot: every angle, plus the sweep.
+  const Vec3 pivot = ctx.scene().Find("Rig/Blade")->transform()->position();
+  blade->ReachX(pivot, Vec3(1.2f, 0.2f, 0.0f), lo, hi);
+  EXPECT_NEAR(lo, 3.0f - 0.5f - 1.2f, 0.02f);
+  EXPECT_NEAR(hi, 3.0f + 0.5f + 1.2f, 0.02f);
+}
+
+}  // namespace
