@@ -59,6 +59,15 @@ bool GamePaused() {
   const GameController* game = BaseCore::Controllers::Game.Get();
   return game && game->IsGamePause();
 }
+
+// Between a lost run and the reload, bullets still in flight may break
+// blocks, but the run's coins have been claimed already: what they knock off
+// pays nothing rather than landing in a counter the reload clears. (After a
+// win the coins are claimed at the next level, so those still count.)
+bool RunLost() {
+  const GameController* game = BaseCore::Controllers::Game.Get();
+  return game && game->IsLost();
+}
 }  // namespace
 
 // ---- numbers ----------------------------------------------------------------
@@ -213,7 +222,7 @@ void Block3D::ApplyDamage(float damage, bool bigFX, const Engine::Vec3& point) {
     if (v >= 1)
       if (BlockTexts* texts = _texts.Get()) texts->SetNumber(v);
     UpdateColor();
-    if (const Data::DataManager* data = BaseCore::Controllers::Data.Get())
+    if (const Data::DataManager* data = BaseCore::Controllers::Data.Get(); data && !RunLost())
       if (!data->Currency().empty() && data->Currency()[0]) {
         data->Currency()[0]->AddCoins(static_cast<float>(o - v), false, true);
         s_coinsPaid += static_cast<double>(o - v);

@@ -245,6 +245,17 @@ TEST_F(BlockTest, ShieldedVehicleBreaksTheBlockForNoCoins) {
   EXPECT_EQ(coins->Count(), before);
 }
 
+TEST_F(BlockTest, BulletsArrivingAfterALostRunPayNothing) {
+  Controllers::Game->StartGame();
+  Block3D* block = MakeBlock(20);
+  Controllers::Game->GameLose();  // the run's coins are claimed here
+  const float before = coins->Count();
+  const float hp = block->CurrentHP();
+  block->ApplyDamage(5, false, Hit(block));
+  EXPECT_EQ(block->CurrentHP(), hp - 5);  // still breaks...
+  EXPECT_EQ(coins->Count(), before);  // ...but into a counter the reload would clear: nothing paid
+}
+
 TEST_F(BlockTest, BlocksTheVehiclePassesGoBackToThePool) {
   Block3D* aside = MakeBlock(10, Engine::Vec3(3, 0, 8));  // beside the vehicle's lane
   const float before = coins->Count();
