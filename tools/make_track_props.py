@@ -228,7 +228,8 @@ def obstacle(template, name, pos):
 
 def place_in_level(path):
     with open(path) as f:
-        level = json.load(f)
+        text = f.read()
+    level = json.loads(text)
     for obj in level_objects():
         kids = level["children"]
         for i, k in enumerate(kids):
@@ -238,7 +239,9 @@ def place_in_level(path):
         else:
             kids.append(obj)
     with open(path, "w") as f:
-        json.dump(level, f, indent=1)  # the level's own layout: no final newline
+        json.dump(level, f, indent=1)  # the level's own layout, final newline as it was
+        if text.endswith("\n"):
+            f.write("\n")
 
 
 def write(path, data):
