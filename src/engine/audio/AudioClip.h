@@ -7,6 +7,7 @@
 // know every clip's length without an audio device; the mixer's copy is made
 // when a device is open (at load, or at the first play after it opens).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -13,6 +13,7 @@
 // faces). Meshes keep their data on the CPU; the renderer uploads them on
 // first draw.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs clang-tidy (checks in the root .clang-tidy) over src/ in parallel.
+#   scripts/lint.sh              every file under src/
+#   scripts/lint.sh src/game     only files under the given paths
+# It configures its own build folder, build-lint/, with precompiled headers
+# off (clang cannot read gcc's), so the compile database suits clang tools.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+command -v run-clang-tidy >/dev/null || { echo "lint: clang-tidy is missing (apt-get install clang-tidy)"; exit 2; }
+jobs=${JOBS:-$(nproc)}
+cmake -S . -B build-lint -G Ninja -DCMAKE_BUILD_TYPE=Release -DCUBEDRIVE_PCH=OFF >/dev/null
+paths=("$@")
+[ ${#paths[@]} -gt 0 ] || paths=(src/)
+regex=$(printf '%s|' "${paths[@]/#/$PWD/}"); regex="^(${regex%|})"
+out=build-lint/clang-tidy.log
+run-clang-tidy -quiet -p build-lint -j "$jobs" "$regex" >"$out" 2>&1 || true
+grep -E '^/.*(warning|error):' "$out" | sort -u > build-lint/findings.txt || true
+n=$(wc -l < build-lint/findings.txt)
+cat build-lint/findings.txt
+echo "lint: $n finding(s); full output in $out"
+[ "$n" -eq 0 ]
