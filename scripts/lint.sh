@@ -14,7 +14,8 @@ paths=("$@")
 regex=$(printf '%s|' "${paths[@]/#/$PWD/}"); regex="^(${regex%|})"
 out=build-lint/clang-tidy.log
 run-clang-tidy -quiet -p build-lint -j "$jobs" "$regex" >"$out" 2>&1 || true
-grep -E '^/.*(warning|error):' "$out" | sort -u > build-lint/findings.txt || true
+# Colour codes off, one line per finding, each finding once (headers are seen by many files).
+sed 's/\x1b\[[0-9;]*m//g' "$out" | grep -E '^/.*: (warning|error): ' | sed "s|^$PWD/||" | sort -u > build-lint/findings.txt || true
 n=$(wc -l < build-lint/findings.txt)
 cat build-lint/findings.txt
 echo "lint: $n finding(s); full output in $out"

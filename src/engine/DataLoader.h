@@ -51,7 +51,7 @@ void LoadFields(const ClassInfo* cls, void* object, const Json& members, LoadCon
 // strings, vectors, colours, enums, records and arrays of them).
 Json SaveFields(const ClassInfo* cls, const void* object);
 // Writes one value of `type` the same way.
-Json SaveValue(const TypeDesc* type, const void* value);
+Json SaveValue(const TypeDesc* type, const void* p);
 
 std::string JsonTypeName(const Json& v);
 // True with the value when `v` is a whole number (3 or 3.0) that fits an int;

@@ -15,8 +15,8 @@ class Rng {
   void Seed(uint64_t seed);
   uint32_t NextU32();
   float Value();                                // [0, 1]
-  float Range(float minInclusive, float maxInclusive);
-  int Range(int minInclusive, int maxExclusive);  // returns min when the range is empty
+  float Range(float lo, float hi);
+  int Range(int lo, int hi);  // returns min when the range is empty
   Vec3 InsideUnitSphere();
 
  private:

@@ -38,7 +38,7 @@ class Scene {
 
   void Destroy(GameObject* object);
   void Destroy(Component* component);
-  void DestroyImmediate(GameObject* object);
+  void DestroyImmediate(GameObject* go);
   void DestroyImmediate(Component* component);
   // Everything not marked to survive scene loads, at once.
   void DestroyAll(bool includeDontDestroyOnLoad = true);

@@ -90,8 +90,6 @@ void PanelMenu::UpdateVisuals(double, double) {
   BlobButton* button = _upgradeButton.Get();
   if (!button || !_currency) return;
   const double count = _currency->Count();
-  bool affordable = false;
-  if (_upgradeDamage && count >= _upgradeDamage->Price()) affordable = true;
-  else if (_upgradeSpeed && count >= _upgradeSpeed->Price()) affordable = true;
-  button->alwaysPulse = affordable;
+  button->alwaysPulse = (_upgradeDamage && count >= _upgradeDamage->Price()) ||
+                        (_upgradeSpeed && count >= _upgradeSpeed->Price());
 }

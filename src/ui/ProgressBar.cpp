@@ -15,7 +15,7 @@
 CD_REGISTER_COMPONENT(ProgressBar);
 
 void ProgressBar::Reflect(Engine::ClassBuilder<ProgressBar>& b) {
-  b.Field("_ProgressLine", &ProgressBar::_ProgressLine)
+  b.Field("_ProgressLine", &ProgressBar::_progressLine)
       .Field("_slider", &ProgressBar::_slider)
       .Field("_distanceText", &ProgressBar::_distanceText)
       .Field("_showDistance", &ProgressBar::_showDistance)

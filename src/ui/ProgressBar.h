@@ -15,7 +15,7 @@ namespace Game { class Level; }
 
 class ProgressBar : public Engine::Component {
  public:
-  Engine::Ref<Engine::RectTransform> _ProgressLine;
+  Engine::Ref<Engine::RectTransform> _progressLine;  // designer field "_ProgressLine"
   Engine::Ref<Engine::Slider> _slider;
   Engine::Ref<Engine::Label> _distanceText;
   bool _showDistance = false;

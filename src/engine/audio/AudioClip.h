@@ -23,8 +23,11 @@ struct WavInfo {
   int bitsPerSample = 0;
   uint32_t dataBytes = 0;
   double Seconds() const {
-    int frameBytes = channels * (bitsPerSample / 8);
-    return sampleRate > 0 && frameBytes > 0 ? double(dataBytes / frameBytes) / sampleRate : 0.0;
+    // A trailing partial frame is not played: count whole frames only.
+    const int frameBytes = channels * (bitsPerSample / 8);
+    if (sampleRate <= 0 || frameBytes <= 0) return 0.0;
+    const uint32_t frames = dataBytes / uint32_t(frameBytes);
+    return double(frames) / sampleRate;
   }
 };
 

@@ -24,7 +24,7 @@ class AudioSource : public Component {
   // Plays `clip` once at this source's volume × volumeScale, on top of
   // whatever it is already playing. Returns false when nothing could start
   // (muted, no clip, silent at this distance, output paused).
-  bool PlayOneShot(AudioClip* clip, float volumeScale = 1.0f);
+  bool PlayOneShot(AudioClip* oneShot, float volumeScale = 1.0f);
   // PlayOneShot(clip) of the designer's clip.
   bool Play() { return PlayOneShot(clip); }
 

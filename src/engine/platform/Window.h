@@ -44,7 +44,7 @@ class Window : public Module {
   bool Open();
   void ApplySettings();
   void Apply(FocusTracker::Change change);
-  void HandleEvent(const void* sdlEvent);
+  void HandleEvent(const void* raw);
 
   Runtime& _runtime;
   SDL_Window* _window = nullptr;

@@ -90,7 +90,7 @@ class Font : public Resource {
   ~Font() override;
 
   // Glyph for a code point; unknown code points fall back to '?'.
-  const Glyph& GetGlyph(uint32_t codepoint) const;
+  const Glyph& GetGlyph(uint32_t cp) const;
   float ascent() const { return _ascent; }    // above the baseline, at bake size
   float descent() const { return _descent; }  // below the baseline (negative)
   float lineHeight() const { return _lineHeight; }

@@ -27,6 +27,6 @@ inline constexpr float kDefaultOvershoot = 1.70158f;
 // Designer data names eases as written above ("OutBack").
 const EnumInfo& DescribeEnum(Ease);
 
-float Evaluate(Ease ease, float t, float overshoot = kDefaultOvershoot);
+float Evaluate(Ease ease, float t, float s = kDefaultOvershoot);
 
 }  // namespace Engine

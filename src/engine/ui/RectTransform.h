@@ -26,7 +26,7 @@ struct RectFrame {
   Vec2 size{0.0f};
   // Screen corners: bottom-left, bottom-right, top-right, top-left.
   void Corners(Vec2 out[4]) const;
-  bool Contains(const Vec2& screenPoint) const;
+  bool Contains(const Vec2& p) const;
   // Screen pixels per local unit along x (scale of the canvas and parents).
   float Scale() const { return glm::length(Vec2(matrix[0])); }
   // The frame of a child rectangle placed by the given values.

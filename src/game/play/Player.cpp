@@ -58,7 +58,7 @@ void Player::Start() {
 
 void Player::Subscribe(bool on) {
   Data::DataManager* data = Controllers::Data.Get();
-  Data::UpgradeSO* fireRate = data && data->Upgrade().size() > 0 ? data->Upgrade()[0] : nullptr;
+  Data::UpgradeSO* fireRate = data && !data->Upgrade().empty() ? data->Upgrade()[0] : nullptr;
   Data::UpgradeSO* damage = data && data->Upgrade().size() > 1 ? data->Upgrade()[1] : nullptr;
   BaseCore::MyInput* input = Controllers::MyInput.Get();
   if (on) {

@@ -14,7 +14,7 @@
 CD_REGISTER_COMPONENT(BlockSplitter);
 
 void BlockSplitter::Awake() {
-  _BaseColor = Engine::Material::PropertyToID("_Color");
+  _baseColor = Engine::Material::PropertyToID("_Color");
   BlockBuilder* builder = gameObject()->GetComponent<BlockBuilder>();
   _blockBuilder = builder;
   _hasBuilder = builder != nullptr;

@@ -45,5 +45,5 @@ class BlockSplitter : public Engine::Component {
   bool _hasBuilder = false;
   std::vector<Cube> _cubes;
   std::vector<Cube> _deletedCubes;
-  int _BaseColor = 0;
+  int _baseColor = 0;
 };
