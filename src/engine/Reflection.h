@@ -211,7 +211,7 @@ template <class P> const TypeDesc* ResourceTypeOf() {
     TypeDesc d;
     d.kind = TypeKind::ResourceRef;
     d.name = DemangledShortName(typeid(T));
-    d.size = sizeof(P);
+    d.size = sizeof(void*);  // a resource field is one pointer
     d.resourceFolder = [] { return T::ResourceFolder(); };
     d.resourceSet = [](void* field, Resource* r) {
       T* t = dynamic_cast<T*>(r);
