@@ -20,6 +20,9 @@ add_link_options(-fwasm-exceptions)
 # them since Chrome 112, Firefox 121 and Safari 18.2; the page checks.
 add_compile_options(-mtail-call)
 add_link_options(-mtail-call)
+# What this toolchain's libc++ lacks (std::atomic<std::shared_ptr>), before
+# every C++ file.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-include${CMAKE_SOURCE_DIR}/src/engine/StdCompat.h>)
 # engine/Coroutine.h maps this toolchain's <experimental/coroutine> into std;
 # clang 14 warns at every coroutine that the experimental names will go.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
@@ -94,7 +97,9 @@ file(WRITE ${WEB_LIBRARY_FUNCS} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 # Link flags of the game page: cubedrive.html (from shell.html), .js, .wasm
 # and .data (the preloaded assets).
 function(cd_web_executable target)
-  set_target_properties(${target} PROPERTIES SUFFIX ".html")
+  # The toolchain's JavaScript optimiser needs Debian's node modules (acorn),
+  # also when the build is run by hand rather than by scripts/web.sh.
+  set_target_properties(${target} PROPERTIES SUFFIX ".html" RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
   target_link_options(${target} PRIVATE
     -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864

@@ -54,7 +54,7 @@ std::string ExecutableDir() {
 // The state of the browser's frame loop: the runtime it owns and its clocks.
 struct BrowserLoop {
   std::unique_ptr<Runtime> runtime;
-  double last = 0, start = 0, simulated = 0;
+  double last = 0, start = 0, simulated = 0, lastReport = 0;
   bool first = true;
   bool shown = false;
 };
@@ -283,7 +283,7 @@ int Runtime::Run() {
 int Runtime::RunOwned(std::unique_ptr<Runtime> runtime) {
 #ifdef __EMSCRIPTEN__
   auto* loop = new BrowserLoop{std::move(runtime)};
-  loop->last = loop->start = Now();
+  loop->last = loop->start = loop->lastReport = Now();
   // 0 frames per second: the browser's animation frames pace the loop.
   emscripten_set_main_loop_arg(&Runtime::BrowserFrame, loop, 0, 1);
   return 0;  // not reached: the call above hands main's stack to the browser
@@ -313,7 +313,10 @@ void Runtime::BrowserFrame(void* arg) {
       if (rt._frameTimes.size() < kMaxFrameSamples) rt._frameTimes.push_back(ms);
       else rt._frameTimes[rt._frameSampleCursor++ % kMaxFrameSamples] = ms;
       // A page is seldom closed through the game: report as it goes.
-      if (Time::frameCount() % 600 == 0) rt.PrintStats();
+      if (Now() - loop->lastReport >= 10) {
+        loop->lastReport = Now();
+        rt.PrintStats();
+      }
     }
     if (o.frames >= 0 && Time::frameCount() >= o.frames) rt._quit = true;
     double elapsed = o.fixedDt > 0 ? loop->simulated : Now() - loop->start;
