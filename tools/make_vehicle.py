@@ -1,32 +1,42 @@
 #!/usr/bin/env python3
 """Writes the player's vehicle and everything it looks like:
 
-  assets/templates/vehicle/Vehicle.json    the vehicle (body of small cubes, cannon models per
+  assets/templates/vehicle/Vehicle.json    the vehicle (voxel models of the body and of the cannons per
                                            power-up level, shield, trails, fire, animator)
+  assets/models/vehicle/*.vox              the first versions of those voxel models (only when missing,
+                                           or all of them with --models)
   assets/templates/vehicle/LevelUpRed.json the burst shown when the damage upgrade rises
   assets/templates/vehicle/LevelUpBlue.json the burst shown when the fire-rate upgrade rises
   assets/animations/Vehicle*.json, DroneHover.json, ShieldSpin.json
   assets/scenes/VehicleShowcase.json       every weapon level side by side, for screenshots
 
-Run from the repository root; the output is committed. The power-up holders
-under "Bonuses" (the guns with their shot patterns, muzzle flashes and sounds,
-and the ability holders) are written here too; any other child of "Bonuses",
-root component or Player field this script does not set is kept from the
-Vehicle.json it overwrites, so hand edits there survive a re-run.
+Run from the repository root; the output is committed. The .vox models are
+designer data from then on: edit them in a voxel editor (goxel), and this
+script leaves them alone unless it is run with --models, which writes its own
+versions over them. The power-up holders under "Bonuses" (the guns with their
+shot patterns, muzzle flashes and sounds, and the ability holders) are written
+here too; any other child of "Bonuses", root component or Player field this
+script does not set is kept from the Vehicle.json it overwrites, so hand
+edits there survive a re-run.
 
-Layout: +z is forward, y up, the body stands on y = 0. The hull and the treads
-sit on the cube grid of the burst (edge 0.15), so the cubes that fly when the
-vehicle is destroyed start where the visible cubes were."""
+Layout: +z is forward, y up, the body stands on y = 0. The hull, the treads
+and the turret are models of 0.15 voxels, the edge of the loose cubes, and
+burst into one cube per voxel where it was drawn. Cannons, drones, belts and
+the shield rings use finer voxels."""
 import json
 import math
 import os
 import random
+import sys
 
-C = 0.15          # grid step = the burst's cube edge
-VIS = C * 0.92    # drawn cube edge: the gaps show the body is made of cubes
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from voxwrite import VoxGrid, write_models_once  # noqa: E402
+
+C = 0.15          # voxel edge of the body parts = the burst's cube edge
 rng = random.Random(11)
+MODELS = {}       # model name -> VoxGrid, written at the end (see VoxGrid.renderer)
 
-BODY, TOP, DARK, GLOW, SHIELD = "VehicleBody", "VehicleTop", "VehicleDark", "VehicleGlow", "VehicleShield"
+SHIELD = "VehicleShield"
 
 # Bullet colours per level of each weapon (kept in step with assets/config/Bonus*.json by check_levels()).
 def bonus(name):
@@ -66,10 +76,12 @@ def shade(hexcol, amount):
 
 
 def jitter(hexcol, spread=0.05):
-    return shade(hexcol, rng.uniform(-spread, spread))
+    """A slightly lighter or darker shade, in steps of 2 %, so a model's palette stays small."""
+    return shade(hexcol, round(rng.uniform(-spread, spread) / 0.02) * 0.02)
 
 
 def cube(name, position, size, material, color=None, rotation=None, shadows=True):
+    """A plain mesh cube (the showcase's ground and track)."""
     comps = [{"type": "MeshRenderer", "mesh": "Cube", "material": material}]
     if not shadows:
         comps[0]["castShadows"] = False
@@ -80,25 +92,10 @@ def cube(name, position, size, material, color=None, rotation=None, shadows=True
     return node(name, position, rotation, size, comps)
 
 
-def grid_cubes(cells, origin=(0, 0, 0), neighbours=()):
-    """cells: {(i, j, k): (material, colour)} on the grid; cubes enclosed on the
-    top and all four sides (by cells or by `neighbours`) are left out: nobody sees them."""
-    out = []
-    solid = set(cells) | set(neighbours)
-    for (i, j, k), (mat, col) in sorted(cells.items(), key=lambda kv: (kv[0][1], kv[0][2], kv[0][0])):
-        if all(n in solid for n in ((i + 1, j, k), (i - 1, j, k), (i, j + 1, k), (i, j, k + 1), (i, j, k - 1))):
-            continue
-        p = (origin[0] + i * C, origin[1] + j * C + C / 2, origin[2] + k * C)
-        out.append(cube("c", p, VIS, mat, col))
-    return out
-
-
-def voxels(name, position, center, size, shadows=False):
-    """A body part's cube volume for the burst: a switched-off box, the builder and its splitter."""
-    return node(name, position, components=[
-        {"type": "BoxCollider", "enabled": False, "center": r3(center), "size": r3(size)},
-        {"type": "BlockBuilder", "_volume": None, "_cubeSize": C},
-        {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"}])
+def burst_parts(path):
+    """A body part that bursts: its own voxels become the loose cubes."""
+    return [{"type": "BlockBuilder", "_model": path, "_cubeSize": C},
+            {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"}]
 
 
 # ---- Hull and treads ------------------------------------------------------------------------
@@ -107,60 +104,59 @@ TREAD, TREAD_LIGHT, CLEAT, HUB = "#262B35", "#30363F", "#596273", "#8A93A3"
 WHITE, WHITE_SHADE, HATCH = "#F4F7FB", "#D9E1EC", "#2F86F6"
 GUN, GUN_LIGHT = "#3A4150", "#525B6C"
 HEADLIGHT, TAILLIGHT = "#FFE27A", "#FF5A5A"
+GRID = (-C / 2, 0.0, -C / 2)   # cell (i, j, k) of a body part is centred on (i C, (j + 1/2) C, k C)
 
 
-def hull_cells():
-    cells = {}
+def hull_model():
+    m = VoxGrid("vehicle/Hull", C, GRID)
     for k in range(-6, 7):
         for i in range(-3, 4):
-            cells[(i, 1, k)] = (BODY, jitter(BELLY, 0.04))
-            col = HULL_BLUE
+            m.cell(i, 1, k, jitter(BELLY, 0.04))
             if k == 6 and abs(i) == 2:
-                cells[(i, 2, k)] = (GLOW, HEADLIGHT)
-                continue
-            if k == -6 and abs(i) == 2:
-                cells[(i, 2, k)] = (GLOW, TAILLIGHT)
-                continue
-            if k in (6, -6):
-                col = shade(HULL_BLUE, -0.12)
-            cells[(i, 2, k)] = (BODY, jitter(col))
+                m.cell(i, 2, k, HEADLIGHT, glow=True)
+            elif k == -6 and abs(i) == 2:
+                m.cell(i, 2, k, TAILLIGHT, glow=True)
+            else:
+                m.cell(i, 2, k, jitter(shade(HULL_BLUE, -0.12) if k in (6, -6) else HULL_BLUE))
     for k in range(-5, 6):
         for i in range(-3, 4):
-            col = DECK_BLUE
-            if abs(i) == 3:
-                col = HULL_BLUE
+            col = HULL_BLUE if abs(i) == 3 else DECK_BLUE
             if k <= -4 and abs(i) <= 1:          # engine grille behind the turret
-                cells[(i, 3, k)] = (DARK, shade(GUN, 0.08 if (k + i) % 2 else 0))
+                m.cell(i, 3, k, shade(GUN, 0.08 if (k + i) % 2 else 0))
                 continue
             if k == 5 and abs(i) <= 2:           # a white stripe across the glacis
                 col = WHITE
-            cells[(i, 3, k)] = (BODY, jitter(col))
-    return cells
+            m.cell(i, 3, k, jitter(col))
+    return m
 
 
-def tread_cells(side):
-    i = 4 * side
-    cells = {}
+def tread_model():
+    """One tread, shared by both sides; the road-wheel hubs show on its faces."""
+    m = VoxGrid("vehicle/Tread", C, GRID)
     for k in range(-6, 7):
         for j in range(0, 3):
             if j == 0 and abs(k) == 6:
                 continue                         # rounded ends
-            cells[(i, j, k)] = (DARK, jitter(TREAD_LIGHT if (k + j) % 2 else TREAD, 0.03))
-    return cells
+            col = jitter(TREAD_LIGHT if (k + j) % 2 else TREAD, 0.03)
+            if j == 1 and k in (-4, -2, 0, 2, 4):
+                col = HUB
+            m.cell(0, j, k, col)
+    return m
+
+
+def belt_model():
+    """Cleats on the top run; the track animation slides them forward by one pitch."""
+    m = VoxGrid("vehicle/Belt", 0.025)
+    for k in range(-6, 6):
+        m.box((0, 0.455, (k + 0.5) * C), (0.15, 0.03, 0.05), CLEAT)
+    return m
 
 
 def tread(side):
     name = "TreadL" if side < 0 else "TreadR"
-    x = 4 * side * C
-    kids = grid_cubes(tread_cells(side), neighbours=hull_cells())
-    # Road-wheel hubs on the outer face.
-    for k in (-4, -2, 0, 2, 4):
-        kids.append(cube("Hub", (x + side * (C / 2 + 0.01), 0.2, k * C), (0.03, 0.11, 0.11), DARK, HUB))
-    # Cleats on the top run; the track animation slides this row forward by one pitch.
-    belt = [cube("Cleat", (x, 0.455, (k + 0.5) * C), (0.15, 0.03, 0.05), DARK, CLEAT, shadows=False)
-            for k in range(-6, 6)]
-    kids.append(node("Belt", children=belt))
-    return node(name, children=kids)
+    path = "Base/" + name
+    return node(name, (4 * side * C, 0, 0), components=[TREAD_MODEL.renderer(MODELS)] + burst_parts(path),
+                children=[node("Belt", components=[BELT_MODEL.renderer(MODELS, shadows=False)])])
 
 
 def track_mark(side):
@@ -173,20 +169,24 @@ def track_mark(side):
 
 
 # ---- Cannons: one model per level, index = level ----------------------------------------------
-def barrel(name, start, length, width, color=GUN, tip=None, tip_size=None):
-    """Cubes along +z from `start`, then a coloured muzzle and the shoot point at the tip."""
-    kids = []
+def barrel(m, start, length, width, color=GUN, tip=None, tip_size=None, yaw=0.0):
+    """Segments along +z (turned by `yaw` about `start`), then a glowing muzzle.
+    Returns the muzzle's tip, where the shoot point goes."""
+    t = math.radians(yaw)
+    along = lambda d: (start[0] + d * math.sin(t), start[1], start[2] + d * math.cos(t))
     n = max(1, int(round(length / width)))
     for s in range(n):
-        kids.append(cube("c", (start[0], start[1], start[2] + width * (s + 0.5)), width * 0.94, DARK,
-                         jitter(color, 0.04)))
-    end = start[2] + width * n
+        m.box(along(width * (s + 0.5)), (width, width, width), jitter(color, 0.04), yaw=yaw)
+    end = width * n
     if tip:
         ts = tip_size or width * 1.25
-        kids.append(cube("Muzzle", (start[0], start[1], end + ts / 2), ts, GLOW, tip))
+        m.box(along(end + ts / 2), ts, tip, glow=True, yaw=yaw)
         end += ts
-    kids.append(node("ShootPoint", (start[0], start[1], end + 0.02)))
-    return node(name, children=kids)
+    return along(end + 0.02)
+
+
+def shoot_point(name, position, yaw=0.0):
+    return node(name, position, (0, yaw, 0))
 
 
 def front_cannons():
@@ -201,20 +201,23 @@ def front_cannons():
         ([(-0.09, -0.07), (0.09, -0.07), (-0.09, 0.08), (0.09, 0.08)], 0.63, 0.14, (0.52, 0.36, 0.15)),
     ]
     for level, (barrels, length, width, mantlet) in enumerate(shapes):
-        kids = [cube("Mantlet", (0, 0, mantlet[2] / 2), mantlet, DARK, GUN_LIGHT)]
+        m = VoxGrid("vehicle/FrontCannon%d" % level, 0.03, (-0.015, -0.015, 0.0))
+        m.box((0, 0, mantlet[2] / 2), mantlet, GUN_LIGHT)
+        points = []
         for b, (bx, by) in enumerate(barrels):
             blen = length + (0.1 if level == 3 and bx == 0 else 0)
-            kids.append(barrel("Barrel%d" % b, (bx, by, mantlet[2]), blen, width, tip=colors[level]))
+            tip = barrel(m, (bx, by, mantlet[2]), blen, width, tip=colors[level])
+            points.append(shoot_point("ShootPoint%d" % b, tip))
         if level == 4:  # ammo boxes on the turret cheeks
             for sx in (-1, 1):
-                kids.append(cube("Ammo", (sx * 0.43, -0.02, -0.2), (0.1, 0.2, 0.3), BODY, HULL_BLUE))
-                kids.append(cube("AmmoLamp", (sx * 0.43, 0.1, -0.1), 0.06, GLOW, colors[level]))
-        levels.append(node("Level%d" % level, active=(level == 0), children=kids))
+                m.box((sx * 0.43, -0.02, -0.2), (0.1, 0.2, 0.3), HULL_BLUE)
+                m.box((sx * 0.43, 0.1, -0.1), 0.06, colors[level], glow=True)
+        levels.append(node("Level%d" % level, active=(level == 0), components=[m.renderer(MODELS)], children=points))
     return node("FrontCannons", (0, 0.16, 2.5 * C), children=levels)
 
 
 def side_cannons():
-    """On the hull's front corners, aimed outwards; the diagonal shots leave their tips."""
+    """Pods on the hull's front corners with barrels aimed outwards; the diagonal shots leave their tips."""
     colors = SIDE["_bulletColorOnLevel"]
     levels = []
     shapes = [  # (angles, barrel length, width, pod size)
@@ -224,14 +227,19 @@ def side_cannons():
         ([22, 45], 0.36, 0.1, 0.22),
     ]
     for level, (angles, length, width, pod) in enumerate(shapes):
-        kids = []
+        m = VoxGrid("vehicle/SideCannon%d" % level, 0.025, (0.0, 0.6, 4.2 * C))
+        points = []
         for side, label in ((-1, "L"), (1, "R")):
-            mount = [cube("Pod", (0, pod / 2, 0), pod, BODY, shade(HULL_BLUE, -0.2))]
+            mount = (side * 2.6 * C, 0.6, 4.2 * C)
+            m.box((mount[0], mount[1] + pod / 2, mount[2]), pod, shade(HULL_BLUE, -0.2))
             for a, angle in enumerate(angles):
-                gun = barrel("Barrel", (0, 0, pod / 2 - 0.02), length, width, tip=colors[level], tip_size=width * 1.3)
-                mount.append(node("Gun%d" % a, (0, pod * 0.55, 0), (0, side * angle, 0), children=[gun]))
-            kids.append(node("Mount" + label, (side * 2.6 * C, 0.6, 4.2 * C), children=mount))
-        levels.append(node("Level%d" % level, active=False, children=kids))
+                yaw = side * angle
+                t = math.radians(yaw)
+                start = (mount[0] + (pod / 2 - 0.02) * math.sin(t), mount[1] + pod * 0.55,
+                         mount[2] + (pod / 2 - 0.02) * math.cos(t))
+                tip = barrel(m, start, length, width, tip=colors[level], tip_size=width * 1.3, yaw=yaw)
+                points.append(shoot_point("ShootPoint%s%d" % (label, a), tip, yaw))
+        levels.append(node("Level%d" % level, active=False, components=[m.renderer(MODELS)], children=points))
     return node("SideCannons", children=levels)
 
 
@@ -246,52 +254,58 @@ def laser_cannons():
         ([-0.13, 0.13], 0.48, 0.12, 3),
     ]
     for level, (xs, length, width, coils) in enumerate(shapes):
-        kids = []
+        m = VoxGrid("vehicle/Laser%d" % level, 0.02, (-0.01, 0.0, -0.01))
+        points = []
         for e, x in enumerate(xs):
-            parts = [cube("Housing", (x, width / 2, 0), (width, width, length), DARK, GUN)]
+            m.box((x, width / 2, 0), (width, width, length), GUN)
             for c in range(coils):
-                parts.append(cube("Coil", (x, width / 2, -length / 2 + (c + 1) * length / (coils + 1)),
-                                  (width * 1.3, width * 1.3, 0.03), GLOW, colors[level]))
-            parts.append(cube("Lens", (x, width / 2, length / 2 + 0.03), (width * 0.8, width * 0.8, 0.06), GLOW,
-                              colors[level]))
-            parts.append(node("ShootPoint", (x, width / 2, length / 2 + 0.08)))
-            kids.append(node("Emitter%d" % e, children=parts))
-        levels.append(node("Level%d" % level, active=False, children=kids))
+                m.box((x, width / 2, -length / 2 + (c + 1) * length / (coils + 1)), (width * 1.3, width * 1.3, 0.03),
+                      colors[level], glow=True)
+            m.box((x, width / 2, length / 2 + 0.03), (width * 0.8, width * 0.8, 0.06), colors[level], glow=True)
+            points.append(shoot_point("ShootPoint%d" % e, (x, width / 2, length / 2 + 0.08)))
+        levels.append(node("Level%d" % level, active=False, components=[m.renderer(MODELS)], children=points))
     return node("LaserCannons", (0, 2 * C, 0.05), children=levels)
 
 
-def drone_models(side):
-    """Little cube drones hovering beside the turret; level 0 is a plain cube with one gun."""
+def drone_levels():
+    """Little cube drones hovering beside the turret (the same model on both sides);
+    level 0 is a plain cube with one gun. Their rotors spin on their own."""
     colors = DRONES["_bulletColorOnLevel"]
     d = 0.1
     levels = []
     for level in range(DRONES["_maxLevel"] + 1):
         w = 2 + (level >= 2)            # body cells across
         h = 1 + (level >= 3)
-        kids = []
+        m = VoxGrid("vehicle/Drone%d" % level, 0.025, (0.0, -d / 2, 0.0) if w % 2 == 0 else (-0.0125, -d / 2, 0.0))
         for i in range(w):
             for j in range(h):
                 for k in range(2 + (level >= 1)):
                     x = (i - (w - 1) / 2) * d
-                    kids.append(cube("c", (x, j * d, (k - 0.5 - 0.5 * (level >= 1)) * d), d * 0.92, TOP,
-                                     jitter(WHITE if (i + j + k) % 2 else WHITE_SHADE, 0.02)))
+                    m.box((x, j * d, (k - 0.5 - 0.5 * (level >= 1)) * d), d,
+                          jitter(WHITE if (i + j + k) % 2 else WHITE_SHADE, 0.02))
         top = (h - 0.5) * d
         front = (1 + (level >= 1)) * d / 2 + 0.02
-        kids.append(cube("Eye", (0, top - d / 2, front + 0.005), (d * 0.9, d * 0.5, 0.03), GLOW, colors[level]))
-        kids.append(cube("Rotor", (0, top + 0.03, 0), (0.36 + 0.06 * level, 0.02, 0.05), DARK, GUN, shadows=False))
+        m.box((0, top - d / 2, front - 0.01), (d * 0.9, d * 0.5, 0.03), colors[level], glow=True)
         guns = [0] if level == 0 else [-0.06, 0.06] if level < 3 else [-0.08, 0.08]
+        points = []
         for g, gx in enumerate(guns):
-            kids.append(barrel("Gun%d" % g, (gx, 0, front - 0.01), 0.08 + 0.03 * level, 0.05, tip=colors[level],
-                               tip_size=0.06))
+            tip = barrel(m, (gx, 0, front - 0.01), 0.08 + 0.03 * level, 0.05, tip=colors[level], tip_size=0.06)
+            points.append(shoot_point("ShootPoint%d" % g, tip))
         if level >= 2:  # fins
             for sx in (-1, 1):
-                kids.append(cube("Fin", (sx * (w * d / 2 + 0.03), 0, -0.05), (0.05, 0.03 + 0.04 * h, 0.16), BODY,
-                                 HULL_BLUE))
-        levels.append(node("Level%d" % level, active=False, children=kids))
+                m.box((sx * (w * d / 2 + 0.03), 0, -0.05), (0.05, 0.03 + 0.04 * h, 0.16), HULL_BLUE)
+        rotor = VoxGrid("vehicle/DroneRotor%d" % level, 0.02, (-0.01, -0.01, -0.01))
+        rotor.box((0, 0, 0), (0.36 + 0.06 * level, 0.02, 0.05), GUN)
+        kids = [node("Rotor", (0, top + 0.03, 0), components=[rotor.renderer(MODELS, shadows=False)])] + points
+        levels.append(node("Level%d" % level, active=False, components=[m.renderer(MODELS)], children=kids))
+    return levels
+
+
+def drones(side):
     name = "DronesL" if side < 0 else "DronesR"
     return node(name, (side * 1.0, 0.3, 0.05), components=[
         {"type": "SimpleAnimation", "clip": "DroneHover", "playAutomatically": True, "speed": 1.0 if side < 0 else 0.9}],
-        children=[node("Hover", children=levels)])
+        children=[node("Hover", children=drone_levels())])
 
 
 def shield_models():
@@ -300,7 +314,7 @@ def shield_models():
     for level in range(SHIELD_BONUS["_maxLevel"] + 1):
         radius = 1.2 + 0.08 * level
         rings = [0.1] + ([0.55] if level >= 1 else []) + ([0.95] if level >= 3 else [])
-        spin = []
+        m = VoxGrid("vehicle/ShieldRing%d" % level, 0.02, (-0.01, 0.0, -0.01))
         for ri, y in enumerate(rings):
             n = 30
             r = radius * (1 - 0.12 * ri * ri)
@@ -308,13 +322,14 @@ def shield_models():
                 if level < 2 and ri > 0 and s % 2:
                     continue                   # a dashed upper ring on the low levels
                 a = 2 * math.pi * s / n
-                spin.append(cube("c", (math.sin(a) * r, y, math.cos(a) * r), (0.16, 0.07, 0.07), GLOW, "#7FE3FF",
-                                 (0, math.degrees(a) + 90, 0), shadows=False))
+                m.box((math.sin(a) * r, y, math.cos(a) * r), (0.16, 0.07, 0.07), "#7FE3FF", glow=True,
+                      yaw=math.degrees(a) + 90)
         dome = node("Dome", (0, 0.05, 0), scale=(2 * radius + 0.1, 1.9 + 0.1 * level, 2 * radius + 0.1), components=[
             {"type": "MeshRenderer", "mesh": "Sphere", "material": SHIELD, "castShadows": False,
              "receiveShadows": False},
             {"type": "RendererColor", "color": [0.45, 0.85, 1.0, 0.16 + 0.06 * level]}])
-        levels.append(node("Level%d" % level, active=False, children=[node("Spin", children=spin), dome]))
+        spin = node("Spin", components=[m.renderer(MODELS, shadows=False)])
+        levels.append(node("Level%d" % level, active=False, children=[spin, dome]))
     return node("Shield", components=[{"type": "SimpleAnimation", "clip": "ShieldSpin", "playAutomatically": True}],
                 children=levels)
 
@@ -323,22 +338,20 @@ def shield_models():
 TURRET_POS = (0, 0.6, -1 * C)
 
 
-def turret_body():
-    cells = {}
+def turret_model():
+    """White turret with the commander's hatch on top."""
+    m = VoxGrid("vehicle/Turret", C, GRID)
     for i in range(-2, 3):
         for k in range(-2, 3):
-            cells[(i, 0, k)] = (TOP, jitter(WHITE_SHADE, 0.03))
+            m.cell(i, 0, k, jitter(WHITE_SHADE, 0.03))
             if abs(i) == 2 and abs(k) == 2:
                 continue                          # chamfered roof corners
-            cells[(i, 1, k)] = (TOP, jitter(WHITE, 0.02))
-    kids = grid_cubes(cells)
-    # Commander's hatch, and a blue band round the turret.
-    kids.append(cube("Hatch", (-0.15, 0.33, -0.15), (0.2, 0.06, 0.2), BODY, HATCH))
-    kids.append(cube("Periscope", (-0.15, 0.38, -0.08), (0.08, 0.05, 0.05), DARK, GUN))
-    kids.append(cube("BandL", (-2.5 * C - 0.005, 0.08, 0), (0.02, 0.05, 0.7), BODY, HULL_BLUE, shadows=False))
-    kids.append(cube("BandR", (2.5 * C + 0.005, 0.08, 0), (0.02, 0.05, 0.7), BODY, HULL_BLUE, shadows=False))
-    kids.append(cube("BandB", (0, 0.08, -2.5 * C - 0.005), (0.7, 0.05, 0.02), BODY, HULL_BLUE, shadows=False))
-    return node("Body", children=kids)
+            m.cell(i, 1, k, jitter(WHITE, 0.02))
+    m.cell(-1, 1, -1, HATCH)
+    return m
+
+
+HULL_MODEL, TREAD_MODEL, BELT_MODEL, TURRET_MODEL = hull_model(), tread_model(), belt_model(), turret_model()
 
 
 # ---- Effects ----------------------------------------------------------------------------------
@@ -467,37 +480,20 @@ def animator():
 
 
 # ---- The vehicle ------------------------------------------------------------------------------
-def hull_builder():
-    return voxels("HullVoxels", (0, 0, 0), (0, 2 * C + C / 2, 0), (7 * C, 3 * C, 13 * C))
-
-
-def tread_builder(side):
-    return voxels("TreadVoxels" + ("L" if side < 0 else "R"), (0, 0, 0), (side * 4 * C, 1.5 * C, 0),
-                  (C, 3 * C, 13 * C))
-
-
-def turret_builder():
-    return voxels("TurretVoxels", (0, 0, 0), (0, C, 0), (5 * C, 2 * C, 5 * C))
-
-
 def base_node(with_builders=True):
-    treads = set(tread_cells(-1)) | set(tread_cells(1))
-    body = node("Body", children=grid_cubes(hull_cells(), neighbours=treads) + [side_cannons()])
-    kids = [body, tread(-1), tread(1)]
-    if with_builders:
-        kids += [hull_builder(), tread_builder(-1), tread_builder(1)]
-        for k in kids[3:]:
-            k["components"][1]["_volume"] = "Base/" + k["name"]
+    body = node("Body", components=[HULL_MODEL.renderer(MODELS)] + (burst_parts("Base/Body") if with_builders else []),
+                children=[side_cannons()])
+    treads = [tread(-1), tread(1)]
+    if not with_builders:
+        for t in treads:
+            t["components"] = t["components"][:1]
     return node("Base", components=[{"type": "SimpleAnimation", "clip": "VehicleTracks", "playAutomatically": False}],
-                children=kids)
+                children=[body] + treads)
 
 
 def turret_node(with_builders=True):
-    kids = [turret_body(), front_cannons(), laser_cannons(), drone_models(-1), drone_models(1)]
-    if with_builders:
-        b = turret_builder()
-        b["components"][1]["_volume"] = "Turret/TurretVoxels"
-        kids.append(b)
+    body = node("Body", components=[TURRET_MODEL.renderer(MODELS)] + (burst_parts("Turret/Body") if with_builders else []))
+    kids = [body, front_cannons(), laser_cannons(), drones(-1), drones(1)]
     return node("Turret", TURRET_POS, children=kids)
 
 
@@ -513,11 +509,12 @@ def vehicle(previous):
              "_rootSatelliteCannonsLeft": level_paths("Turret/DronesL/Hover", DRONES["_maxLevel"] + 1),
              "_rootSatelliteCannonsRight": level_paths("Turret/DronesR/Hover", DRONES["_maxLevel"] + 1),
              "_rootShield": level_paths("Shield", SHIELD_BONUS["_maxLevel"] + 1)}
+    # The body parts burst into their own voxels, in the models' colours.
     player = {"type": "Player", "Transform": ".", "_rigidbody": ".", "_baseTransform": "Base",
               "_turretTransform": "Turret", "_fireFX": "FireFX", "_modelController": ".",
               "_animationController": ".",
-              "_blockBuilders": ["Base/HullVoxels", "Base/TreadVoxelsL", "Base/TreadVoxelsR", "Turret/TurretVoxels"],
-              "_cubesMaterials": [BODY, DARK, DARK, TOP],
+              "_blockBuilders": ["Base/Body", "Base/TreadL", "Base/TreadR", "Turret/Body"],
+              "_cubesMaterials": [],
               "_trailRenderers": ["TrackMarkL", "TrackMarkR"],
               "_levelUpRedFX": "vehicle/LevelUpRed", "_levelUpBlueFX": "vehicle/LevelUpBlue"}
     components = [
@@ -565,7 +562,8 @@ ABILITIES = {"Ricochet": "BonusRicochet", "Damage": "BonusDamage", "FireRate": "
 
 
 def shoot_points(roots, path):
-    """Paths of every ShootPoint under the node at `path` (names from the vehicle root)."""
+    """Paths of every shoot point (ShootPoint, ShootPoint0, ShootPointL1, ...) under the node at
+    `path` (names from the vehicle root), in the order they are listed."""
     parts = path.split("/")
     n = {"children": [roots[parts[0]]]}
     for part in parts:
@@ -575,7 +573,7 @@ def shoot_points(roots, path):
     def walk(node, p):
         for ch in node.get("children", []):
             q = p + "/" + ch["name"]
-            if ch["name"] == "ShootPoint":
+            if ch["name"].startswith("ShootPoint"):
                 out.append(q)
             walk(ch, q)
     walk(n, path)
@@ -717,6 +715,12 @@ def write(path, text):
         f.write(text + "\n")
 
 
+def write_models(rewrite):
+    """The first versions of the models; from then on they are the designers' (see the README)."""
+    for path in write_models_once(MODELS, rewrite):
+        print("wrote", path)
+
+
 def main():
     check_levels()
     path = "assets/templates/vehicle/Vehicle.json"
@@ -732,6 +736,7 @@ def main():
     scene = showcase()
     write("assets/scenes/VehicleShowcase.json",
           '{"objects": [\n' + ",\n".join(dump_node(o, 1) for o in scene["objects"]) + "\n]}")
+    write_models("--models" in sys.argv[1:])
 
 
 if __name__ == "__main__":

@@ -166,11 +166,13 @@ TEST_F(PlayerTest, DestroyedVehicleStaysWhereItDiedWhileItsCubesFlyOutAndSettle)
   for (Engine::GameObject* c : activeCubes()) {
     if (old.count(c)) continue;
     const Engine::Vec3 start = c->transform()->position();
+    // The part whose cube records (its voxels, in its own space) hold the start.
     for (const auto& ref : player->_blockBuilders) {
-      const Engine::BoxCollider* v = ref->Volume();
-      const Engine::Vec3 local = v->transform()->InverseTransformPoint(start) - v->center();
-      if (glm::all(glm::lessThanEqual(glm::abs(local), v->size() * 0.5f + 0.01f))) {
-        pieces.push_back({c, start, v->transform()->TransformPoint(v->center())});
+      Engine::Vec3 lo, hi;
+      ref->RecordBounds(lo, hi);
+      const Engine::Vec3 local = ref->transform()->InverseTransformPoint(start);
+      if (glm::all(glm::greaterThanEqual(local, lo - 0.01f)) && glm::all(glm::lessThanEqual(local, hi + 0.01f))) {
+        pieces.push_back({c, start, ref->transform()->TransformPoint((lo + hi) * 0.5f)});
         break;
       }
     }

@@ -1,5 +1,5 @@
 // The vehicle's looks as the designer data builds them: a cannon model for
-// every level of every weapon, the burst volumes lying on the visible body,
+// every level of every weapon, the body bursting from its drawn voxels,
 // the animator's states following the player, and the level-up bursts
 // removing themselves.
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "engine/Transform.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Effects.h"
+#include "engine/render/VoxelModel.h"
 #include "game/play/GameController.h"
 #include "game/play/Player.h"
 
@@ -78,36 +79,32 @@ TEST_F(VehicleLookTest, EveryWeaponLevelHasItsOwnModel) {
   }
 }
 
-TEST_F(VehicleLookTest, BurstCubesStartWhereTheVisibleCubesAre) {
-  // Each body part's cube records must cover the same grid cells as the cubes
-  // drawn for it, or the burst would look like another body breaking apart.
-  struct Part { const char* builder; const char* visible; };
-  const Part parts[] = {{"Base/HullVoxels", "Base/Body"},
-                        {"Base/TreadVoxelsL", "Base/TreadL"},
-                        {"Base/TreadVoxelsR", "Base/TreadR"},
-                        {"Turret/TurretVoxels", "Turret/Body"}};
+TEST_F(VehicleLookTest, BodyPartsBurstFromTheirDrawnVoxels) {
+  // Each body part bursts into one loose cube per voxel of the model it
+  // draws, at that voxel and in its colour, or the burst would look like
+  // another body breaking apart. The voxels are the loose cubes' size.
+  const char* parts[] = {"Base/Body", "Base/TreadL", "Base/TreadR", "Turret/Body"};
   ASSERT_EQ(player->_blockBuilders.size(), std::size(parts));
-  ASSERT_EQ(player->_cubesMaterials.size(), std::size(parts));
-  int total = 0;
+  const float cubeEdge = Engine::Assets::GetTemplate("voxel/LooseCube")->RootScale().x;
+  size_t total = 0;
   for (size_t p = 0; p < std::size(parts); ++p) {
     BlockBuilder* builder = player->_blockBuilders[p].Get();
-    ASSERT_TRUE(builder && builder->gameObject() == Find(parts[p].builder)) << parts[p].builder;
-    ASSERT_GT(builder->CubesCount(), 0) << parts[p].builder;
-    EXPECT_EQ(builder->Material(), player->_cubesMaterials[p]) << parts[p].builder;
-    Box burst, drawn;
-    for (const Cube& c : builder->Cubes()) burst.Add(builder->transform()->TransformPoint(c.NeedLocalPosition));
-    Engine::GameObject* visible = Find(parts[p].visible);
-    ASSERT_TRUE(visible) << parts[p].visible;
-    for (size_t i = 0; i < visible->ChildCount(); ++i)
-      if (visible->ChildAt(i)->name() == "c") drawn.Add(visible->ChildAt(i)->transform()->position());
-    for (int axis = 0; axis < 3; ++axis) {
-      EXPECT_NEAR(burst.lo[axis], drawn.lo[axis], 0.01f) << parts[p].builder << " axis " << axis;
-      EXPECT_NEAR(burst.hi[axis], drawn.hi[axis], 0.01f) << parts[p].builder << " axis " << axis;
+    ASSERT_TRUE(builder && builder->gameObject() == Find(parts[p])) << parts[p];
+    const Engine::VoxelRenderer* look = builder->_model.Get();
+    ASSERT_TRUE(look && look->shownModel()) << parts[p];
+    EXPECT_FLOAT_EQ(look->voxelSize, cubeEdge) << parts[p];
+    const auto& voxels = look->shownModel()->voxels;
+    ASSERT_EQ(builder->Cubes().size(), voxels.size()) << parts[p];
+    for (size_t i = 0; i < voxels.size(); ++i) {
+      const Cube& c = builder->Cubes()[i];
+      const Engine::Vec3 drawn = look->transform()->TransformPoint(look->CellCenter(voxels[i].cell));
+      EXPECT_LT(glm::distance(builder->transform()->TransformPoint(c.NeedLocalPosition), drawn), 1e-4f) << parts[p];
+      EXPECT_TRUE(c.HasColor && c.Color == voxels[i].color) << parts[p] << " voxel " << i;
     }
-    total += builder->CubesCount();
+    total += voxels.size();
   }
   // The whole body fits in the pool of loose cubes a burst may use.
-  EXPECT_LE(total, 450);
+  EXPECT_LE(total, 450u);
 }
 
 TEST_F(VehicleLookTest, AnimatorFollowsRunTurnsLevelUpAndIdle) {
