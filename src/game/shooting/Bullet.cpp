@@ -16,6 +16,7 @@
 #include "engine/render/Renderers.h"
 #include "game/blocks/Block3D.h"
 #include "game/play/Destructor.h"
+#include "game/play/GameController.h"
 #include "game/play/Obstacle.h"
 #include "game/play/Player.h"
 
@@ -82,8 +83,11 @@ void Bullet::SetColor(const Engine::Color& color) {
 
 void Bullet::Update() {
   const float dt = Engine::Time::deltaTime();
-  // A stopped clock (pause panel) moves and damages nothing.
+  // A stopped clock (pause panel) moves and damages nothing; nor does the
+  // game's pause flag (settings menu), under which blocks take no damage:
+  // a bullet flying on would vanish on them.
   if (dt <= 0.0f || !_handedOut) return;
+  if (const GameController* game = Controllers::Game.Get(); game && game->IsGamePause()) return;
   Engine::Transform* t = _transform.Get();
   if (!t) t = transform();
   const Engine::Vec3 from = t->position();

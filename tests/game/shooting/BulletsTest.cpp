@@ -13,6 +13,7 @@
 #include "engine/Time.h"
 #include "engine/physics/Collider.h"
 #include "game/play/Destructor.h"
+#include "game/play/GameController.h"
 #include "game/shooting/Bullet.h"
 
 using namespace BaseCore;
@@ -27,6 +28,7 @@ namespace {
 const char* kTrack = R"({"objects": [
   {"name": "Pool", "components": [{"type": "RixPool", "templateDatas": [{"template": "shooting/BulletFront", "initPoolSize": 8}]}]},
   {"name": "Bullets", "components": [{"type": "BulletsController"}]},
+  {"name": "Game", "components": [{"type": "GameController"}]},
   {"name": "BoundLeft", "layer": "Bounds", "position": [-3.75, 1, 0],
    "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.5, 4, 400]}, {"type": "RecochetBound", "_vectorCollision": "left"}]},
   {"name": "BoundRight", "layer": "Bounds", "position": [3.75, 1, 0],
@@ -42,6 +44,7 @@ class BulletsTest : public ::testing::Test {
     ctx.Load(kTrack);
     bullets = ctx.scene().Find("Bullets")->GetComponent<BulletsController>();
     Controllers::Bullets = bullets;
+    Controllers::Game = ctx.scene().Find("Game")->GetComponent<Game::GameController>();
     bulletTemplate = Engine::TemplateRef(Engine::Assets::GetTemplate("shooting/BulletFront"));
   }
 
@@ -143,13 +146,18 @@ TEST_F(BulletsTest, NonBlockColliderOnTheBlockLayerLetsTheBulletThrough) {
   EXPECT_GT(b->Transform()->position().z, 6.5f);
 }
 
-TEST_F(BulletsTest, PausedClockMovesNothing) {
-  Bullet* b = Fire(Vec3(3.0f, 0.5f, 0), Vec3(30, 0, 0), 1);
+TEST_F(BulletsTest, PausedGameMovesNothing) {
+  Bullet* b = Fire(Vec3(3.1f, 0.5f, 0), Vec3(30, 0, 0), 1);
   Engine::Time::SetTimeScale(0);
   ctx.Step(30);
   Engine::Time::SetTimeScale(1);
-  EXPECT_EQ(b->Transform()->position(), Vec3(3.0f, 0.5f, 0));
+  Controllers::Game->SetGamePause(true);  // the settings menu: the clock runs, play holds
+  ctx.Step(30);
+  EXPECT_EQ(b->Transform()->position(), Vec3(3.1f, 0.5f, 0));
   EXPECT_EQ(b->CountRecochet, 1);
+  Controllers::Game->SetGamePause(false);
+  ctx.Step();
+  EXPECT_EQ(b->CountRecochet, 0) << "and flies on when play resumes";
 }
 
 TEST_F(BulletsTest, DestructorEndsABulletOnceEvenWhenItIsAlsoOnTheCubesLayer) {
