@@ -36,6 +36,7 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kBlocks = 150;
 constexpr int kBreaking = 10;
+constexpr int kPooled = 170;
 
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
@@ -81,12 +82,16 @@ struct BlockScene {
     blocks.resize(kBlocks);
     for (int i = 0; i < kBlocks; ++i) Spawn(i, 1e6f);
     scratch.reserve(4096);
-    // Warm every buffer once: a round of hits, one round of breaks, the clear-up.
+    // Warm every buffer once: a round of hits, then rounds of breaks until
+    // every pooled block has burst once (its splitter keeps the record
+    // buffers of its first burst), with the clear-up after each.
     HitAll();
     rt->Tick(kDt);
-    BreakTen();
-    rt->Tick(kDt);
-    Recover();
+    for (int round = 0; round < 2 * (kPooled / kBreaking); ++round) {
+      BreakTen();
+      rt->Tick(kDt);
+      Recover();
+    }
   }
   ~BlockScene() {
     BlockSplitter::FallbackCubesParent.Reset();
