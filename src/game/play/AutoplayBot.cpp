@@ -22,6 +22,7 @@
 #include "game/boss/MovingObstacle.h"
 #include "game/play/Obstacle.h"
 #include "game/play/Player.h"
+#include "game/blocks/Block3D.h"
 
 namespace Game {
 
@@ -44,15 +45,19 @@ void AutoplayBot::RefreshObstacles() {
   _obstacles.clear();
   Engine::Scene* scene = Engine::Scene::Current();
   if (!scene) return;
+  _blocks.clear();
   for (Obstacle* o : scene->FindObjectsOfType<Obstacle>()) {
     const auto* box = o->gameObject()->GetComponent<Engine::BoxCollider>();
-    if (!box) continue;
+    // A broken block keeps its object for a second with its trigger off.
+    if (!box || !box->isActiveAndEnabled()) continue;
     const Engine::Bounds b = box->bounds();
-    Span span{b.center.z, b.center.x - b.extents.x, b.center.x + b.extents.x};
+    const Block3D* block = o->gameObject()->GetComponentInParent<Block3D>();
+    Span span{b.center.z, b.center.x - b.extents.x, b.center.x + b.extents.x, block != nullptr};
     // A moving one is avoided wherever it can be, not where it is now.
     if (const auto* mover = o->GetComponentInParent<MovingObstacle>())
       mover->ReachX(b.center, b.extents, span.minX, span.maxX);
     _obstacles.push_back(span);
+    if (block) _blocks.push_back({b.center.x, b.center.z, block->CurrentHP()});
   }
   // A row of blocks is many obstacles side by side: dodge the row as one,
   // joining neighbours in a row that leave no gap the vehicle fits through.
@@ -66,6 +71,7 @@ void AutoplayBot::RefreshObstacles() {
       last.minX = std::min(last.minX, s.minX);
       last.maxX = std::max(last.maxX, s.maxX);
       last.z = std::min(last.z, s.z);
+      last.block = last.block && s.block;
     } else {
       _obstacles[i > 0 ? ++out : out] = s;
     }
@@ -81,9 +87,24 @@ float AutoplayBot::ChooseTargetX(float playerX, float time) {
   const float z = player->BodyTransform()->position().z;
   const Span* nearest = nullptr;
   for (const Span& s : _obstacles)
-    // Until it is behind the vehicle's tail, not just past its centre.
-    if (s.z > z - 1.5f && s.z < z + _lookAhead && (!nearest || s.z < nearest->z)) nearest = &s;
+    // Until it is behind the vehicle's tail, not just past its centre; block
+    // rows count from as far as the guns reach on screen.
+    if (s.z > z - 1.5f && s.z < z + (s.block ? _aimAhead : _lookAhead) && (!nearest || s.z < nearest->z))
+      nearest = &s;
   if (!nearest) return target;
+  if (nearest->block && nearest->z - z > _aimUntil) {
+    // Line up with the row's block quickest to break while there is time: a
+    // unit of sideways travel counts as two hit points.
+    float best = target, bestCost = 1e30f;
+    for (const Target& b : _blocks) {
+      const float cost = b.hp + 2 * std::fabs(b.x - playerX);
+      if (std::fabs(b.z - nearest->z) < 0.75f && cost < bestCost) {
+        bestCost = cost;
+        best = b.x;
+      }
+    }
+    return best;
+  }
   const float left = nearest->minX - _clearance, right = nearest->maxX + _clearance;
   if (target > left && target < right) {
     // Pass on the side with more room, or the nearer one when both fit.

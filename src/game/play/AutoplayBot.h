@@ -33,10 +33,15 @@ class AutoplayBot : public Engine::Component {
   void Update() override;
 
   // World x the vehicle should head for now: the weave, moved into the
-  // widest gap beside the nearest obstacle ahead.
+  // widest gap beside the nearest obstacle ahead; a row of blocks still far
+  // enough ahead is aimed at first (the block that is quickest to break, for
+  // its points and its distance), so the guns knock points off before the
+  // vehicle swerves past.
   virtual float ChooseTargetX(float playerX, float time);
   float _lookAhead = 14;       // world units ahead that count
   float _clearance = 1.0f;     // half the vehicle's width plus a margin
+  float _aimUntil = 7;         // a block row nearer than this is dodged, not aimed at
+  float _aimAhead = 22;        // block rows count from this far ahead
 
   int clicks() const { return _clicks; }
 
@@ -47,8 +52,10 @@ class AutoplayBot : public Engine::Component {
   void Steer();
   void ReleaseSteering();
   void RefreshObstacles();
-  struct Span { float z, minX, maxX; };
+  struct Span { float z, minX, maxX; bool block; };
   std::vector<Span> _obstacles;  // reused
+  struct Target { float x, z, hp; };
+  std::vector<Target> _blocks;  // every standing block, reused
   float _nextObstacleScan = 0;
 
   enum class Finger { Up, Clicking, Steering };
