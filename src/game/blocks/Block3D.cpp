@@ -262,6 +262,7 @@ void Block3D::Break() {
   if (Engine::Collider* c = _damageTrigger.Get()) c->SetEnabled(false);
   _needUpdateScale = false;
   SetAlive(false);
+  ++s_brokenCount;
 
   BlockSplitter* splitter = DebugOptions::Current().ShowCubeDieVFX() ? _blockSplitter.Get() : nullptr;
   if (splitter) {

@@ -128,6 +128,8 @@ class Block3D : public Engine::Component {
   // Coins paid by every block since start-up (the --stats line checks the
   // bank against it).
   static double CoinsPaid() { return s_coinsPaid; }
+  // Blocks broken since start-up, by damage or by a shielded ram.
+  static int BrokenCount() { return s_brokenCount; }
 
   static void Reflect(Engine::ClassBuilder<Block3D>& b);
 
@@ -157,6 +159,7 @@ class Block3D : public Engine::Component {
 
   static inline int s_liveCount = 0;
   static inline double s_coinsPaid = 0;
+  static inline int s_brokenCount = 0;
 };
 
 }  // namespace Game

@@ -30,9 +30,9 @@ class BlockStats : public Engine::Module {
     const float counter = data && !data->Currency().empty() && data->Currency()[0] ? data->Currency()[0]->Count() : 0;
     char line[200];
     std::snprintf(line, sizeof line,
-                  "blocks: live %d, peak %d; loose cubes: live %d, peak %d; coins paid by blocks %.0f, in the run's "
+                  "blocks: live %d, peak %d, broken %d; loose cubes: live %d, peak %d; coins paid by blocks %.0f, in the run's "
                   "counter %.0f",
-                  Block3D::LiveCount(), _peakBlocks, _cubes, _peakCubes, Block3D::CoinsPaid(), double(counter));
+                  Block3D::LiveCount(), _peakBlocks, Block3D::BrokenCount(), _cubes, _peakCubes, Block3D::CoinsPaid(), double(counter));
     return line;
   }
 
