@@ -12,6 +12,7 @@
 #include "engine/Assets.h"
 #include "engine/DataError.h"
 #include "engine/render/DrawList2D.h"
+#include "engine/render/FontCheck.h"
 #include "engine/render/RichText.h"
 
 namespace Engine {
@@ -126,8 +127,14 @@ Vec2 Sprite::uvMax() const {
 // ---- Font ---------------------------------------------------------------------
 Font::Font(const std::string& file, std::vector<uint8_t> ttf) {
   (void)kRegistered;
+  // The font library trusts the file's offsets: check them all first.
+  std::vector<uint32_t> codepoints;
+  for (uint32_t c = kFirstCodepoint; c <= kLastCodepoint; ++c) codepoints.push_back(c);
+  codepoints.insert(codepoints.end(), std::begin(kExtraCodepoints), std::end(kExtraCodepoints));
+  if (std::string problem = CheckTrueType(ttf, codepoints); !problem.empty())
+    throw DataError(file, "", "", "not a usable TrueType font: " + problem);
   stbtt_fontinfo info;
-  if (ttf.size() < 12 || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
+  if (stbtt_GetFontOffsetForIndex(ttf.data(), 0) != 0 || !stbtt_InitFont(&info, ttf.data(), 0))
     throw DataError(file, "", "", "not a TrueType font");
   float scale = stbtt_ScaleForPixelHeight(&info, kBakeSize);
   int ascent, descent, gap;

@@ -1,0 +1,98 @@
+// Fonts are checked before the font library reads them: damaged copies of
+// the game's own font, one fault each, are load errors naming the file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/DataError.h"
+#include "engine/render/Draw2D.h"
+#include "engine/render/FontCheck.h"
+
+using namespace Engine;
+
+namespace {
+std::vector<uint8_t> GameFont() {
+  std::ifstream in(std::string(CUBEDRIVE_GENERATED_ASSETS) + "/fonts/Main.ttf", std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+uint32_t U16(const std::vector<uint8_t>& d, size_t at) { return d[at] << 8 | d[at + 1]; }
+uint32_t U32(const std::vector<uint8_t>& d, size_t at) { return U16(d, at) << 16 | U16(d, at + 2); }
+void Put16(std::vector<uint8_t>& d, size_t at, uint32_t v) {
+  d[at] = static_cast<uint8_t>(v >> 8);
+  d[at + 1] = static_cast<uint8_t>(v);
+}
+void Put32(std::vector<uint8_t>& d, size_t at, uint32_t v) {
+  Put16(d, at, v >> 16);
+  Put16(d, at + 2, v & 0xFFFF);
+}
+// Offset of a table in the file.
+size_t TableAt(const std::vector<uint8_t>& d, const char* tag) {
+  for (size_t i = 0, n = U16(d, 4); i < n; ++i)
+    if (std::equal(tag, tag + 4, d.begin() + static_cast<std::ptrdiff_t>(12 + 16 * i))) return U32(d, 12 + 16 * i + 8);
+  return 0;
+}
+size_t GlyphAt(const std::vector<uint8_t>& d, uint32_t glyph) {
+  const bool longLoca = U16(d, TableAt(d, "head") + 50) == 1;
+  const size_t loca = TableAt(d, "loca");
+  return TableAt(d, "glyf") + (longLoca ? U32(d, loca + 4 * glyph) : 2 * U16(d, loca + 2 * glyph));
+}
+const std::vector<uint32_t> kCodepoints = {'A', 'z', '0', '?', 0x20AC};
+}  // namespace
+
+TEST(FontCheckTest, DamagedFontsAreRefusedWithTheFault) {
+  const std::vector<uint8_t> good = GameFont();
+  ASSERT_GT(good.size(), 1000u);
+  ASSERT_EQ(CheckTrueType(good, kCodepoints), "");
+  struct Case {
+    const char* expected;
+    std::function<void(std::vector<uint8_t>&)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"too short", [](auto& d) { d.resize(11); }},
+      {"not a TrueType font", [](auto& d) { Put32(d, 0, 0x4F54544F); }},  // "OTTO": outlines the check does not cover
+      {"a table lies outside the file", [](auto& d) { d.resize(d.size() / 2); }},
+      {"table directory runs past", [](auto& d) { Put16(d, 4, 0xFFFF); }},
+      {"units per em", [](auto& d) { Put16(d, TableAt(d, "head") + 18, 0); }},
+      {"wrong number of metrics", [](auto& d) { Put16(d, TableAt(d, "hhea") + 34, 0xFFFF); }},
+      {"table is too short", [](auto& d) { Put16(d, TableAt(d, "maxp") + 4, 0xFFFF); }},
+      {"outside the glyf table",
+       [](auto& d) {
+         const bool longLoca = U16(d, TableAt(d, "head") + 50) == 1;
+         const size_t loca = TableAt(d, "loca");
+         if (longLoca) Put32(d, loca + 4 * 5, 0x7FFFFFFF);
+         else Put16(d, loca + 2 * 5, 0xFFFF);
+       }},
+      {"runs past its data", [](auto& d) { Put16(d, GlyphAt(d, 36) + 10, 0xFFFF); }},  // a contour end far out
+      {"character map", [](auto& d) { Put16(d, TableAt(d, "cmap") + 2, 0xFFFF); }},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> d = good;
+    c.damage(d);
+    const std::string problem = CheckTrueType(d, kCodepoints);
+    EXPECT_NE(problem.find(c.expected), std::string::npos) << "'" << c.expected << "' not in '" << problem << "'";
+  }
+}
+
+TEST(FontCheckTest, ACompositeGlyphThatContainsItselfIsRefused) {
+  std::vector<uint8_t> d = GameFont();
+  const uint32_t glyphs = U16(d, TableAt(d, "maxp") + 4);
+  uint32_t composite = 0;
+  for (uint32_t g = 0; g < glyphs && !composite; ++g)
+    if (GlyphAt(d, g + 1) > GlyphAt(d, g) && static_cast<int16_t>(U16(d, GlyphAt(d, g))) < 0) composite = g;
+  ASSERT_NE(composite, 0u) << "the game font has no composite glyph";
+  Put16(d, GlyphAt(d, composite) + 12, composite);  // the first part is the glyph itself
+  EXPECT_NE(CheckTrueType(d, kCodepoints).find("contains itself"), std::string::npos);
+}
+
+TEST(FontCheckTest, TheFontLoaderReportsABadFontAsALoadErrorNamingTheFile) {
+  std::vector<uint8_t> d = GameFont();
+  Put16(d, 4, 0xFFFF);
+  try {
+    Font font("fonts/Broken.ttf", d);
+    FAIL() << "a damaged font loaded";
+  } catch (const DataError& e) {
+    EXPECT_NE(std::string(e.what()).find("fonts/Broken.ttf"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("not a usable TrueType font"), std::string::npos) << e.what();
+  }
+}
