@@ -10,8 +10,8 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl-dev libgles-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libimgui-dev libstb-dev libbullet-dev
   nlohmann-json3-dev libglm-dev
-  # tests and benchmarks
-  libgtest-dev libbenchmark-dev
+  # tests and benchmarks (python3 runs the fuzz pass of the sanitizer build)
+  libgtest-dev libbenchmark-dev python3
   # build-time assets: fonts and the sound tool
   fonts-dejavu-core sox
   # windowed runs without a display; xdotool drives the mouse in scripts/check-window.sh

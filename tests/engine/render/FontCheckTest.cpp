@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "engine/DataError.h"
 #include "engine/render/Draw2D.h"
@@ -95,4 +96,32 @@ TEST(FontCheckTest, TheFontLoaderReportsABadFontAsALoadErrorNamingTheFile) {
     EXPECT_NE(std::string(e.what()).find("fonts/Broken.ttf"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("not a usable TrueType font"), std::string::npos) << e.what();
   }
+}
+
+TEST(FontCheckTest, MutatedFontsLoadOrAreRefusedNeverReadOutOfBounds) {
+  // A fixed seed: a few bytes changed in the directory, in the tables the
+  // library reads, or anywhere. Under the sanitizers an unchecked read fails.
+  const std::vector<uint8_t> good = GameFont();
+  const std::vector<const char*> tables = {"head", "hhea", "hmtx", "maxp", "loca", "glyf", "cmap"};
+  std::mt19937 rng(15);
+  int refused = 0;
+  for (int run = 0; run < 150; ++run) {
+    std::vector<uint8_t> d = good;
+    const int where = static_cast<int>(rng() % 3);
+    size_t from = 0, span = d.size();
+    if (where == 0) {
+      span = 12 + 16 * U16(d, 4);
+    } else if (where == 1) {
+      const char* tag = tables[rng() % tables.size()];
+      from = TableAt(d, tag);
+      span = std::min<size_t>(2048, d.size() - from);
+    }
+    for (int i = 0, n = 1 + static_cast<int>(rng() % 8); i < n; ++i) d[from + rng() % span] = static_cast<uint8_t>(rng());
+    try {
+      Font font("fonts/Mutated.ttf", d);
+    } catch (const DataError&) {
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 0);
 }

@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""Short fuzz pass over the files the game reads.
+
+Mutates save files, the preferences and designer data from a fixed seed and
+runs the game headless on each. Every run must end in a clean exit (status 0)
+or a clear message (status 1 with a "cubedrive: ..." line), never a crash, a
+hang or a sanitizer report. Registered as a test in the sanitizer build.
+
+usage: fuzz_files.py EXE ASSETS [--runs N] [--seed S] [--jobs J]
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SAVES = {
+    "data/Data.CurrencyDataCurrency.TotalCoins.json": {"Currency.TotalCoins": {"Count": 1250.0}},
+    "data/Data.CurrencyDataCurrency.BestScore.json": {"Currency.BestScore": {"Count": 300.0}},
+    "data/Data.CurrencyDataCurrency.Coin.json": {"Currency.Coin": {"Count": 40.0}, "Currency.Coin.Claimed": {"Count": 0.0}},
+    "data/Data.UpgradeDataUpgrade.ShootDamage.json": {"Upgrade.ShootDamage": {"Count": 0.0, "Level": 3, "Price": 390.0}},
+    "data/Data.UpgradeDataUpgrade.ShootFireRate.json": {"Upgrade.ShootFireRate": {"Count": 0.0, "Level": 2, "Price": 312.5}},
+    "data/Data.CoinClaim.json": {"Claim": {"Bank": 1290.0, "Best": 300.0, "Claimed": 40.0}},
+}
+PREFS = {"version": "0.0.0", "PlayerLevel": 2, "PlayerStage": 1, "Music": 1, "Sounds": 0, "Vibra": 1}
+
+# Values that have crashed or silently changed data before, and their kin.
+NASTY = [None, True, -1, 0, 2147483647, -2147483648, 2147483648, 4294967297, 9223372036854775807,
+         18446744073709551615, 1e39, -1e39, 1e308, 0.5, "4", "", "../../elsewhere/x", "/etc/passwd",
+         "a b", [], {}, [1, 2, 3], {"Count": 1}, "#GGHHII", "x" * 5000]
+
+
+def deep(rng):
+    n = rng.choice([300, 2000, 50000])
+    return "[" * n + "]" * n
+
+
+def mutate_value(rng, value):
+    """A copy of a parsed document with one node replaced."""
+    nodes = []
+
+    def walk(v, parent, key):
+        nodes.append((parent, key))
+        if isinstance(v, dict):
+            for k in list(v):
+                walk(v[k], v, k)
+        elif isinstance(v, list):
+            for i in range(len(v)):
+                walk(v[i], v, i)
+
+    walk(value, None, None)
+    parent, key = rng.choice(nodes[1:] or nodes)
+    choice = rng.random()
+    marker = "\u0000DEEP\u0000"
+    if parent is None:
+        return json.dumps(rng.choice(NASTY))
+    if choice < 0.15:
+        parent[key] = marker
+    elif choice < 0.25 and isinstance(parent, dict):
+        parent["Unknown" + str(rng.randrange(100))] = marker  # an unknown key holding a deep list
+    elif choice < 0.35 and isinstance(parent, dict):
+        del parent[key]
+    else:
+        parent[key] = rng.choice(NASTY)
+    text = json.dumps(value, indent=1)
+    return text.replace(json.dumps(marker), deep(rng))
+
+
+def mutate_text(rng, text):
+    data = bytearray(text.encode())
+    op = rng.random()
+    if op < 0.3 and data:
+        del data[rng.randrange(len(data)):]  # cut off
+    elif op < 0.6 and data:
+        for _ in range(rng.randrange(1, 8)):
+            data[rng.randrange(len(data))] = rng.randrange(256)
+    elif op < 0.8:
+        pos = rng.randrange(len(data) + 1)
+        data[pos:pos] = rng.choice([b"[", b"{", b"\"", b",", b"\\", b"\xff\xfe", b"1e999", b"-"]) * rng.randrange(1, 4)
+    else:
+        data += b" " * (2 << 20)  # over the size limit for player files
+    return bytes(data)
+
+
+def mutate(rng, text):
+    if rng.random() < 0.6:
+        try:
+            return mutate_value(rng, json.loads(text)).encode()
+        except ValueError:
+            pass
+    return mutate_text(rng, text)
+
+
+def run(exe, case, work):
+    kind, rel, payload, autoplay = case
+    data = tempfile.mkdtemp(dir=work)
+    assets = None
+    try:
+        for path, doc in SAVES.items():
+            os.makedirs(os.path.dirname(os.path.join(data, path)), exist_ok=True)
+            with open(os.path.join(data, path), "w") as f:
+                json.dump(doc, f)
+        with open(os.path.join(data, "prefs.json"), "w") as f:
+            json.dump(PREFS, f)
+        args = [exe, "--headless", "--frames", "40", "--fixed-dt", "0.0166667", "--seed", "7", "--data-dir", data]
+        if autoplay:
+            args.append("--autoplay")
+        if kind == "designer":
+            assets = os.path.join(work, "assets-" + os.path.basename(data))
+            shutil.copytree(ASSETS, assets)
+            args += ["--assets", assets]
+            target = os.path.join(assets, rel)
+        else:
+            target = os.path.join(data, rel)
+        with open(target, "wb") as f:
+            f.write(payload)
+        try:
+            p = subprocess.run(args, capture_output=True, timeout=120)
+        except subprocess.TimeoutExpired:
+            return "hung (over 120 s)"
+        err = p.stderr.decode(errors="replace")
+        if "Sanitizer" in err or "runtime error:" in err:
+            return "sanitizer report:\n" + err[-3000:]
+        if p.returncode == 0:
+            return "" if "[warning]" not in err else "warned"
+        if p.returncode == 1 and "cubedrive: " in err:
+            return "refused"
+        return "status %d:\n%s" % (p.returncode, err[-3000:])
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+        if assets:
+            shutil.rmtree(assets, ignore_errors=True)
+
+
+def designer_files(root):
+    out = []
+    for base, _, files in os.walk(root):
+        for name in files:
+            if name.endswith(".json"):
+                out.append(os.path.relpath(os.path.join(base, name), root))
+    return sorted(out)
+
+
+def main():
+    global ASSETS
+    ap = argparse.ArgumentParser()
+    ap.add_argument("exe")
+    ap.add_argument("assets")
+    ap.add_argument("--runs", type=int, default=300)
+    ap.add_argument("--seed", type=int, default=15)
+    ap.add_argument("--jobs", type=int, default=2)
+    a = ap.parse_args()
+    ASSETS = a.assets
+    rng = random.Random(a.seed)
+    designer = designer_files(a.assets)
+    cases = []
+    for i in range(a.runs):
+        pick = rng.random()
+        if pick < 0.4:
+            rel = rng.choice(sorted(SAVES))
+            cases.append(("save", rel, mutate(rng, json.dumps(SAVES[rel])), rng.random() < 0.3))
+        elif pick < 0.6:
+            cases.append(("prefs", "prefs.json", mutate(rng, json.dumps(PREFS)), rng.random() < 0.3))
+        else:
+            rel = rng.choice(designer)
+            with open(os.path.join(a.assets, rel)) as f:
+                cases.append(("designer", rel, mutate(rng, f.read()), False))
+    work = tempfile.mkdtemp(prefix="cubedrive-fuzz-")
+    failures = 0
+    outcomes = {"": 0, "warned": 0, "refused": 0}
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
+            futures = {pool.submit(run, a.exe, c, work): (i, c) for i, c in enumerate(cases)}
+            for fut in concurrent.futures.as_completed(futures):
+                i, (kind, rel, payload, _) = futures[fut]
+                problem = fut.result()
+                if problem in outcomes:
+                    outcomes[problem] += 1
+                else:
+                    failures += 1
+                    keep = os.path.join(tempfile.gettempdir(), "cubedrive-fuzz-case-%d" % i)
+                    with open(keep, "wb") as f:
+                        f.write(payload)
+                    print("FAIL run %d (%s %s, input kept in %s): %s" % (i, kind, rel, keep, problem))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("%d runs: %d clean, %d clean with a warning, %d refused with a message, %d failed" %
+          (len(cases), outcomes[""], outcomes["warned"], outcomes["refused"], failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
