@@ -1,6 +1,7 @@
 #include "data/ObjectSaver.h"
 
 #include "engine/FileSystem.h"
+#include "engine/JsonParse.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 
@@ -61,6 +62,11 @@ bool ObjectSaver::ReadEntry(SaveType saveType, const std::string& typeName, cons
     return true;
   }
   std::string error;
+  uint64_t size = 0;
+  if (FileSystem::FileSize(FilePath(typeName, savingId), size) && size > Engine::kMaxPlayerFileBytes) {
+    Warn(FilePath(typeName, savingId) + " is larger than " + std::to_string(Engine::kMaxPlayerFileBytes) + " bytes");
+    return false;
+  }
   if (!FileSystem::ReadText(FilePath(typeName, savingId), text, &error)) {
     Warn(error);
     return false;
