@@ -3,7 +3,8 @@
 # panel under everything, the menu with its upgrades pop-up, the play panel
 # with the level caption, the pause pop-up and the boss banner, the lose and
 # win panels, the settings pop-up, the testers' developer button and panel,
-# the ads error notice and the fade screen.
+# the ads error notice; and, beside it, assets/templates/ui/FadeCanvas.json,
+# the fade screen on a canvas of its own above it.
 # The layout lives here as code so that shared pieces (buttons with a lip and
 # a shadow, coin counters) stay alike; edit this and run it again:
 #
@@ -12,7 +13,7 @@
 # A second argument lists objects to show at start, for looking at one panel
 # (the fade cover then starts hidden), e.g. "Menu,Menu/Upgrades"; write that
 # into a copy of assets/ and run the game with --assets on the copy.
-import json, sys
+import json, os, sys
 
 NAVY="#14213D"; INK="#1B2845"; MUTED="#6B7A99"; CARD="#F7F9FD"; WHITE="#FFFFFF"
 GREEN="#3DDC84"; GREEN_D="#1FA35C"; YELLOW="#FFC93C"; YELLOW_D="#E09A00"; CORAL="#FF5A5F"; CORAL_D="#C93A42"
@@ -147,7 +148,7 @@ def menu():
                   "onLongPress":[call("Menu/Main/Version/Hit","DebugOptionsButton","Open")]},
                  {"type":"DebugOptionsButton"}])]),
     ])
-    return node(R,[stretch(),{"type":"PanelMenu","_upgradesPanel":upg,"_mainPanel":"Menu/Main",
+    return node(R,[stretch(),{"type":"PanelMenu","_upgradesPanel":upg,"_mainPanel":"Menu/Main","_settingPanel":"Settings",
             "_upgradeDamage":"UpgradeDamage","_upgradeSpeed":"UpgradeFireRate","_currency":"CurrencyTotalCoins",
             "_upgradeButton":"Menu/Main/Upgrade"}],[
         node("TopShade",[rt((0,1),(1,1),(0.5,1),(0,0),(0,900)), img([0.05,0.09,0.25,0.75],"FadeV")]),
@@ -350,7 +351,10 @@ def ads():
             node("Text",[stretch(pad=(-60,0)), lab("VIDEO NOT AVAILABLE\n<color=#FFE3E4>Please try again later</color>",64,WHITE,wrap=True)])], active=False)])
 
 def fade():
-    cover = "Fade/Cover"
+    # Its own top-level canvas, drawn over the game's: an object keeps across
+    # scene loads only at the top level, and the cover must stay up while a
+    # scene is swapped under it.
+    cover = "Cover"
     # Everything on the cover follows its alpha, so it is drawn in opaque colours.
     deco = [node("Glow",[rt((0.5,0.5),pos=(0,260),size=(1700,1700)), img("#62A2FF","Circle")]),
             dict(node("Shade",[rt((0,0),(1,0),(0.5,0.5),(0,450),(0,900)), img("#2F5FC8","FadeV")]), rotation=[0,0,180])]
@@ -365,13 +369,15 @@ def fade():
     images = [cover+"/"+n for n in ["Glow","Shade"]] + [cover+"/Cube%d"%i for i in range(4)] + \
              [cover+"/Loading/Track", cover+"/Loading/Fill"]
     labels = [cover+"/Logo/Shadow", cover+"/Logo/Text", cover+"/Loading/Caption"]
-    return node("Fade",[stretch(),{"type":"FadeScreen","_fadeImage":cover,"_progress":cover+"/Loading",
+    return node("Fade",[{"type":"Canvas","screenMatchMode":"MatchWidthOrHeight","matchWidthOrHeight":0,"sortOrder":100},
+            {"type":"FadeScreen","_fadeImage":cover,"_progress":cover+"/Loading",
             "_progressFill":cover+"/Loading/Fill","_secondaryImages":images,"_secondaryLabels":labels,
             "_fadeOnAwake":True,"_showLogo":True,"_showProgress":True}],[cover_node])
 
 root = node("Canvas",[{"type":"Canvas","screenMatchMode":"MatchWidthOrHeight","matchWidthOrHeight":0,"sortOrder":10},
                       {"type":"MainCanvasManager","_menuPanel":"Menu","_playPanel":"Play","_losePanel":"Lose","_winPanel":"Win"}],
-            [touch_panel(), menu(), play(), lose(), win(), settings(), developer(), ads(), fade()])
+            [touch_panel(), menu(), play(), lose(), win(), settings(), developer(), ads()])
+fade_root = fade()
 
 # compact writer: one line per component, nested nodes indented
 def dump(n, ind=0):
@@ -392,5 +398,6 @@ def dump(n, ind=0):
 if len(sys.argv) > 2:
     for p in sys.argv[2].split(","):
         if p: find(root, p).pop("active", None)
-    find(root, "Fade")["components"][1]["_fadeOnAwake"] = False
+    fade_root["components"][1]["_fadeOnAwake"] = False
 open(sys.argv[1],"w").write(dump(root)+"\n")
+open(os.path.join(os.path.dirname(sys.argv[1]), "FadeCanvas.json"),"w").write(dump(fade_root)+"\n")

@@ -49,6 +49,15 @@ Component* GameObject::AddComponentInternal(std::unique_ptr<Component> component
 
 size_t GameObject::ChildCount() const { return _transform->children().size(); }
 GameObject* GameObject::ChildAt(size_t index) const { return _transform->children()[index]->gameObject(); }
+void GameObject::SetDontDestroyOnLoad(bool value) {
+  if (value && Parent()) {
+    std::string message = Path();
+    message += " is kept across scene loads only as a top-level object; it goes with its parent";
+    Log::Warning(message);
+  }
+  _dontDestroyOnLoad = value;
+}
+
 GameObject* GameObject::Parent() const {
   return _transform->parent() ? _transform->parent()->gameObject() : nullptr;
 }

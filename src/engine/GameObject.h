@@ -35,8 +35,10 @@ class GameObject final : public Object {
   Scene* scene() const { return _scene; }
   // Destroy was called and the object goes at the end of this frame.
   bool IsPendingDestroy() const { return _pendingDestroy; }
-  // Kept when the scene is unloaded (the fade screen, for one).
-  void SetDontDestroyOnLoad(bool value) { _dontDestroyOnLoad = value; }
+  // Kept when the scene is unloaded (the fade screen, for one). Only a
+  // top-level object is kept, with everything under it; set on a child, the
+  // flag is ignored with a warning (the child goes with its parent).
+  void SetDontDestroyOnLoad(bool value);
   bool dontDestroyOnLoad() const { return _dontDestroyOnLoad; }
 
   // Adds a component; Awake and OnEnable run at once when the object is

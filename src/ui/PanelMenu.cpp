@@ -12,6 +12,7 @@
 #include "game/play/GameController.h"
 #include "ui/ScreenSpan.h"
 #include "ui/BlobButton.h"
+#include "ui/UISettingsMenu.h"
 
 CD_REGISTER_COMPONENT(PanelMenu);
 
@@ -64,6 +65,12 @@ void PanelMenu::OnClick_ShowUpgrades() {
 }
 
 bool PanelMenu::OnBack() {
+  // The settings pop-up opens over everything else on the menu.
+  if (Engine::GameObject* settings = _settingPanel.Get(); settings && settings->activeSelf())
+    if (auto* menu = settings->GetComponent<Game::UI::UISettingsMenu>()) {
+      menu->Closed();
+      return true;
+    }
   Engine::GameObject* popup = _upgradesPanel.Get();
   if (!popup || !popup->activeSelf()) return false;
   OnClick_HideUpgrades();

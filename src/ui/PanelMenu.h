@@ -20,7 +20,7 @@ class PanelMenu : public UI::Panel {
  public:
   Engine::Ref<Engine::GameObject> _upgradesPanel;
   Engine::Ref<Engine::GameObject> _mainPanel;
-  Engine::Ref<Engine::GameObject> _settingPanel;  // the settings pop-up's; not used here
+  Engine::Ref<Engine::GameObject> _settingPanel;  // the settings pop-up's object; Back closes it
   Data::UpgradeSO* _upgradeDamage = nullptr;
   Data::UpgradeSO* _upgradeSpeed = nullptr;
   Data::CurrencySO* _currency = nullptr;
@@ -33,8 +33,8 @@ class PanelMenu : public UI::Panel {
   void OnClick_Back();
   void OnClick_ShowUpgrades();
   void OnClick_HideUpgrades();
-  // Back closes the upgrades pop-up when it is open; otherwise nothing (the
-  // menu never quits the game).
+  // Back closes the settings pop-up, else the upgrades pop-up, when one is
+  // open; otherwise nothing (the menu never quits the game).
   bool OnBack() override;
   // Handler of the currency's onUpdate (arguments not used).
   void UpdateVisuals(double oldCount, double count);

@@ -165,4 +165,31 @@ TEST_F(FadesTest, AdsNoticeDimsBlinksThreeTimesAndClearsInAboutFourSeconds) {
   EXPECT_FALSE(Obj("Ads/Notice")->activeSelf());
 }
 
+// The game's own scene: a scene swapped under the cover keeps it up, and the
+// new scene's game fades that same cover out once its level is built.
+TEST(FadeAcrossSceneLoadsTest, ASceneLoadKeepsTheCoverAndTheNextSceneFadesItOut) {
+  TestKit::GameTestContext ctx;
+  ctx.runtime().LoadScene("Main");
+  ctx.Step();  // the cover is up from the first frame
+  FadeScreen* fade = Controllers::FadeScreen.Get();
+  ASSERT_NE(fade, nullptr);
+  GameObject* cover = fade->_fadeImage->gameObject();
+  ASSERT_TRUE(cover->activeInHierarchy());
+  ASSERT_EQ(fade->CoverAlpha(), 1.0f);
+
+  ctx.scene().DestroyAll(/*includeDontDestroyOnLoad=*/false);
+  EXPECT_EQ(ctx.scene().Find("Canvas"), nullptr);
+  ASSERT_EQ(Controllers::FadeScreen.Get(), fade);
+  EXPECT_TRUE(cover->activeInHierarchy());
+  EXPECT_EQ(fade->CoverAlpha(), 1.0f);
+
+  Log::SetQuiet(true);
+  ctx.runtime().LoadScene("Main");
+  ctx.StepSeconds(1.0f);
+  Log::SetQuiet(false);
+  EXPECT_EQ(Controllers::FadeScreen.Get(), fade);  // the new scene's own stood aside
+  EXPECT_NE(Controllers::MainCanvas.Get(), nullptr);
+  EXPECT_FALSE(cover->activeSelf());
+}
+
 }  // namespace

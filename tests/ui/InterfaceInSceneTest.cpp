@@ -68,7 +68,7 @@ class InterfaceInSceneTest : public ::testing::Test {
 TEST_F(InterfaceInSceneTest, PlayPauseContinueExitThroughTheButtons) {
   EXPECT_EQ(ActiveName(), "Menu");
   EXPECT_TRUE(Obj("Canvas/Menu/Main")->activeSelf());
-  EXPECT_FALSE(Obj("Canvas/Fade/Cover")->activeSelf());
+  EXPECT_FALSE(Obj("Fade/Cover")->activeSelf());
 
   Tap("Canvas/Menu/Main/Play");
   EXPECT_TRUE(game->IsGameStarted());
@@ -93,7 +93,7 @@ TEST_F(InterfaceInSceneTest, PlayPauseContinueExitThroughTheButtons) {
   ctx.StepSeconds(2.0f);  // the slide, then the reload behind the cover
   EXPECT_FALSE(game->IsGameStarted());
   EXPECT_EQ(ActiveName(), "Menu");
-  EXPECT_FALSE(Obj("Canvas/Fade/Cover")->activeSelf());
+  EXPECT_FALSE(Obj("Fade/Cover")->activeSelf());
 }
 
 TEST_F(InterfaceInSceneTest, UpgradesPopupOpensAndClosesFromTheMenu) {
@@ -132,7 +132,7 @@ TEST_F(InterfaceInSceneTest, BackPausesAndContinuesARunClosesPopupsAndNeverLeave
   EXPECT_EQ(ActiveName(), "Menu");
   EXPECT_FALSE(game->IsGameStarted());
   EXPECT_FALSE(ctx.runtime().quitRequested());
-  // The upgrades pop-up closes as with its close button.
+  // The menu's pop-ups close as with their close buttons.
   Tap("Canvas/Menu/Main/Upgrade");
   ctx.StepSeconds(0.4f);
   ASSERT_TRUE(Obj("Canvas/Menu/Upgrades")->activeSelf());
@@ -140,6 +140,14 @@ TEST_F(InterfaceInSceneTest, BackPausesAndContinuesARunClosesPopupsAndNeverLeave
   ctx.StepSeconds(0.4f);
   EXPECT_FALSE(Obj("Canvas/Menu/Upgrades")->activeSelf());
   EXPECT_EQ(ActiveName(), "Menu");
+  // So does the settings pop-up, which also lets play go on again.
+  Tap("Canvas/Menu/Settings");
+  ctx.StepSeconds(0.4f);
+  ASSERT_TRUE(Obj("Canvas/Settings")->activeSelf());
+  Back();
+  ctx.StepSeconds(0.8f);
+  EXPECT_FALSE(Obj("Canvas/Settings")->activeSelf());
+  EXPECT_FALSE(game->IsGamePause());
 
   // A run: Back pauses with the pop-up, Back again continues once it has slid out.
   Tap("Canvas/Menu/Main/Play");
