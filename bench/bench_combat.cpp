@@ -8,6 +8,9 @@
 // sweeps, the hits on blocks, the tick). Counters: "allocs" per frame (the
 // goal is none), "hits" per frame (bullets ended by a block, a wall or the
 // destructor), "live" bullets.
+// BM_SweepCastsOnly/N: just the two line casts of each of N live bullets
+// (the physics library's share of a frame); BM_Combat minus this is the cost
+// of our own code.
 // BM_TenBlocksBreakUnderFire: 500 bullets in flight and 10 blocks breaking
 // in the same frame (about 940 loose cubes from a warm pool).
 #include <benchmark/benchmark.h>
@@ -25,6 +28,7 @@
 #include "engine/Scene.h"
 #include "engine/Template.h"
 #include "engine/Transform.h"
+#include "engine/physics/Physics.h"
 #include "game/blocks/Block3D.h"
 #include "game/blocks/BlockFactory.h"
 #include "game/play/GameController.h"
@@ -174,6 +178,30 @@ void BM_Combat(benchmark::State& state) {
   state.counters["blocks"] = Game::Block3D::LiveCount();
 }
 BENCHMARK(BM_Combat)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_SweepCastsOnly(benchmark::State& state) {
+  const size_t live = static_cast<size_t>(state.range(0));
+  CombatScene s;
+  for (int i = 0; i < 120; ++i) {
+    s.Refill(live);
+    s.rt->Tick(kDt);
+  }
+  s.Refill(live);
+  const auto& list = s.bullets->ActiveBullets();
+  long hits = 0;
+  for (auto _ : state) {
+    for (const auto& ref : list) {
+      const Game::Bullet* b = ref.Get();
+      const Vec3 from = b->Transform()->position(), to = from + b->Velocity * kDt;
+      RaycastHit hit;
+      hits += Physics::Linecast(from, to, hit, b->_blockLayer, QueryTriggers::Ignore);
+      hits += Physics::Linecast(from, to, hit, b->_borderLayer);
+    }
+  }
+  benchmark::DoNotOptimize(hits);
+  state.counters["casts"] = static_cast<double>(2 * list.size());
+}
+BENCHMARK(BM_SweepCastsOnly)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_TenBlocksBreakUnderFire(benchmark::State& state) {
   CombatScene s;
