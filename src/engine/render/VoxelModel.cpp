@@ -4,7 +4,6 @@
 
 #include "engine/Assets.h"
 #include "engine/DataError.h"
-#include "engine/Log.h"
 #include "engine/render/VoxFile.h"
 
 namespace Engine {
@@ -155,10 +154,19 @@ void VoxelRenderer::Reflect(ClassBuilder<VoxelRenderer>& b) {
       .Field("receiveShadows", &VoxelRenderer::receiveShadows);
 }
 
-void VoxelRenderer::Awake() {
-  if (model && !shownModel())
-    Log::Error("VoxelRenderer on \"" + name() + "\": model \"" + model->name() + "\" has no model " +
-               std::to_string(index) + " (it holds " + std::to_string(model->modelCount()) + ")");
+bool VoxelRenderer::ValidateData(std::string& field, std::string& problem) const {
+  if (model && !shownModel()) {
+    field = "index";
+    problem = "model \"" + model->name() + "\" holds " + std::to_string(model->modelCount()) +
+              " model(s); there is no model " + std::to_string(index);
+    return false;
+  }
+  if (!(voxelSize > 0.0f)) {
+    field = "voxelSize";
+    problem = "the edge of a voxel must be above 0";
+    return false;
+  }
+  return true;
 }
 
 Mat4 VoxelRenderer::MeshToLocal() const {

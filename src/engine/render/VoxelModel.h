@@ -95,7 +95,9 @@ class VoxelRenderer : public Component {
     _hasColor = true;
   }
 
-  void Awake() override;
+  // A model index the file does not hold, or a voxel size that is not
+  // positive, stops loading naming the field.
+  bool ValidateData(std::string& field, std::string& problem) const override;
   void OnEnable() override { Registry<VoxelRenderer>::Add(this); }
   void OnDisable() override { Registry<VoxelRenderer>::Remove(this); }
 

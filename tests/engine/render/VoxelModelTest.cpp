@@ -275,9 +275,25 @@ TEST_F(VoxelAssetTest, BadOrMissingFilesAreLoadErrorsNamingThem) {
       EXPECT_NE(std::string(e.what()).find(std::string("models/") + name + ".vox"), std::string::npos) << e.what();
     }
   }
-  // A template naming the bad model fails to load the same way.
-  EXPECT_THROW(ctx.Load(R"({"objects": [{"name": "A", "components": [{"type": "VoxelRenderer", "model": "Cut"}]}]})"),
-               DataError);
+  // A template naming the bad model fails to load the same way, and so do
+  // renderer fields the model cannot serve.
+  Write("models/One.vox", good);
+  struct Case {
+    const char* renderer;
+    const char* field;
+  } cases[] = {
+      {R"({"type": "VoxelRenderer", "model": "Cut"})", "models/Cut.vox"},
+      {R"({"type": "VoxelRenderer", "model": "One", "index": 1})", "VoxelRenderer.index"},
+      {R"({"type": "VoxelRenderer", "model": "One", "voxelSize": 0})", "VoxelRenderer.voxelSize"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ctx.Load(std::string(R"({"objects": [{"name": "A", "components": [)") + c.renderer + "]}]}");
+      ADD_FAILURE() << c.renderer << " loaded";
+    } catch (const DataError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace
