@@ -9,8 +9,8 @@
 // built); the picture is not blank; a tap on Play starts a run (the game's
 // events are on the console with ?events); a drag steers without scrolling
 // the page and the picture keeps changing; after a reload the saved
-// preferences are still there (no first-start reset, same prefs.json). No
-// console error may appear anywhere. Every wait is on a signal from the game
+// preferences are still there (no first-start reset, same prefs.json); a
+// browser without WebGL 2 gets a message. No console error may appear. Every wait is on a signal from the game
 // with a generous time-out: software WebGL on a busy 2-core machine is slow.
 'use strict';
 const { chromium } = require('playwright-core');
@@ -271,6 +271,23 @@ async function main() {
 
     check(log.errors.length === 0, 'no console errors');
     console.log('web test: first frame ' + Math.round(firstFrameMs) + ' ms after the page began to load');
+    await context.close();
+
+    // A browser without WebGL 2 gets a message, not a black page.
+    const bare = await chromium.launch({
+      executablePath: process.env.CUBEDRIVE_CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox', '--disable-webgl2'],
+    });
+    try {
+      const p = await bare.newPage({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+      await p.goto(url);
+      const box = p.locator('#message');
+      await box.waitFor({ state: 'visible', timeout: WAIT });
+      const text = await box.textContent();
+      check(/WebGL 2/.test(text), 'without WebGL 2 the page says so');
+      if (shotsDir) await p.screenshot({ path: path.join(shotsDir, 'no-webgl2.png') });
+    } finally {
+      await bare.close();
+    }
   } catch (e) {
     failed = e;
   }
