@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -192,10 +193,9 @@ void Runtime::LoadLayers() {
     throw DataError(file, "", "layers", "expected an object of layer number to name");
   for (auto it = j["layers"].begin(); it != j["layers"].end(); ++it) {
     int layer = -1;
-    try {
-      layer = std::stoi(it.key());
-    } catch (...) {
-    }
+    const std::string& key = it.key();
+    auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), layer);
+    if (ec != std::errc() || end != key.data() + key.size()) layer = -1;  // "5x" or " 5" is no layer
     if (layer < 0 || layer > 31 || !it.value().is_string())
       throw DataError(file, "", "layers." + it.key(), "expected a layer number 0-31 with a name");
     Layers::SetName(layer, it.value().get<std::string>());

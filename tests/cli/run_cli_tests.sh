@@ -188,6 +188,13 @@ for sig in TERM INT; do
 done
 check "the lock goes with the game" 0 "$exe" --headless --frames 5 --data-dir "$work/d-signal"
 
+# A copy of the executable outside its build tree reads only what sits next
+# to it, never the build's folders.
+mkdir -p "$work/moved"
+cp "$exe" "$work/moved/cubedrive"
+check "moved executable" 1 "$work/moved/cubedrive" --headless --frames 5 --data-dir "$work/d-moved"
+expect_in "moved executable looks beside itself" "$work/err.txt" "looked under $work/moved/assets"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1

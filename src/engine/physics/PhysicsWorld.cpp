@@ -8,6 +8,7 @@
 
 #include "engine/Assets.h"
 #include "engine/DataError.h"
+#include "engine/DataLoader.h"
 #include "engine/GameObject.h"
 #include "engine/JsonParse.h"
 #include "engine/LayerMask.h"
@@ -196,7 +197,7 @@ void PhysicsWorld::LoadCollisionMatrix(const std::string& jsonText, const std::s
       const auto& v = pair[k];
       int layer = -1;
       if (v.is_string()) layer = Layers::NameToLayer(v.get<std::string>());
-      else if (v.is_number_integer()) layer = v.get<int>();
+      else if (v.is_number_integer() && !JsonToInt(v, layer)) layer = -1;  // 4294967296 is not layer 0
       if (layer < 0 || layer > 31)
         throw DataError(file, "", field, "no layer " + v.dump() + " (name one from \"layers\")");
       layers[k] = layer;

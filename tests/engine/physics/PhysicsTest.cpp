@@ -356,6 +356,8 @@ TEST_F(PhysicsTest, BadCollisionMatrixNamesFileAndField) {
     EXPECT_NE(m.find("Nope"), std::string::npos) << m;
   }
   EXPECT_THROW(world->LoadCollisionMatrix(R"({"ignoreCollisions": [["Cubes"]]})", "x"), DataError);
+  // Layer numbers are not cut to 32 bits (4294967296 would be layer 0).
+  EXPECT_THROW(world->LoadCollisionMatrix(R"({"ignoreCollisions": [[4294967296, 0]]})", "x"), DataError);
 }
 
 // No handler may run for an object destroyed (or marked for destruction)
