@@ -198,10 +198,12 @@ def spawner(name, area_pos, area_size, fields, follow_camera):
 
 def level_objects():
     hazards = {"name": "MovingHazards", "children": [
-        # Each leaves a lane free on the other side of the track.
-        obstacle("obstacles/SwingBar", "SwingBar0", (-1.6, 0, 62)),
-        obstacle("obstacles/SpinBlade", "SpinBlade0", (1.7, 0, 86)),
-        obstacle("obstacles/SwingBar", "SwingBar1", (1.5, 0, 108)),
+        # Each leaves a lane free on the other side of the track: the side
+        # the nearest spikes and block rows leave open too, so the stretch
+        # reads as one way through, made dangerous, not as a dead end.
+        obstacle("obstacles/SwingBar", "SwingBar0", (-1.6, 0, 80)),
+        obstacle("obstacles/SpinBlade", "SpinBlade0", (-1.7, 0, 103)),
+        obstacle("obstacles/SwingBar", "SwingBar1", (-1.6, 0, 115)),
     ]}
     ground_far = {"name": "GroundFar", "position": [0, -0.6, 290.0], "scale": [80, 1, 260],
                   "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "Ground"}]}
