@@ -136,7 +136,8 @@ Components Split(int64_t ms) {
 std::string Utils::FormatTime(int64_t timeMS, TimeFormat format) {
   const Components c = Split(timeMS);
   switch (format) {
-    case TimeFormat::HoursMinutesSeconds: return TwoDigits(c.hours) + ":" + TwoDigits(c.minutes) + ":" + TwoDigits(c.seconds);
+    case TimeFormat::HoursMinutesSeconds:
+      return TwoDigits(c.hours) + ":" + TwoDigits(c.minutes) + ":" + TwoDigits(c.seconds);
     case TimeFormat::MinutesSeconds: return TwoDigits(c.minutes) + ":" + TwoDigits(c.seconds);
     case TimeFormat::Seconds: return TwoDigits(c.seconds);
   }

@@ -119,8 +119,8 @@ class HyperlinksTest : public ::testing::Test {
 };
 
 TEST_F(HyperlinksTest, OnlyWellFormedWebAddressesReachTheOpener) {
-  const char* good[] = {"https://example.com", "http://example.com/privacy?lang=en#top", "HTTPS://Example.COM:8443/a%20b",
-                        "https://[2001:db8::1]/"};
+  const char* good[] = {"https://example.com", "http://example.com/privacy?lang=en#top",
+                        "HTTPS://Example.COM:8443/a%20b", "https://[2001:db8::1]/"};
   for (const char* url : good) EXPECT_TRUE(links->OpenHyperlinks(url)) << url;
   EXPECT_EQ(opened.size(), std::size(good));
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/RixPool.h"
+#include "common/Utils.h"
 #include "core/App.h"
 #include "core/Const.h"
 #include "core/Controllers.h"
@@ -293,7 +294,7 @@ void Block3D::UpdateColor() {
   if (factory) {
     const std::vector<Engine::Color>& colors = factory->BlockColors(_colorType);
     if (colors.size() >= 2) {
-      const float t = _fullHP > 0 ? Engine::Clamp01((_fullHP - _currentHP) / _fullHP) : 0.0f;
+      const float t = Toolbox::Utils::Remap(_currentHP, _fullHP, 0.0f, 0.0f, 1.0f);  // 0 full .. 1 spent
       const Engine::Color& a = colors[0];
       const Engine::Color& b = colors[1];
       _currentColor = Engine::Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,

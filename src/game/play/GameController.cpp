@@ -8,6 +8,7 @@
 #include "core/PlayerState.h"
 #include "core/Settings.h"
 #include "common/RixPool.h"
+#include "common/Utils.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -186,10 +187,8 @@ void GameController::ClearCubes() {
   if (!parent) return;
   // A snapshot: returning takes each cube off the parent, and cubes the pool
   // did not make are destroyed at the end of the frame instead.
-  std::vector<Engine::GameObject*> cubes;
-  cubes.reserve(parent->children().size());
-  for (Engine::Transform* child : parent->children()) cubes.push_back(child->gameObject());
-  for (Engine::GameObject* cube : cubes) SimplePool::RixPool::ReturnObject(cube);
+  for (Engine::Transform* cube : Toolbox::Utils::GetChilds(parent))
+    SimplePool::RixPool::ReturnObject(cube->gameObject());
 }
 
 void GameController::SaveState() {

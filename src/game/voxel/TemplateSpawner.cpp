@@ -76,8 +76,10 @@ bool TemplateSpawner::CheckSphere(const Vec3& rayStart, float maxDist, Engine::L
 }
 
 bool TemplateSpawner::IsTargetVisible(const Vec3& screenPosition) {
-  return screenPosition.z > 0 && screenPosition.x > 0 && screenPosition.x < static_cast<float>(Engine::Screen::width()) &&
-         screenPosition.y > 0 && screenPosition.y < static_cast<float>(Engine::Screen::height());
+  const float width = static_cast<float>(Engine::Screen::width());
+  const float height = static_cast<float>(Engine::Screen::height());
+  return screenPosition.z > 0 && screenPosition.x > 0 && screenPosition.x < width && screenPosition.y > 0 &&
+         screenPosition.y < height;
 }
 
 bool TemplateSpawner::CheckVisible(const Vec3& worldPosition) const {

@@ -145,7 +145,8 @@ TEST_F(TemplateSpawnerTest, MissingPiecesAreReportedOnceAndSpawnNothing) {
 
 TEST_F(TemplateSpawnerTest, RecyclerReturnsWhatFellBehindTheCamera) {
   ctx.Load(R"({"objects": [
-    {"name": "Cam", "tag": "MainCamera", "position": [0, 7, 30], "rotation": [38, 0, 0], "components": [{"type": "Camera"}]},
+    {"name": "Cam", "tag": "MainCamera", "position": [0, 7, 30], "rotation": [38, 0, 0],
+     "components": [{"type": "Camera"}]},
     {"name": "Props", "components": [{"type": "BehindCameraRecycler", "_distanceBehind": 8}], "children": [
       {"name": "FarBehind", "position": [12, 0, 10]}, {"name": "JustBehind", "position": [-12, 0, 25]},
       {"name": "Ahead", "position": [12, 0, 60]}]}]})");
