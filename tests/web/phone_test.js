@@ -173,6 +173,45 @@ function storedPrefs(page) {
   }));
 }
 
+// Where the menu's Play button is on a width x height (CSS pixels) screen,
+// read from the interface template: the "Play" node under "Menu", placed by
+// its anchors and anchored position in a canvas scaled like the engine's
+// (reference 1080 x 1920, width and height blended on a log scale).
+function playButtonCentre(width, height) {
+  const file = path.join(root, 'assets', 'templates', 'ui', 'MainCanvas.json');
+  const rect = (n) => (n.components || []).find((c) => c.type === 'RectTransform');
+  const stretched = (r) => !r || (String(r.anchorMin) === '0,0' && String(r.anchorMax) === '1,1' &&
+    String(r.sizeDelta || [0, 0]) === '0,0' && String(r.anchoredPosition || [0, 0]) === '0,0');
+  function find(node, underMenu, chain) {
+    const here = chain.concat([node]);
+    if (underMenu && node.name === 'Play') return here;
+    for (const c of node.children || []) {
+      const f = find(c, underMenu || node.name === 'Menu', here);
+      if (f) return f;
+    }
+    return null;
+  }
+  const top = JSON.parse(fs.readFileSync(file, 'utf8'));
+  const chain = find(top, false, []);
+  if (!chain) throw new Error('no "Play" node under "Menu" in ' + file);
+  const canvas = (top.components || []).find((c) => c.type === 'Canvas') || {};
+  if (!chain.slice(1, -1).every((n) => stretched(rect(n))))
+    throw new Error('the Play button sits in a panel that does not fill the screen; teach playButtonCentre');
+  const m = canvas.screenMatchMode === 'MatchWidthOrHeight' || !canvas.screenMatchMode ? (canvas.matchWidthOrHeight || 0) : null;
+  const fit = [width / 1080, height / 1920];
+  const scale = m === null
+    ? (canvas.screenMatchMode === 'Expand' ? Math.min(...fit) : Math.max(...fit))
+    : Math.pow(2, Math.log2(fit[0]) * (1 - m) + Math.log2(fit[1]) * m);
+  const r = rect(chain[chain.length - 1]);
+  const anchor = [(r.anchorMin[0] + r.anchorMax[0]) / 2, (r.anchorMin[1] + r.anchorMax[1]) / 2];
+  const pos = r.anchoredPosition || [0, 0];
+  const pivot = r.pivot || [0.5, 0.5];
+  const size = r.sizeDelta || [0, 0];
+  const x = anchor[0] * width + (pos[0] + (0.5 - pivot[0]) * size[0]) * scale;
+  const yUp = anchor[1] * height + (pos[1] + (0.5 - pivot[1]) * size[1]) * scale;
+  return { x: Math.round(x), y: Math.round(height - yUp) };
+}
+
 function check(ok, what) {
   if (!ok) throw new Error(what);
   console.log('  ok: ' + what);
@@ -182,7 +221,7 @@ async function main() {
   if (shotsDir) fs.mkdirSync(shotsDir, { recursive: true });
   const { server, url } = await serve();
   const browser = await chromium.launch({
-    executablePath: process.env.CUBEDRIVE_CHROMIUM || '/usr/bin/chromium',
+    executablePath: process.env.CUBEDRIVE_CHROMIUM || '/usr/bin/chromium', timeout: WAIT,
     // Root in CI has no user namespaces for the sandbox; WebGL runs on
     // SwiftShader, which Chromium wants asked for by name.
     args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
@@ -218,11 +257,10 @@ async function main() {
     const menu = await picture(page, 'menu');
     check(colourCount(menu) > 40, 'the menu is drawn (' + colourCount(menu) + ' colours)');
 
-    // Play sits at the bottom centre: 480 of 1920 reference units up, the
-    // canvas scaled to fit its 1080 width (390 CSS pixels).
-    const playY = Math.round(844 - 480 * 390 / 1080);
-    await page.touchscreen.tap(195, playY);
-    await log.wait('the run to start after tapping Play', gameEvent('OnGameStarted'));
+    const play = playButtonCentre(390, 844);
+    await page.touchscreen.tap(play.x, play.y);
+    await log.wait('the run to start after tapping Play at (' + play.x + ', ' + play.y + ') CSS px; ' +
+                   'see playButtonCentre if the menu changed', gameEvent('OnGameStarted'));
     check(true, 'tapping Play starts a run');
 
     // Drag sideways through the DevTools protocol: real touch points with
@@ -275,7 +313,8 @@ async function main() {
 
     // A browser without WebGL 2 gets a message, not a black page.
     const bare = await chromium.launch({
-      executablePath: process.env.CUBEDRIVE_CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox', '--disable-webgl2'],
+      executablePath: process.env.CUBEDRIVE_CHROMIUM || '/usr/bin/chromium', timeout: WAIT,
+      args: ['--no-sandbox', '--disable-webgl2'],
     });
     try {
       const p = await bare.newPage({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
