@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Short fuzz pass over the files the game reads.
 
-Mutates save files, the preferences and designer data from a fixed seed and
-runs the game headless on each. Every run must end in a clean exit (status 0)
+Mutates save files, the preferences, designer data and voxel models from a
+fixed seed and runs the game headless on each. Every run must end in a clean exit (status 0)
 or a clear message (status 1 with a "cubedrive: ..." line), never a crash, a
 hang or a sanitizer report. Registered as a test in the sanitizer build.
 
@@ -86,6 +86,35 @@ def mutate_text(rng, text):
     return bytes(data)
 
 
+# Words that make a .vox size or count wrap, overflow or land just past a limit.
+VOX_WORDS = [0, 1, 255, 256, 257, 1024, 0x7FFFFFFF, 0x80000000, 0xFFFFFFF0, 0xFFFFFFFF]
+
+
+def mutate_vox(rng, data):
+    """A damaged voxel model: a size or count word aimed at (chunk fields are
+    4-byte aligned), or the byte-level damage of any file."""
+    data = bytearray(data)
+    if rng.random() < 0.5 and len(data) >= 8:
+        for _ in range(rng.randrange(1, 4)):
+            pos = rng.randrange(len(data) // 4) * 4
+            data[pos:pos + 4] = rng.choice(VOX_WORDS).to_bytes(4, "little")
+        return bytes(data)
+    return _damage_bytes(rng, data)
+
+
+def _damage_bytes(rng, data):
+    op = rng.random()
+    if op < 0.4 and data:
+        del data[rng.randrange(len(data)):]  # cut off
+    elif op < 0.8 and data:
+        for _ in range(rng.randrange(1, 8)):
+            data[rng.randrange(len(data))] = rng.randrange(256)
+    else:
+        pos = rng.randrange(len(data) + 1)
+        data[pos:pos] = bytes(rng.randrange(256) for _ in range(rng.randrange(1, 64)))
+    return bytes(data)
+
+
 def mutate(rng, text):
     if rng.random() < 0.6:
         try:
@@ -136,11 +165,11 @@ def run(exe, case, work):
             shutil.rmtree(assets, ignore_errors=True)
 
 
-def designer_files(root):
+def designer_files(root, ending=".json"):
     out = []
     for base, _, files in os.walk(root):
         for name in files:
-            if name.endswith(".json"):
+            if name.endswith(ending):
                 out.append(os.path.relpath(os.path.join(base, name), root))
     return sorted(out)
 
@@ -157,6 +186,8 @@ def main():
     ASSETS = a.assets
     rng = random.Random(a.seed)
     designer = designer_files(a.assets)
+    # Models the main scene loads at start (the vehicle, the first level's scenery).
+    models = [m for m in designer_files(a.assets, ".vox") if m.startswith(("models/vehicle/", "models/scenery/"))]
     cases = []
     for i in range(a.runs):
         pick = rng.random()
@@ -165,10 +196,14 @@ def main():
             cases.append(("save", rel, mutate(rng, json.dumps(SAVES[rel])), rng.random() < 0.3))
         elif pick < 0.6:
             cases.append(("prefs", "prefs.json", mutate(rng, json.dumps(PREFS)), rng.random() < 0.3))
-        else:
+        elif pick < 0.9 or not models:
             rel = rng.choice(designer)
             with open(os.path.join(a.assets, rel)) as f:
                 cases.append(("designer", rel, mutate(rng, f.read()), False))
+        else:
+            rel = rng.choice(models)
+            with open(os.path.join(a.assets, rel), "rb") as f:
+                cases.append(("designer", rel, mutate_vox(rng, f.read()), False))
     work = tempfile.mkdtemp(prefix="cubedrive-fuzz-")
     failures = 0
     outcomes = {"": 0, "warned": 0, "refused": 0}
