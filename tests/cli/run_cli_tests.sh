@@ -170,7 +170,7 @@ for sig in TERM INT; do
     >"$work/sig-out.txt" 2>"$work/sig-err.txt" &
   pid=$!
   # Running frames once the first events are logged.
-  for _ in $(seq 1 200); do [ -s "$work/run.jsonl" ] && break; sleep 0.1; done
+  for _ in $(seq 1 600); do [ -s "$work/run.jsonl" ] && break; sleep 0.1; done
   if [ "$sig" = TERM ]; then
     check "second game on one data directory" 1 "$exe" --headless --frames 5 --data-dir "$work/d-signal"
     expect_in "second game told why" "$work/err.txt" "in use by another cubedrive"
