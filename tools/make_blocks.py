@@ -84,8 +84,11 @@ def block_template():
             label("Top", [0, 0.51, 0], [90, 0, 0], 0.46),
         ],
     }
+    # On the Hazards layer, which meets only the vehicle and the shots
+    # (the laser enters it): loose cubes flying past cost no trigger pairs.
     trigger = {
         "name": "Trigger",
+        "layer": "Hazards",
         "components": [
             {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.5, 0], "size": [1.06, 1.0, 1.06]},
             {"type": "Obstacle"},

@@ -268,6 +268,28 @@ TEST_F(BlockTest, BlocksTheVehiclePassesGoBackToThePool) {
   EXPECT_EQ(coins->Count(), before);
 }
 
+// Through the physics, not a direct call: the vehicle meets a block's damage
+// trigger (its own layer) and loses the run, or breaks the block with a shield.
+TEST_F(BlockTest, DrivingIntoABlockLosesTheRunUnlessShielded) {
+  for (bool shielded : {false, true}) {
+    Block3D* block = MakeBlock(1000, Engine::Vec3(0, 0, 5));  // straight ahead, far too tough to shoot down
+    Controllers::Game->StartGame();
+    Events::UpdateBonus(BonusType::FrontShot, 0, -1);
+    if (shielded) Events::UpdateBonus(BonusType::Shield, -1, 1);
+    const float before = coins->Count();
+    ctx.StepSeconds(2.0f);
+    EXPECT_EQ(Controllers::Game->IsLost(), !shielded) << shielded;
+    EXPECT_EQ(block->CurrentHP() <= 0, shielded) << shielded;
+    EXPECT_EQ(coins->Count(), before) << shielded;
+    if (!shielded) {
+      Controllers::Game->RestartLevel();
+      ctx.StepSeconds(3.0f);
+      block->StartReturnToPool();
+      ctx.StepSeconds(1.1f);
+    }
+  }
+}
+
 TEST_F(BlockTest, ReloadingTheLevelHandsItsBlocksBackToThePool) {
   const size_t blocksInScene = ctx.scene().FindObjectsOfType<Block3D>(true).size();
   const int placed = Block3D::LiveCount();
