@@ -14,6 +14,8 @@ CD_REGISTER_COMPONENT(BlockRows);
 void BlockRows::Start() {
   BlockFactory* factory = BaseCore::Controllers::BlockFactory.Get();
   if (!factory) return;
+  // A level's rows are its run's spawning: colours start from the presets' plain weights.
+  factory->ClearEntropy();
   Engine::Transform* self = transform();
   for (const BlockRow& row : _rows)
     for (float x : row.X) factory->SpawnBlock(self->TransformPoint(Engine::Vec3(x, 0, row.Z)), row.Type, row.Progress, self);
