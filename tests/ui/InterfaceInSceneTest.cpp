@@ -70,6 +70,8 @@ TEST_F(InterfaceInSceneTest, PlayPauseContinueExitThroughTheButtons) {
   EXPECT_TRUE(Obj("Canvas/Menu/Main")->activeSelf());
   EXPECT_FALSE(Obj("Fade/Cover")->activeSelf());
 
+  // Nobody steers: an empty track, so the run lasts while the buttons are tried.
+  Controllers::Level->_blockSpawner->SetEnabled(false);
   Tap("Canvas/Menu/Main/Play");
   EXPECT_TRUE(game->IsGameStarted());
   EXPECT_EQ(ActiveName(), "Play");

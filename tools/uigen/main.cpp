@@ -235,5 +235,75 @@ int main(int argc, char** argv) {
     c = Over({starC.r, starC.g, starC.b, std::clamp(Cover(Star(p, {64, 62}, 30, 0.45f)), 0.0f, 1.0f)}, c);
     return c;
   });
+  // The power-ups' icons: a white glyph on a rounded tile of the power-up's
+  // own colour with a darker rim, so each reads at a glance on a gate or a
+  // button at phone size (the glyphs are bold: strokes 10 px and more of 128).
+  auto powerUp = [&](const char* name, Rgba tile, const std::function<float(V2)>& glyph) {
+    ok &= WriteColor(dir, name, 128, [tile, glyph](V2 p) {
+      const Rgba rim{tile.r * 0.6f, tile.g * 0.6f, tile.b * 0.6f, 1};
+      Rgba c{rim.r, rim.g, rim.b, std::clamp(Cover(RoundBox(p, {64, 64}, {62, 62}, 26)), 0.0f, 1.0f)};
+      c = Over({tile.r, tile.g, tile.b, std::clamp(Cover(RoundBox(p, {64, 66}, {54, 52}, 20)), 0.0f, 1.0f)}, c);
+      c = Over({1, 1, 1, std::clamp(Cover(glyph(p)), 0.0f, 1.0f)}, c);
+      return c;
+    });
+  };
+  // Front shot: three bullets in a column, pointing up.
+  powerUp("icon_front_shot", {0.20f, 0.55f, 1.0f, 1}, [](V2 p) {
+    float d = 1e9f;
+    for (float y : {36.0f, 62.0f, 88.0f}) d = std::min(d, RoundBox(p, {64, y}, {9, 11}, 8));
+    return std::min(d, Convex(p, {{52, 98}, {76, 98}, {64, 114}}));
+  });
+  // Side shot: arrows to both sides of a centre bar.
+  powerUp("icon_side_shot", {0.15f, 0.75f, 0.55f, 1}, [](V2 p) {
+    float bar = RoundBox(p, {64, 64}, {8, 30}, 4);
+    float left = std::min(Convex(p, {{18, 64}, {42, 86}, {42, 42}}), RoundBox(p, {46, 64}, {12, 7}, 2));
+    float right = std::min(Convex(p, {{110, 64}, {86, 42}, {86, 86}}), RoundBox(p, {82, 64}, {12, 7}, 2));
+    return std::min(bar, std::min(left, right));
+  });
+  // Drones: two small rotors beside a body.
+  powerUp("icon_drones", {0.55f, 0.40f, 0.95f, 1}, [](V2 p) {
+    float body = RoundBox(p, {64, 58}, {18, 14}, 6);
+    float arms = Segment(p, {30, 82}, {98, 82}) - 5;
+    float rotors = std::min(std::abs(Circle(p, {30, 82}, 15)) - 5, std::abs(Circle(p, {98, 82}, 15)) - 5);
+    float legs = std::min(Segment(p, {50, 44}, {42, 30}), Segment(p, {78, 44}, {86, 30})) - 5;
+    float mast = Segment(p, {64, 70}, {64, 82}) - 5;
+    return std::min(std::min(body, arms), std::min(std::min(rotors, legs), mast));
+  });
+  // Laser: a beam from an emitter, with a glint at the far end.
+  powerUp("icon_laser", {0.95f, 0.30f, 0.70f, 1}, [](V2 p) {
+    float emitter = RoundBox(p, {64, 28}, {20, 12}, 5);
+    float beam = RoundBox(p, {64, 70}, {8, 36}, 4);
+    float glint = std::min(Segment(p, {44, 106}, {84, 106}), Segment(p, {64, 90}, {64, 118})) - 4;
+    return std::min(std::min(emitter, beam), glint);
+  });
+  // Ricochet: a path bouncing off a wall.
+  powerUp("icon_ricochet", {0.95f, 0.60f, 0.15f, 1}, [](V2 p) {
+    float wall = RoundBox(p, {104, 64}, {6, 42}, 3);
+    float path = std::min(Segment(p, {26, 28}, {90, 64}), Segment(p, {90, 64}, {34, 100})) - 7;
+    float head = Convex(p, {{20, 106}, {32, 84}, {46, 106}});
+    return std::min(std::min(wall, path), head);
+  });
+  // Damage: a burst (an eight-pointed star).
+  powerUp("icon_damage", {0.90f, 0.20f, 0.20f, 1}, [pi](V2 p) {
+    V2 q = p - V2{64, 64};
+    float a = std::atan2(q.y, q.x), r = Len(q);
+    float spikes = 0.5f + 0.5f * std::cos(a * 8);
+    float edge = 22 + 24 * spikes * spikes;
+    (void)pi;
+    return r - edge;
+  });
+  // Fire rate: the bolt.
+  powerUp("icon_fire_rate", {0.95f, 0.78f, 0.10f, 1}, [](V2 p) {
+    float top = Convex(p, {{74, 112}, {38, 60}, {66, 60}});
+    float bottom = Convex(p, {{62, 68}, {54, 16}, {90, 68}});
+    float mid = Convex(p, {{48, 60}, {80, 60}, {80, 68}, {48, 68}});
+    return std::min(std::min(top, bottom), mid);
+  });
+  // Shield: a crest with a band across.
+  powerUp("icon_shield", {0.10f, 0.70f, 0.90f, 1}, [](V2 p) {
+    float crest = std::min(RoundBox(p, {64, 84}, {34, 22}, 6), Convex(p, {{30, 72}, {64, 18}, {98, 72}}));
+    float band = RoundBox(p, {64, 74}, {22, 6}, 3);
+    return std::max(crest, -band);
+  });
   return ok ? 0 : 1;
 }

@@ -19,10 +19,12 @@
 #include "game/play/CameraController.h"
 #include "engine/physics/Collider.h"
 #include "game/play/GameController.h"
+#include "game/blocks/Block3D.h"
+#include "game/blocks/BonusLine.h"
+#include "game/blocks/Conveyor.h"
 #include "game/boss/MovingObstacle.h"
 #include "game/play/Obstacle.h"
 #include "game/play/Player.h"
-#include "game/blocks/Block3D.h"
 
 namespace Game {
 
@@ -43,40 +45,97 @@ void AutoplayBot::Awake() {
 
 void AutoplayBot::RefreshObstacles() {
   _obstacles.clear();
-  Engine::Scene* scene = Engine::Scene::Current();
-  if (!scene) return;
+  _gates.clear();
   _blocks.clear();
+  Engine::Scene* scene = Engine::Scene::Current();
+  const Player* player = BaseCore::Controllers::Player.Get();
+  if (!scene || !player) return;
+  const Engine::Vec3 at = player->BodyTransform()->position();
+  const float forward = std::max(1.0f, player->PlayerSettings().speed);
   for (Obstacle* o : scene->FindObjectsOfType<Obstacle>()) {
     const auto* box = o->gameObject()->GetComponent<Engine::BoxCollider>();
     // A broken block keeps its object for a second with its trigger off.
     if (!box || !box->isActiveAndEnabled()) continue;
     const Engine::Bounds b = box->bounds();
+    if (b.center.z < at.z - 2 || b.center.z > at.z + std::max(_lookAhead, _aimAhead) + 2) continue;
     const Block3D* block = o->gameObject()->GetComponentInParent<Block3D>();
     Span span{b.center.z, b.center.x - b.extents.x, b.center.x + b.extents.x, block != nullptr};
+    if (block) _blocks.push_back({b.center.x, b.center.z, block->CurrentHP()});
     // A moving one is avoided wherever it can be, not where it is now.
     if (const auto* mover = o->GetComponentInParent<MovingObstacle>())
       mover->ReachX(b.center, b.extents, span.minX, span.maxX);
+    // A block on a belt: where it will be when the vehicle gets there (the
+    // belt stands still once the vehicle is on it), and where it is now.
+    if (const auto* belt = o->GetComponentInParent<Conveyor>()) {
+      const float t = std::max(0.0f, (b.center.z - 0.5f - at.z) / forward);
+      const float dx = belt->MoveDir().x * belt->_speed * t;
+      span.minX = std::min(span.minX, span.minX + dx);
+      span.maxX = std::max(span.maxX, span.maxX + dx);
+    }
     _obstacles.push_back(span);
-    if (block) _blocks.push_back({b.center.x, b.center.z, block->CurrentHP()});
   }
-  // A row of blocks is many obstacles side by side: dodge the row as one,
-  // joining neighbours in a row that leave no gap the vehicle fits through.
+  // Where a belt's fresh block appears when the front one leaves: keep off
+  // that spot, the block is there from one frame to the next.
+  for (Conveyor* belt : scene->FindObjectsOfType<Conveyor>()) {
+    const float bz = belt->transform()->position().z;
+    if (belt->LineCells().empty() || bz < at.z - 2 || bz > at.z + _lookAhead + 2) continue;
+    const float n = static_cast<float>(belt->LineCells().size());
+    const float x = (belt->EndPosition() + belt->MoveDir() * (-1.0f - belt->_step * n)).x;
+    _obstacles.push_back({bz, x - 0.55f, x + 0.55f, true});
+  }
+  for (BonusTrigger* gate : scene->FindObjectsOfType<BonusTrigger>())
+    if (gate->BoundController()) {
+      const Engine::Vec3 p = gate->transform()->position();
+      if (p.z > at.z - 1 && p.z < at.z + _lookAhead) _gates.push_back({p.z, p.x, p.x, false});
+    }
   std::sort(_obstacles.begin(), _obstacles.end(),
             [](const Span& a, const Span& b) { return a.z != b.z ? a.z < b.z : a.minX < b.minX; });
-  size_t out = 0;
-  for (size_t i = 0; i < _obstacles.size(); ++i) {
-    Span& last = _obstacles[out];
-    const Span& s = _obstacles[i];
-    if (i > 0 && std::fabs(s.z - last.z) < 0.75f && s.minX - last.maxX < 2 * _clearance) {
-      last.minX = std::min(last.minX, s.minX);
-      last.maxX = std::max(last.maxX, s.maxX);
-      last.z = std::min(last.z, s.z);
-      last.block = last.block && s.block;
-    } else {
-      _obstacles[i > 0 ? ++out : out] = s;
+}
+
+
+// The x ranges where the vehicle's centre clears every obstacle of the row
+// at `rowZ` (those close enough along the track to touch the vehicle while
+// it passes the row), within the track.
+void AutoplayBot::FreeRanges(float rowZ, bool blocksCount, std::vector<Range>& out) const {
+  out.clear();
+  const float lo = -_laneHalfWidth - 0.45f, hi = _laneHalfWidth + 0.45f;
+  out.push_back({lo, hi});
+  for (const Span& s : _obstacles) {
+    if (s.z < rowZ - 0.1f || s.z > rowZ + _rowDepth || (s.block && !blocksCount)) continue;
+    const float a = s.minX - _clearance, b = s.maxX + _clearance;
+    // Cut [a, b] out of every range.
+    const size_t n = out.size();
+    for (size_t i = 0; i < n; ++i) {
+      Range r = out[i];
+      if (b <= r.lo || a >= r.hi) continue;
+      out[i] = {r.lo, std::min(r.hi, a)};
+      if (b < r.hi) out.push_back({b, r.hi});
+    }
+    out.erase(std::remove_if(out.begin(), out.end(), [](const Range& r) { return r.hi - r.lo <= 0.02f; }),
+              out.end());
+  }
+}
+
+// The point of the row's free ranges that is cheapest: near `want`, and
+// (for the nearest row) near where the vehicle is. False when none is free.
+bool AutoplayBot::BestInRow(float rowZ, float want, float from, float fromWeight, float& out) {
+  FreeRanges(rowZ, true, _ranges);
+  // No way past: a way where only blocks stand, to shoot through.
+  if (_ranges.empty()) FreeRanges(rowZ, false, _ranges);
+  float bestCost = 1e9f;
+  bool found = false;
+  for (const Range& r : _ranges) {
+    const float lo = r.lo + 0.05f, hi = std::max(lo, r.hi - 0.05f);
+    // Within the range, head for the middle of a narrow one.
+    const float x = hi - lo < 1.0f ? (lo + hi) * 0.5f : Engine::Clamp(want, lo + 0.3f, hi - 0.3f);
+    const float cost = std::fabs(x - from) * fromWeight + std::fabs(x - want);
+    if (cost < bestCost) {
+      bestCost = cost;
+      out = x;
+      found = true;
     }
   }
-  if (!_obstacles.empty()) _obstacles.resize(out + 1);
+  return found;
 }
 
 float AutoplayBot::ChooseTargetX(float playerX, float time) {
@@ -85,37 +144,50 @@ float AutoplayBot::ChooseTargetX(float playerX, float time) {
   const Player* player = BaseCore::Controllers::Player.Get();
   if (!player) return target;
   const float z = player->BodyTransform()->position().z;
-  const Span* nearest = nullptr;
-  for (const Span& s : _obstacles)
-    // Until it is behind the vehicle's tail, not just past its centre; block
-    // rows count from as far as the guns reach on screen.
-    if (s.z > z - 1.5f && s.z < z + (s.block ? _aimAhead : _lookAhead) && (!nearest || s.z < nearest->z))
-      nearest = &s;
-  if (!nearest) return target;
-  if (nearest->block && nearest->z - z > _aimUntil) {
+  // The next rows ahead (until each is behind the vehicle's tail), nearest
+  // first; block rows count from as far as the guns reach on screen.
+  float rows[3];
+  bool blockRow[3] = {true, true, true};
+  int rowCount = 0;
+  for (const Span& s : _obstacles) {  // sorted by z
+    if (s.z <= z - 1.5f || s.z >= z + (s.block ? _aimAhead : _lookAhead)) continue;
+    if (rowCount > 0 && s.z <= rows[rowCount - 1] + _rowDepth) {
+      blockRow[rowCount - 1] = blockRow[rowCount - 1] && s.block;
+      continue;
+    }
+    if (rowCount == 3) break;
+    rows[rowCount] = s.z;
+    blockRow[rowCount++] = s.block;
+  }
+  // An offered bonus gate before the second row: drive through the one nearest the vehicle.
+  const Span* gate = nullptr;
+  for (const Span& g : _gates)
+    if ((rowCount < 2 || g.z < rows[1]) && (!gate || std::fabs(g.minX - playerX) < std::fabs(gate->minX - playerX)))
+      gate = &g;
+  if (gate) target = gate->minX;
+  if (!gate && rowCount > 0 && blockRow[0] && rows[0] - z > _aimUntil) {
     // Line up with the row's block quickest to break while there is time: a
     // unit of sideways travel counts as two hit points.
     float best = target, bestCost = 1e30f;
     for (const Target& b : _blocks) {
       const float cost = b.hp + 2 * std::fabs(b.x - playerX);
-      if (std::fabs(b.z - nearest->z) < 0.75f && cost < bestCost) {
+      if (b.z >= rows[0] - 0.1f && b.z <= rows[0] + _rowDepth && cost < bestCost) {
         bestCost = cost;
         best = b.x;
       }
     }
     return best;
   }
-  const float left = nearest->minX - _clearance, right = nearest->maxX + _clearance;
-  if (target > left && target < right) {
-    // Pass on the side with more room, or the nearer one when both fit.
-    const float roomLeft = left + _laneHalfWidth + 0.6f, roomRight = _laneHalfWidth + 0.6f - right;
-    if (roomLeft <= 0 && roomRight <= 0) return target;
-    if (roomLeft > 0 && (roomRight <= 0 || std::fabs(playerX - left) < std::fabs(playerX - right)))
-      target = left - 0.2f;
-    else
-      target = right + 0.2f;
+  // Plan from the far row back to the near one, so the vehicle is already
+  // in the right place for the next gap when it leaves this one.
+  float want = target;
+  for (int k = rowCount - 1; k >= 0; --k) {
+    float x = want;
+    const bool nearest = k == 0;
+    if (BestInRow(rows[k], want, playerX, nearest ? 2.0f : 0.0f, x)) want = x;
+    else if (nearest) return playerX;  // walled in: hold the line
   }
-  return target;
+  return want;
 }
 
 void AutoplayBot::Update() {
@@ -131,7 +203,7 @@ void AutoplayBot::Update() {
   const bool driving = game && game->IsGameStarted() && !game->IsGamePause() && player && player->IsActive();
   if (driving && now >= _nextObstacleScan) {
     RefreshObstacles();
-    _nextObstacleScan = now + 0.5f;
+    _nextObstacleScan = now + 0.1f;
   }
   if (driving) {
     Steer();

@@ -12,6 +12,7 @@
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "game/blocks/BlockSpawner.h"
 #include "game/play/CameraController.h"
 #include "game/play/GameController.h"
 #include "game/play/Player.h"
@@ -67,6 +68,8 @@ void Level::Update() {
 
 Engine::Sequence Level::StartLevelSequence() {
   _timePlay = 0;
+  // A spawner switched off (tests, bare tracks) leaves the track empty.
+  if (BlockSpawner* spawner = _blockSpawner.Get(); spawner && spawner->isActiveAndEnabled()) spawner->Initiation();
   const GameController* game = BaseCore::Controllers::Game.Get();
   if (game && game->FirstStage()) {
     if (CameraController* camera = BaseCore::Controllers::Camera.Get())

@@ -10,6 +10,7 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
+#include "game/blocks/BlockSpawner.h"
 #include "game/play/BossSet.h"
 
 namespace Engine { class GameObject; class Transform; }
@@ -20,6 +21,7 @@ class Level : public Engine::Component {
  public:
   Engine::Ref<Engine::Transform> _playerStart;
   Engine::Ref<Engine::Transform> _playerFinish;
+  Engine::Ref<BlockSpawner> _blockSpawner;  // optional: a level without one runs without blocks
   std::vector<BossSet> _bossSets;
   Engine::Ref<Engine::Transform> _bossStartPoint;
   bool IsBlocked = false;  // while true the game controller refuses to reload
@@ -54,6 +56,7 @@ class Level : public Engine::Component {
   static void Reflect(Engine::ClassBuilder<Level>& b) {
     b.Field("_playerStart", &Level::_playerStart)
         .Field("_playerFinish", &Level::_playerFinish)
+        .Field("_blockSpawner", &Level::_blockSpawner)
         .Field("_bossSets", &Level::_bossSets)
         .Field("_bossStartPoint", &Level::_bossStartPoint)
         .Field("IsBlocked", &Level::IsBlocked);

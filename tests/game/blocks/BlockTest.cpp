@@ -15,6 +15,7 @@
 #include "engine/render/Effects.h"
 #include "engine/render/Renderers.h"
 #include "game/blocks/Block3D.h"
+#include "game/play/Level.h"
 #include "game/blocks/BlockFactory.h"
 #include "game/blocks/BlockRows.h"
 #include "game/blocks/BlockTexts.h"
@@ -259,8 +260,9 @@ TEST_F(BlockTest, BulletsArrivingAfterALostRunPayNothing) {
 TEST_F(BlockTest, BlocksTheVehiclePassesGoBackToThePool) {
   Block3D* aside = MakeBlock(10, Engine::Vec3(3, 0, 8));  // beside the vehicle's lane
   const float before = coins->Count();
+  Controllers::Level->_blockSpawner->SetEnabled(false);  // an empty track: nothing else to hit or pay
   Controllers::Game->StartGame();
-  Events::UpdateBonus(BonusType::FrontShot, 0, -1);  // guns silent: no coins from the level's own rows
+  Events::UpdateBonus(BonusType::FrontShot, 0, -1);  // guns silent
   ctx.StepSeconds(1.5f);
   EXPECT_TRUE(aside->gameObject()->activeSelf());  // still ahead, or just passed
   ctx.StepSeconds(4.0f);  // well behind the camera, and the second of the return is over
@@ -291,13 +293,14 @@ TEST_F(BlockTest, DrivingIntoABlockLosesTheRunUnlessShielded) {
 }
 
 TEST_F(BlockTest, ReloadingTheLevelHandsItsBlocksBackToThePool) {
+  Controllers::Game->StartGame();
+  ctx.StepSeconds(1.5f);  // the spawner lays the first rows ahead
   const size_t blocksInScene = ctx.scene().FindObjectsOfType<Block3D>(true).size();
-  const int placed = Block3D::LiveCount();
-  ASSERT_GT(placed, 10);  // the level's hand-placed rows
+  ASSERT_GT(Block3D::LiveCount(), 10);
   Controllers::Game->RestartLevel();
   ctx.StepSeconds(3.0f);
-  EXPECT_EQ(Block3D::LiveCount(), placed);
-  // The same pooled objects again: none destroyed with the old level.
+  EXPECT_EQ(Block3D::LiveCount(), 0);  // the new level waits for play: no rows yet
+  // The same pooled objects: none destroyed with the old level's lines.
   EXPECT_EQ(ctx.scene().FindObjectsOfType<Block3D>(true).size(), blocksInScene);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/play/GameController.h"
+#include "game/play/Level.h"
 #include "game/play/Player.h"
 #include "game/shooting/BonusController.h"
 
@@ -39,6 +40,9 @@ class PlayerTest : public ::testing::Test {
     return nullptr;
   }
   void Run() {
+    // The vehicle's own driving: an empty track, no rows to crash into.
+    if (Game::Level* level = BaseCore::Controllers::Level.Get())
+      if (level->_blockSpawner) level->_blockSpawner->SetEnabled(false);
     game->StartGame();
     ctx.StepSeconds(1.0f);
     ASSERT_TRUE(player->IsActive());

@@ -1,0 +1,264 @@
+#include "game/blocks/BlockSpawner.h"
+
+#include <cmath>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "common/RixPool.h"
+#include "core/BlockLineType.h"
+#include "core/Controllers.h"
+#include "core/Events.h"
+#include "engine/FileSystem.h"
+#include "engine/GameObject.h"
+#include "engine/JsonParse.h"
+#include "engine/Random.h"
+#include "engine/Transform.h"
+#include "game/blocks/BlockFactory.h"
+#include "game/blocks/BlockLine.h"
+#include "game/blocks/BlockLinePresetSO.h"
+#include "game/blocks/BonusLine.h"
+#include "game/play/Player.h"
+
+namespace Game {
+
+CD_REGISTER_COMPONENT(BlockSpawner);
+
+namespace {
+
+constexpr int kLineKinds = static_cast<int>(BaseCore::BlockLineType::Moving) + 1;
+
+// The BlockLineType written on the root of a line template, or -1 when the
+// file does not say (the default, Line, then applies: 0).
+int TemplateLineType(const Engine::Template& t) {
+  std::string text;
+  if (!Engine::FileSystem::ReadText(t.file(), text)) return -1;
+  try {
+    const nlohmann::json root = Engine::ParseJson(text);
+    for (const auto& c : root.value("components", nlohmann::json::array())) {
+      if (!c.is_object() || !c.contains("BlockLineType")) continue;
+      const auto& v = c["BlockLineType"];
+      int value = -1;
+      if (v.is_number_integer()) value = v.get<int>();
+      else if (v.is_string()) DescribeEnum(BaseCore::BlockLineType{}).Parse(v.get<std::string>(), value);
+      return value;
+    }
+    return 0;
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+}  // namespace
+
+bool BlockSpawner::ValidateData(std::string& field, std::string& problem) const {
+  const auto& kinds = DescribeEnum(BaseCore::BlockLineType{});
+  if (static_cast<int>(_blockLineTemplates.size()) != kLineKinds) {
+    field = "_blockLineTemplates";
+    problem = "needs one template per line kind (Line, Chess_2, Chess_3, Moving): " + std::to_string(kLineKinds) +
+              ", has " + std::to_string(_blockLineTemplates.size());
+    return false;
+  }
+  for (int i = 0; i < kLineKinds; ++i) {
+    const Engine::Template* t = _blockLineTemplates[static_cast<size_t>(i)].get();
+    field = "_blockLineTemplates[" + std::to_string(i) + "]";
+    const std::string expected = kinds.NameOf(i);
+    if (!t) {
+      problem = "is empty; expected the template of " + expected;
+      return false;
+    }
+    const char* needs = i == static_cast<int>(BaseCore::BlockLineType::Moving) ? "Conveyor" : "BlockLine";
+    if (!t->RootHasComponent(needs)) {
+      problem = "template '" + t->name() + "' has no " + needs + " on its root; expected the template of " + expected;
+      return false;
+    }
+    const int written = TemplateLineType(*t);
+    if (written >= 0 && written != i) {
+      const char* got = kinds.NameOf(written);
+      problem = "template '" + t->name() + "' is a " + (got ? got : std::to_string(written)) + " line; expected " +
+                expected;
+      return false;
+    }
+  }
+  if (_bonusLineTemplate && !_bonusLineTemplate.get()->RootHasComponent("BonusLine")) {
+    field = "_bonusLineTemplate";
+    problem = "template '" + _bonusLineTemplate.name() + "' has no BonusLine on its root";
+    return false;
+  }
+  for (size_t i = 0; i < _blockLinePresets.size(); ++i)
+    if (!_blockLinePresets[i]) {
+      field = "_blockLinePresets[" + std::to_string(i) + "]";
+      problem = "is empty";
+      return false;
+    }
+  if (!(_stepAfterMin >= 0) || !(_stepAfterMax >= _stepAfterMin) || !std::isfinite(_stepAfterMax)) {
+    field = "_stepAfterMax";
+    problem = "the gap range needs 0 <= _stepAfterMin <= _stepAfterMax";
+    return false;
+  }
+  return true;
+}
+
+void BlockSpawner::Awake() {
+  _presetProbs.assign(_blockLinePresets.size(), 0.0f);
+  _laid.reserve(64);
+}
+
+void BlockSpawner::OnEnable() {
+  BaseCore::Events::OnGameFinished.Subscribe(this, &BlockSpawner::StopSpawn);
+  BaseCore::Events::OnBonusNeed.Subscribe(this, &BlockSpawner::OnBonusNeed);
+}
+
+void BlockSpawner::OnDisable() {
+  BaseCore::Events::OnGameFinished.Unsubscribe(this, &BlockSpawner::StopSpawn);
+  BaseCore::Events::OnBonusNeed.Unsubscribe(this, &BlockSpawner::OnBonusNeed);
+  _checking = false;
+  _spawningPreset = false;
+  RecycleAll();
+}
+
+bool BlockSpawner::VehiclePosition(Engine::Vec3& out) const {
+  if (const Engine::Transform* v = _vehicle.Get()) {
+    out = v->position();
+    return true;
+  }
+  const Player* player = BaseCore::Controllers::Player.Get();
+  const Engine::Transform* body = player ? player->BodyTransform() : nullptr;
+  if (!body) return false;
+  out = body->position();
+  return true;
+}
+
+void BlockSpawner::Initiation() {
+  if (BlockFactory* factory = BaseCore::Controllers::BlockFactory.Get()) factory->ClearEntropy();
+  // A second run on the same level starts from a clean track.
+  StopAllSequences();
+  RecycleAll();
+  _nextPoint = _startPoint ? _startPoint->position() : transform()->position();
+  const Engine::Vec3 end = _endPoint ? _endPoint->position() : _nextPoint;
+  _totalDistance = glm::length(end - _nextPoint);
+  _progress = 0;
+  _distance = 0;
+  _presetsLaid = 0;
+  _bonusLinesLaid = 0;
+  _spawningPreset = false;
+  _checking = true;
+  _sequenceCheckLineDistance = StartSequence(CheckLineDistance());
+}
+
+void BlockSpawner::StopSpawn() {
+  if (_sequenceCheckLineDistance) StopSequence(_sequenceCheckLineDistance);
+  _checking = false;
+}
+
+void BlockSpawner::OnBonusNeed() { _bonusNeedSpawn = true; }
+
+void BlockSpawner::Advance(float units) {
+  _nextPoint.z += units;
+  _distance += units;
+}
+
+void BlockSpawner::AdvanceGap() {
+  Advance(Engine::Random::Range(_stepAfterMin, _stepAfterMax));
+  _progress = _totalDistance > 0 ? _distance / _totalDistance : 1.0f;
+}
+
+Engine::Sequence BlockSpawner::CheckLineDistance() {
+  // A track of no length has nothing to fill.
+  while (_progress < 1 && _totalDistance > 0) {
+    co_await Engine::WaitSeconds(0.1f);
+    RecyclePassed();
+    if (_bonusNeedSpawn) {
+      SpawnBonusLine();
+      _bonusNeedSpawn = false;
+    }
+    Engine::Vec3 vehicle;
+    if (!VehiclePosition(vehicle)) continue;
+    const Engine::Vec3 d = vehicle - _nextPoint;
+    if (glm::dot(d, d) >= _spawnDistance * _spawnDistance) continue;
+    const size_t count = _blockLinePresets.size();
+    if (count == 0) continue;
+    auto fits = [&](size_t i) {
+      return (_distance + static_cast<float>(_blockLinePresets[i]->Lines().size())) / _totalDistance;
+    };
+    for (size_t i = 0; i < count; ++i)
+      _presetProbs[i] = fits(i) > 1 ? 0.0f : _blockLinePresets[i]->GetProb(_progress);
+    for (size_t attempt = 0; attempt < 2 * count; ++attempt) {
+      const int k = BlockFactory::Choose(_presetProbs);
+      if (fits(static_cast<size_t>(k)) < 1) {
+        // Laid as a sequence of its own, so that stopping the loop lets a
+        // preset being laid finish.
+        const Engine::SequenceHandle preset = StartSequence(SpawnPreset(k));
+        co_await Engine::WaitFor(preset);
+        break;
+      }
+    }
+  }
+  _checking = false;
+}
+
+Engine::Sequence BlockSpawner::SpawnPreset(int presetID) {
+  _spawningPreset = true;
+  const BlockLinePresetSO& preset = *_blockLinePresets[static_cast<size_t>(presetID)];
+  Engine::Transform* parent = _blocksParent ? _blocksParent.Get() : transform();
+  for (BaseCore::BlockLineType type : preset.Lines()) {
+    const int index = static_cast<int>(type);
+    if (type == BaseCore::BlockLineType::Empty || index < 0 || index >= static_cast<int>(_blockLineTemplates.size())) {
+      Advance(1);
+      continue;
+    }
+    Engine::GameObject* go = SimplePool::RixPool::GetObject(_blockLineTemplates[static_cast<size_t>(index)], _nextPoint,
+                                                            Engine::Identity(), parent);
+    go->SetActive(true);
+    _laid.push_back(go);
+    if (BlockLine* line = go->GetComponent<BlockLine>()) {
+      line->SetProgress(_progress);
+      co_await line->SpawnBlocksSequence(_progress);
+    }
+    Advance(1);
+  }
+  AdvanceGap();
+  ++_presetsLaid;
+  _spawningPreset = false;
+}
+
+void BlockSpawner::SpawnBonusLine() {
+  if (!_bonusLineTemplate) return;
+  Engine::Transform* parent = _blocksParent ? _blocksParent.Get() : transform();
+  Engine::GameObject* go = SimplePool::RixPool::GetObject(_bonusLineTemplate, _nextPoint, Engine::Identity(), parent);
+  go->SetActive(true);
+  _laid.push_back(go);
+  if (BonusLine* line = go->GetComponent<BonusLine>()) line->ShowBonuses(_progress);
+  ++_bonusLinesLaid;
+  ++TotalBonusLines;
+  Advance(1);
+  AdvanceGap();
+}
+
+void BlockSpawner::RecyclePassed() {
+  Engine::Vec3 vehicle;
+  if (!VehiclePosition(vehicle)) return;
+  size_t drop = 0;
+  for (; drop < _laid.size(); ++drop) {
+    Engine::GameObject* go = _laid[drop].Get();
+    if (go && go->activeSelf() && go->transform()->position().z > vehicle.z - _recycleBehind) break;
+    if (!go || !go->activeSelf()) continue;  // already gone (a picked bonus line)
+    if (BlockLine* line = go->GetComponent<BlockLine>()) line->Recycle();
+    else if (BonusLine* bonus = go->GetComponent<BonusLine>()) bonus->Recycle();
+    else SimplePool::RixPool::ReturnObject(go);
+  }
+  if (drop > 0) _laid.erase(_laid.begin(), _laid.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+void BlockSpawner::RecycleAll() {
+  for (auto& ref : _laid) {
+    Engine::GameObject* go = ref.Get();
+    if (!go || !go->activeSelf()) continue;
+    if (BlockLine* line = go->GetComponent<BlockLine>()) line->Recycle();
+    else if (BonusLine* bonus = go->GetComponent<BonusLine>()) bonus->Recycle();
+    else SimplePool::RixPool::ReturnObject(go);
+  }
+  _laid.clear();
+}
+
+}  // namespace Game

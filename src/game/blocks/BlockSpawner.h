@@ -1,0 +1,114 @@
+#pragma once
+// Fills a level's track with rows of blocks just ahead of the vehicle. A
+// spawn point walks from _startPoint towards _endPoint; whenever the vehicle
+// is within _spawnDistance of it, a preset (BlockLinePresetSO) is drawn by
+// its weight at the spawn point's progress and its lines are laid one unit
+// apart, followed by a random gap. A preset that would run past the end is
+// never laid. When OnBonusNeed is raised (the power-up pacing asks for a
+// gate row), a bonus line is laid at the spawn point on the next pass, after
+// any preset being laid.
+//
+// One per level template; the level's start sequence calls Initiation, the
+// end of the run (OnGameFinished) stops it. Lines, cells and bonus lines
+// come from the scene's pool, under _blocksParent; lines the vehicle has
+// left behind go back to the pool while the run goes on, and everything
+// still laid goes back when the spawner is switched off (the level going
+// away), so pooled objects never die with a level. Main thread.
+#include <cstdint>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Reflection.h"
+#include "engine/Sequence.h"
+#include "engine/Template.h"
+#include "game/blocks/BlockLinePresetSO.h"
+
+namespace Engine { class GameObject; class Transform; }
+
+namespace Game {
+
+class BlockSpawner : public Engine::Component {
+ public:
+  Engine::Ref<Engine::Transform> _startPoint;
+  Engine::Ref<Engine::Transform> _endPoint;
+  Engine::Ref<Engine::Transform> _blocksParent;
+  float _spawnDistance = 10;
+  float _stepAfterMin = 5;
+  float _stepAfterMax = 5;
+  // Entry i is the template of BlockLineType value i (Line, Chess_2, Chess_3, Moving).
+  std::vector<Engine::TemplateRef> _blockLineTemplates;
+  Engine::TemplateRef _bonusLineTemplate;
+  std::vector<BlockLinePresetSO*> _blockLinePresets;
+  // Lines further than this behind the vehicle go back to the pool.
+  float _recycleBehind = 12;
+  // What "the vehicle" is: the player's vehicle when empty (tests set one).
+  Engine::Ref<Engine::Transform> _vehicle;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  // Checks the line templates against the line kinds and the presets.
+  bool ValidateData(std::string& field, std::string& problem) const override;
+
+  // Starts laying: called by the level's start sequence.
+  void Initiation();
+  // Stops the checking loop (handler of OnGameFinished); a preset being
+  // laid is finished.
+  void StopSpawn();
+  // Handler of OnBonusNeed: a bonus line is due.
+  void OnBonusNeed();
+
+  Engine::Sequence CheckLineDistance();
+  Engine::Sequence SpawnPreset(int presetID);
+  void SpawnBonusLine();
+
+  const Engine::Vec3& NextPoint() const { return _nextPoint; }
+  float SpawnProgress() const { return _progress; }
+  float Distance() const { return _distance; }
+  float TotalDistance() const { return _totalDistance; }
+  bool BonusNeedSpawn() const { return _bonusNeedSpawn; }
+  bool IsSpawningPreset() const { return _spawningPreset; }
+  const std::vector<float>& PresetProbs() const { return _presetProbs; }
+  // Presets and bonus lines laid since Initiation (tests, statistics).
+  int PresetsLaid() const { return _presetsLaid; }
+  int BonusLinesLaid() const { return _bonusLinesLaid; }
+
+  static inline int64_t TotalBonusLines = 0;  // --stats
+
+  static void Reflect(Engine::ClassBuilder<BlockSpawner>& b) {
+    b.Field("_startPoint", &BlockSpawner::_startPoint)
+        .Field("_endPoint", &BlockSpawner::_endPoint)
+        .Field("_blocksParent", &BlockSpawner::_blocksParent)
+        .Field("_spawnDistance", &BlockSpawner::_spawnDistance)
+        .Field("_stepAfterMin", &BlockSpawner::_stepAfterMin)
+        .Field("_stepAfterMax", &BlockSpawner::_stepAfterMax)
+        .Field("_blockLineTemplates", &BlockSpawner::_blockLineTemplates)
+        .Field("_bonusLineTemplate", &BlockSpawner::_bonusLineTemplate)
+        .Field("_blockLinePresets", &BlockSpawner::_blockLinePresets)
+        .Field("_recycleBehind", &BlockSpawner::_recycleBehind);
+  }
+
+ private:
+  bool VehiclePosition(Engine::Vec3& out) const;
+  void Advance(float units);
+  void AdvanceGap();
+  void RecyclePassed();
+  void RecycleAll();
+
+  Engine::SequenceHandle _sequenceCheckLineDistance{};
+  bool _checking = false;
+  Engine::Vec3 _nextPoint{0.0f};
+  float _progress = 0;
+  float _totalDistance = 0;
+  float _distance = 0;
+  std::vector<float> _presetProbs;
+  bool _bonusNeedSpawn = false;
+  bool _spawningPreset = false;
+  int _presetsLaid = 0;
+  int _bonusLinesLaid = 0;
+  std::vector<Engine::Ref<Engine::GameObject>> _laid;  // lines and bonus lines in the scene, oldest first
+};
+
+}  // namespace Game

@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""Writes the track's block lines, conveyor, bonus line and line presets, and
+puts the block spawner into the level templates.
+
+    python3 tools/make_track.py
+
+Outputs (re-run after editing this script, never edit them by hand):
+  assets/templates/track/Line.json, Chess2.json, Chess3.json   block lines (cells only)
+  assets/templates/track/Conveyor.json, ConveyorCell.json      the Moving line and its cell
+  assets/templates/track/BonusLine.json                        the gate row
+  assets/config/LinePreset*.json                               the presets and their windows
+  assets/materials/Belt.json, BeltCell.json, Gate*.json        their materials
+and, in assets/templates/levels/Level01.json and LevelCustom.json, only the
+"Spawner" object and the Level's "_blockSpawner" field.
+
+The track is 7.2 units wide between its walls (x -3.6 to 3.6) and the
+vehicle 1.4 units wide, so a gap the vehicle can take is 1.6 units or more;
+every line leaves at least one, and the presets space lines with Empty
+entries so the vehicle has room to swing from one gap to the next.
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+
+
+def write(rel, data):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def read(rel):
+    with open(os.path.join(ROOT, rel)) as f:
+        return json.load(f)
+
+
+def cell(i, x):
+    return {"name": "Cell%d" % i, "position": [x, 0, 0]}
+
+
+def line(name, kind, xs, mirror):
+    return {
+        "name": name,
+        "components": [{"type": "BlockLine", "BlockLineType": kind,
+                        "_cells": ["Cell%d" % i for i in range(len(xs))], "_mirror": mirror}],
+        "children": [cell(i, x) for i, x in enumerate(xs)],
+    }
+
+
+# Line: a wall of five with one gap of 2.4 left of or right of the middle
+# (the outer blocks lean into the walls).
+LINE = [-3.2, -2.2, -1.2, 2.2, 3.2]
+# Chess_2: two blocks, the way through is the middle (2.6 wide).
+CHESS2 = [-1.8, 1.8]
+# Chess_3: three blocks, two ways through (2.0 wide each) beside the middle.
+CHESS3 = [-3.0, 0.0, 3.0]
+
+# The belt runs between x -4.1 and 4.1 with two cells 3.1 apart, so its two
+# blocks stay on the track (x -3.1 to 3.1) and the gap between them (2.1)
+# moves across with them.
+BELT_HALF = 4.1
+BELT_STEP = 3.1
+
+
+def conveyor():
+    return {
+        "name": "Conveyor",
+        "components": [{
+            "type": "Conveyor", "BlockLineType": "Moving", "_cells": [],
+            "_cellTemplate": "track/ConveyorCell", "_startPoint": "Start", "_endPoint": "End",
+            "_blocksParent": "Cells", "_speed": 1.4, "_step": BELT_STEP, "_lineRenderer": "Strip",
+            "_wallsLayer": ["Walls"], "_textureRepeats": 10,
+        }],
+        "children": [
+            {"name": "Start", "position": [-BELT_HALF, 0, 0]},
+            {"name": "End", "position": [BELT_HALF, 0, 0]},
+            {"name": "Cells"},
+            # The plane's v runs along its own z: turned a quarter about y it
+            # runs along the belt, from Start to End.
+            {"name": "Strip", "position": [0, 0.012, 0], "rotation": [0, 90, 0], "scale": [0.11, 1, 0.72],
+             "components": [{"type": "MeshRenderer", "mesh": "Plane", "material": "Belt", "castShadows": False}]},
+            {"name": "RailNear", "position": [0, 0.03, -0.6], "scale": [7.2, 0.06, 0.1],
+             "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "VehicleDark", "castShadows": False}]},
+            {"name": "RailFar", "position": [0, 0.03, 0.6], "scale": [7.2, 0.06, 0.1],
+             "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "VehicleDark", "castShadows": False}]},
+        ],
+    }
+
+
+def conveyor_cell():
+    return {
+        "name": "ConveyorCell",
+        "children": [{"name": "Plate", "position": [0, 0.02, 0], "scale": [1.1, 0.04, 1.1],
+                      "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "BeltCell",
+                                      "castShadows": False}]}],
+    }
+
+
+# Three gates between the walls and two blocks: the middle way is 1.8 wide,
+# the side ways 1.7.
+GATES_X = [-2.75, 0.0, 2.75]
+BONUS_BLOCKS_X = [-1.4, 1.4]
+POSTS_X = [-3.5, -1.4, 1.4, 3.5]
+GATE_TOP = 2.0
+
+
+def gate(i, x):
+    return {
+        "name": "Gate%d" % i, "position": [x, 0, 0], "layer": "Bonus",
+        "components": [
+            {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.6, 0], "size": [1.7, 1.2, 0.6]},
+            {"type": "BonusTrigger", "_spriteRenderer": "Gate%d/Icon" % i, "_bonusName": "Gate%d/Name" % i},
+        ],
+        "children": [
+            {"name": "Panel", "position": [0, 0.95, 0.05], "scale": [1.75, 1.9, 1],
+             "components": [{"type": "MeshRenderer", "mesh": "Quad", "material": "GatePanel", "castShadows": False,
+                             "receiveShadows": False}]},
+            {"name": "Icon", "position": [0, 1.25, -0.1], "scale": [1.05, 1.05, 1.05],
+             "components": [{"type": "SpriteRenderer", "sprite": "icon_front_shot", "billboard": True,
+                             "sortingOrder": 2}]},
+            {"name": "Name", "position": [0, 0.42, -0.1],
+             "components": [{"type": "TextLabel", "text": "", "fontSize": 0.34, "color": "#FFFFFF",
+                             "width": 2.3, "billboard": True}]},
+        ],
+    }
+
+
+def post(i, x):
+    # A pillar of small cubes; its (switched-off) box is the builder's volume.
+    return {
+        "name": "Post%d" % i, "position": [x, 0, 0.15],
+        "components": [
+            {"type": "BoxCollider", "enabled": False, "center": [0, GATE_TOP / 2, 0], "size": [0.2, GATE_TOP, 0.2]},
+            {"type": "BlockBuilder", "_volume": "Post%d" % i, "_cubeSize": 0.2},
+            {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"},
+        ],
+        "children": [{"name": "Body", "position": [0, GATE_TOP / 2, 0], "scale": [0.2, GATE_TOP, 0.2],
+                      "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "GatePost"}]}],
+    }
+
+
+def bonus_line():
+    beam = {
+        "name": "Beam", "position": [0, GATE_TOP + 0.1, 0.15],
+        "components": [
+            {"type": "BoxCollider", "enabled": False, "size": [7.1, 0.2, 0.2]},
+            {"type": "BlockBuilder", "_volume": "Beam", "_cubeSize": 0.2},
+            {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"},
+        ],
+        "children": [{"name": "Body", "scale": [7.1, 0.2, 0.2],
+                      "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "GatePost"}]}],
+    }
+    builders = ["Post%d" % i for i in range(len(POSTS_X))] + ["Beam"]
+    return {
+        "name": "BonusLine",
+        "components": [{
+            "type": "BonusLine", "_bonusTriggers": ["Gate%d" % i for i in range(len(GATES_X))],
+            "_blockCells": ["BlockCell%d" % i for i in range(len(BONUS_BLOCKS_X))],
+            "_blockBuilders": builders, "_cubesMaterials": ["GatePost"] * len(builders), "_amount": 3,
+        }],
+        "children": [gate(i, x) for i, x in enumerate(GATES_X)]
+        + [{"name": "BlockCell%d" % i, "position": [x, 0, 0]} for i, x in enumerate(BONUS_BLOCKS_X)]
+        + [post(i, x) for i, x in enumerate(POSTS_X)] + [beam],
+    }
+
+
+# name: (lines, start progress, end progress, start weight, end weight).
+# Early on single rows with wide ways through; from a quarter of the track
+# on, belts and zigzags; in the last half long runs with little room, while
+# the single rows fade out. Weights cross over, so the track gets denser and
+# tougher as the spawn point advances.
+#
+# A vehicle (1.9 long) touches a row (1 deep) over about 3 units of travel,
+# so two rows whose ways through do not line up stand 5 units apart (four
+# Empty entries): the vehicle gets a third of a second to swing across.
+E4 = ["Empty"] * 4
+PRESETS = {
+    "Single": (["Line"], 0.0, 0.6, 1.0, 0.2),
+    "Pair": (["Chess_3"], 0.0, 0.5, 0.8, 0.2),
+    "Middle": (["Chess_2"], 0.0, 0.4, 0.6, 0.1),
+    "Zigzag": (["Chess_2"] + E4 + ["Chess_3"], 0.1, 1.0, 0.3, 1.0),
+    "Double": (["Line"] + E4 + ["Line"], 0.2, 1.0, 0.2, 0.8),
+    "Belt": (["Moving"], 0.15, 1.0, 0.5, 0.7),
+    "BeltPair": (["Moving"] + E4 + ["Moving"], 0.45, 1.0, 0.2, 0.9),
+    "Gauntlet": (["Line"] + E4 + ["Chess_3"] + E4 + ["Chess_2"] + E4 + ["Line"], 0.55, 1.0, 0.1, 1.2),
+}
+
+
+def spawner(start_z, end_z):
+    return {
+        "name": "Spawner",
+        "components": [{
+            "type": "BlockSpawner", "_startPoint": "Spawner/From", "_endPoint": "Spawner/To",
+            "_blocksParent": "Spawner/Lines", "_spawnDistance": 34, "_stepAfterMin": 4.5, "_stepAfterMax": 7,
+            "_blockLineTemplates": ["track/Line", "track/Chess2", "track/Chess3", "track/Conveyor"],
+            "_bonusLineTemplate": "track/BonusLine",
+            "_blockLinePresets": ["LinePreset" + n for n in PRESETS],
+        }],
+        "children": [{"name": "From", "position": [0, 0, start_z]}, {"name": "To", "position": [0, 0, end_z]},
+                     {"name": "Lines"}],
+    }
+
+
+def put_spawner(rel, start_z, end_z):
+    level = read(rel)
+    # The hand-placed rows give way to the spawner.
+    children = [c for c in level["children"] if c.get("name") not in ("Spawner", "Blocks")]
+    children.append(spawner(start_z, end_z))
+    level["children"] = children
+    for comp in level["components"]:
+        if comp["type"] == "Level":
+            comp["_blockSpawner"] = "Spawner"
+    write(rel, level)
+
+
+def main():
+    write("assets/templates/track/Line.json", line("Line", "Line", LINE, True))
+    write("assets/templates/track/Chess2.json", line("Chess2", "Chess_2", CHESS2, False))
+    write("assets/templates/track/Chess3.json", line("Chess3", "Chess_3", CHESS3, False))
+    write("assets/templates/track/Conveyor.json", conveyor())
+    write("assets/templates/track/ConveyorCell.json", conveyor_cell())
+    write("assets/templates/track/BonusLine.json", bonus_line())
+    for name, (lines, sp, ep, sw, ew) in PRESETS.items():
+        write("assets/config/LinePreset%s.json" % name, {
+            "type": "BlockLinePresetSO", "_startProb": sw, "_endProb": ew, "_startProgress": sp,
+            "_endProgress": ep, "_lines": lines})
+    write("assets/materials/Belt.json", {"type": "Material", "color": "#3A4150", "texture": "Stripes",
+                                         "castShadows": False})
+    write("assets/materials/BeltCell.json", {"type": "Material", "color": "#8A93A6", "castShadows": False})
+    write("assets/materials/GatePost.json", {"type": "Material", "color": "#E8EEF7"})
+    write("assets/materials/GatePanel.json", {"type": "Material", "color": "#4FC3FF66", "unlit": True,
+                                              "transparent": True, "castShadows": False, "receiveShadows": False})
+    put_spawner("assets/templates/levels/Level01.json", 14, 114)
+    put_spawner("assets/templates/levels/LevelCustom.json", 12, 54)
+
+
+if __name__ == "__main__":
+    main()
