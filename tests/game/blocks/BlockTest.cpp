@@ -17,7 +17,6 @@
 #include "game/blocks/Block3D.h"
 #include "game/play/Level.h"
 #include "game/blocks/BlockFactory.h"
-#include "game/blocks/BlockRows.h"
 #include "game/blocks/BlockTexts.h"
 #include "game/play/Destructor.h"
 #include "game/play/GameController.h"
