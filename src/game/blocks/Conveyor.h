@@ -20,7 +20,9 @@
 #include "engine/Template.h"
 #include "game/blocks/BlockLine.h"
 
-namespace Engine { class Material; class MeshRenderer; }
+#include "engine/render/Renderers.h"
+
+namespace Engine { class Material; }
 
 namespace Game {
 

@@ -1,0 +1,460 @@
+// The track filling itself on the real scene: the spawner's presets and
+// steps, the end of the stretch, deferred bonus lines, conveyors, bonus
+// gates and their offers, the hexagon field and the designer-data checks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/RixPool.h"
+#include "core/App.h"
+#include "core/BonusType.h"
+#include "core/Controllers.h"
+#include "core/Events.h"
+#include "core/GameTestContext.h"
+#include "core/PlayerState.h"
+#include "engine/Assets.h"
+#include "engine/DataError.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Transform.h"
+#include "engine/physics/Collider.h"
+#include "game/blocks/Block3D.h"
+#include "game/blocks/BlockFactory.h"
+#include "game/blocks/BlockLine.h"
+#include "game/blocks/BlockLinePresetSO.h"
+#include "game/blocks/BlockSpawner.h"
+#include "game/blocks/BonusLine.h"
+#include "game/blocks/Conveyor.h"
+#include "game/blocks/Difficulty.h"
+#include "game/blocks/GridHexagon.h"
+#include "game/play/GameController.h"
+#include "game/play/Player.h"
+
+using BaseCore::BlockLineType;
+using BaseCore::Controllers;
+using Game::BlockLinePresetSO;
+using Game::BlockSpawner;
+
+namespace {
+
+std::unique_ptr<BlockLinePresetSO> Preset(std::vector<BlockLineType> lines, float weight = 1, float from = 0,
+                                          float to = 1) {
+  auto p = std::make_unique<BlockLinePresetSO>();
+  p->SetName("TestPreset");
+  p->_lines = std::move(lines);
+  p->_startProb = p->_endProb = weight;
+  p->_startProgress = from;
+  p->_endProgress = to;
+  return p;
+}
+
+TEST(LinePresets, WeightRunsAcrossItsWindowAndIsZeroOutside) {
+  auto p = Preset({BlockLineType::Line}, 0, 0.2f, 0.6f);
+  p->_startProb = 0.5f;
+  p->_endProb = 1.5f;
+  struct Case { float progress, weight; };
+  const Case cases[] = {{0.1f, 0}, {0.2f, 0.5f}, {0.4f, 1.0f}, {0.6f, 1.5f}, {0.7f, 0}, {0.6001f, 0}};
+  for (const Case& c : cases) EXPECT_NEAR(p->GetProb(c.progress), c.weight, 1e-5) << c.progress;
+  p->_startProgress = p->_endProgress = 0.3f;  // a window of one point
+  EXPECT_FLOAT_EQ(p->GetProb(0.3f), 0.5f);
+}
+
+TEST(LinePresets, AWindowOutsideTheTrackOrABadWeightStopsLoadingNamingTheField) {
+  struct Case { const char* field; void (*spoil)(BlockLinePresetSO&); };
+  const Case cases[] = {
+      {"_startProgress", [](BlockLinePresetSO& p) { p._startProgress = -0.1f; }},
+      {"_endProgress", [](BlockLinePresetSO& p) { p._endProgress = 1.2f; }},
+      {"_endProgress", [](BlockLinePresetSO& p) { p._startProgress = 0.8f, p._endProgress = 0.5f; }},
+      {"_startProb", [](BlockLinePresetSO& p) { p._startProb = -1; }},
+      {"_endProb", [](BlockLinePresetSO& p) { p._endProb = std::nanf(""); }},
+      {"_lines", [](BlockLinePresetSO& p) { p._lines.clear(); }},
+  };
+  for (const Case& c : cases) {
+    auto p = Preset({BlockLineType::Line});
+    EXPECT_NO_THROW(p->OnLoaded());
+    c.spoil(*p);
+    try {
+      p->OnLoaded();
+      ADD_FAILURE() << "accepted a preset with a bad " << c.field;
+    } catch (const Engine::DataError& e) {
+      EXPECT_EQ(e.field(), c.field);
+    }
+  }
+}
+
+TEST(LineTemplates, SpawnerRejectsTemplatesOutOfLineKindOrderNamingTheEntry) {
+  TestKit::GameTestContext ctx;
+  struct Case { const char* templates; const char* message; };
+  const Case cases[] = {
+      {R"(["track/Line", "track/Chess3", "track/Chess2", "track/Conveyor"])", "_blockLineTemplates[1]"},
+      {R"(["track/Line", "track/Chess2", "track/Chess3", "track/Line"])", "_blockLineTemplates[3]"},
+      {R"(["track/Line", "track/Chess2", "track/Chess3"])", "_blockLineTemplates"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "test/BadSpawner" + std::to_string(n++);
+    const std::string text = std::string(R"({"name": "Level", "children": [{"name": "Spawner", "components": [)"
+                                         R"({"type": "BlockSpawner", "_blockLineTemplates": )") +
+                             c.templates + "}]}]}";
+    try {
+      Engine::Assets::AddTemplate(name, text);
+      ADD_FAILURE() << "accepted " << c.templates;
+    } catch (const Engine::DataError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(c.message), std::string::npos) << message;
+      EXPECT_EQ(e.objectPath(), "Level/Spawner") << message;
+    }
+  }
+}
+
+TEST(BonusOffers, WeightedDrawTakesDifferentPowerUpsAndZeroWeightsOnlyWhenNothingElseIsLeft) {
+  Engine::Rng rng(7);
+  using W = std::vector<float>;
+  using I = std::vector<int>;
+  // No more candidates than offers: all of them, in the player's order.
+  EXPECT_EQ(Game::BonusLine::GenerateBonuses(W{1, 1}, 3, rng), (I{0, 1}));
+  EXPECT_EQ(Game::BonusLine::GenerateBonuses(W{0, 2, 0}, 3, rng), (I{0, 1, 2}));
+  // Every weight 0: the first remaining candidate each time.
+  EXPECT_EQ(Game::BonusLine::GenerateBonuses(W{0, 0, 0, 0, 0}, 3, rng), (I{0, 1, 2}));
+  // One with weight: drawn first, then the zero-weight ones in order.
+  EXPECT_EQ(Game::BonusLine::GenerateBonuses(W{0, 0, 0, 0, 5}, 3, rng), (I{4, 0, 1}));
+  // Five candidates, one of weight 0: three different ones, never the zero one.
+  for (int draw = 0; draw < 300; ++draw) {
+    const I picks = Game::BonusLine::GenerateBonuses(W{1, 0, 1, 1, 1}, 3, rng);
+    ASSERT_EQ(picks.size(), 3u);
+    EXPECT_NE(picks[0], picks[1]);
+    EXPECT_NE(picks[0], picks[2]);
+    EXPECT_NE(picks[1], picks[2]);
+    for (int i : picks) EXPECT_NE(i, 1);
+  }
+  EXPECT_THROW(Game::BonusLine::GenerateBonuses(W{1, std::nanf(""), 1, 1}, 3, rng), std::invalid_argument);
+}
+
+class TrackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx.runtime().LoadScene("Main");
+    ctx.StepSeconds(0.5f);
+    ASSERT_NE(Controllers::BlockFactory.Get(), nullptr);
+    // Far beyond the level's own track, so nothing of it is in the way.
+    vehicle = ctx.scene().CreateObject("TestVehicle")->transform();
+    vehicle->SetPosition(Engine::Vec3(0, 0, kZ));
+  }
+
+  static constexpr float kZ = 400;
+
+  BlockSpawner* MakeSpawner(std::vector<std::unique_ptr<BlockLinePresetSO>> list, float length) {
+    presets = std::move(list);
+    Engine::GameObject* go = ctx.scene().CreateObject("TestSpawner");
+    go->SetActive(false);
+    Engine::Transform* from = ctx.scene().CreateObject("From")->transform();
+    Engine::Transform* to = ctx.scene().CreateObject("To")->transform();
+    from->SetPosition(Engine::Vec3(0, 0, kZ));
+    to->SetPosition(Engine::Vec3(0, 0, kZ + length));
+    lines = ctx.scene().CreateObject("Lines")->transform();
+    auto* s = go->AddComponent<BlockSpawner>();
+    s->_startPoint = from;
+    s->_endPoint = to;
+    s->_blocksParent = lines;
+    s->_vehicle = vehicle;
+    for (const char* name : {"track/Line", "track/Chess2", "track/Chess3", "track/Conveyor"})
+      s->_blockLineTemplates.emplace_back(Engine::Assets::GetTemplate(name));
+    s->_bonusLineTemplate = Engine::TemplateRef(Engine::Assets::GetTemplate("track/BonusLine"));
+    for (auto& p : presets) s->_blockLinePresets.push_back(p.get());
+    go->SetActive(true);
+    return s;
+  }
+
+  template <class T> std::vector<T*> Laid() const {
+    std::vector<T*> out;
+    for (Engine::Transform* child : lines->children())
+      if (T* c = child->gameObject()->GetComponent<T>(); c && child->gameObject()->activeSelf()) out.push_back(c);
+    return out;
+  }
+
+  // Steps until `done` holds; false after `frames` frames.
+  template <class F> bool StepUntil(F done, int frames = 600) {
+    for (int i = 0; i < frames; ++i) {
+      if (done()) return true;
+      ctx.Step();
+    }
+    return done();
+  }
+
+  Game::Conveyor* MakeConveyor(float halfLength, float step) {
+    Engine::GameObject* go = SimplePool::RixPool::GetObject(Engine::TemplateRef(Engine::Assets::GetTemplate("track/Conveyor")),
+                                                            Engine::Vec3(0, 0, kZ), Engine::Identity(), nullptr);
+    go->SetActive(true);
+    auto* belt = go->GetComponent<Game::Conveyor>();
+    belt->_startPoint->SetLocalPosition(Engine::Vec3(-halfLength, 0, 0));
+    belt->_endPoint->SetLocalPosition(Engine::Vec3(halfLength, 0, 0));
+    belt->_step = step;
+    belt->_vehicle = vehicle;
+    return belt;
+  }
+
+  TestKit::GameTestContext ctx;
+  Engine::Transform* vehicle = nullptr;
+  Engine::Transform* lines = nullptr;
+  std::vector<std::unique_ptr<BlockLinePresetSO>> presets;
+};
+
+TEST_F(TrackTest, APresetOfThreeLinesMovesTheSpawnPointThreePlusFiveUnits) {
+  std::vector<std::unique_ptr<BlockLinePresetSO>> list;
+  list.push_back(Preset({BlockLineType::Line, BlockLineType::Line, BlockLineType::Line}));
+  BlockSpawner* s = MakeSpawner(std::move(list), 100);
+  s->_spawnDistance = 5;  // only the first preset is near enough
+  s->Initiation();
+  ASSERT_TRUE(StepUntil([&] { return s->PresetsLaid() == 1; }));
+  EXPECT_FLOAT_EQ(s->Distance(), 8);
+  EXPECT_FLOAT_EQ(s->NextPoint().z, kZ + 8);
+  EXPECT_FLOAT_EQ(s->SpawnProgress(), 0.08f);
+  const auto laid = Laid<Game::BlockLine>();
+  ASSERT_EQ(laid.size(), 3u);
+  for (size_t i = 0; i < laid.size(); ++i) {
+    EXPECT_FLOAT_EQ(laid[i]->transform()->position().z, kZ + static_cast<float>(i));  // one unit apart
+    EXPECT_FLOAT_EQ(laid[i]->CurrentProgress(), 0);  // the progress at the preset's start
+    int blocks = 0;
+    for (Engine::Transform* c : laid[i]->transform()->children()) blocks += c->gameObject()->GetComponent<Game::Block3D>() ? 1 : 0;
+    EXPECT_EQ(blocks, 5);
+  }
+  ctx.StepSeconds(1.0f);
+  EXPECT_EQ(s->PresetsLaid(), 1);  // the spawn point is now out of reach
+}
+
+TEST_F(TrackTest, NearTheEndOnlyPresetsThatFitAreLaidAndNothingPassesTheEnd) {
+  std::vector<std::unique_ptr<BlockLinePresetSO>> list;
+  list.push_back(Preset({BlockLineType::Line, BlockLineType::Line, BlockLineType::Line}, 1));
+  list.push_back(Preset(std::vector<BlockLineType>(12, BlockLineType::Chess_2), 100));  // never fits
+  BlockSpawner* s = MakeSpawner(std::move(list), 10);
+  s->_spawnDistance = 50;
+  s->Initiation();
+  ctx.StepSeconds(3.0f);
+  EXPECT_EQ(s->PresetsLaid(), 1);  // 8 units used, and 8 + 3 would pass 10
+  EXPECT_FLOAT_EQ(s->Distance(), 8);
+  EXPECT_EQ(s->PresetProbs()[1], 0.0f);
+  EXPECT_EQ(Laid<Game::BlockLine>().size(), 3u);
+  for (Game::BlockLine* l : Laid<Game::BlockLine>()) EXPECT_EQ(l->BlockLineType, BlockLineType::Line);
+}
+
+TEST_F(TrackTest, AnEmptyEntryTakesOneUnitAndNoFrame) {
+  std::vector<std::unique_ptr<BlockLinePresetSO>> list;
+  list.push_back(Preset({BlockLineType::Line, BlockLineType::Empty, BlockLineType::Empty, BlockLineType::Line}));
+  BlockSpawner* s = MakeSpawner(std::move(list), 100);
+  s->_spawnDistance = 5;
+  s->Initiation();
+  ASSERT_TRUE(StepUntil([&] { return s->IsSpawningPreset(); }));
+  int frames = 0;
+  while (s->IsSpawningPreset() && frames < 100) {
+    ctx.Step();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 10);  // two lines of five cells, a frame per cell
+  EXPECT_FLOAT_EQ(s->Distance(), 4 + 5);
+  const auto laid = Laid<Game::BlockLine>();
+  ASSERT_EQ(laid.size(), 2u);
+  EXPECT_FLOAT_EQ(laid[1]->transform()->position().z - laid[0]->transform()->position().z, 3);
+}
+
+TEST_F(TrackTest, ABonusRequestDuringAPresetIsServedAfterItWithBlocksOfTwiceTheHitPoints) {
+  std::vector<std::unique_ptr<BlockLinePresetSO>> list;
+  list.push_back(Preset({BlockLineType::Line, BlockLineType::Line, BlockLineType::Line}));
+  BlockSpawner* s = MakeSpawner(std::move(list), 100);
+  s->_spawnDistance = 5;
+  s->Initiation();
+  ASSERT_TRUE(StepUntil([&] { return s->IsSpawningPreset(); }));
+  BaseCore::Events::BonusNeed();
+  ASSERT_TRUE(StepUntil([&] { return !s->IsSpawningPreset(); }));
+  EXPECT_EQ(s->BonusLinesLaid(), 0);
+  ASSERT_TRUE(StepUntil([&] { return s->BonusLinesLaid() == 1; }, 30));
+  const auto bonus = Laid<Game::BonusLine>();
+  ASSERT_EQ(bonus.size(), 1u);
+  EXPECT_FLOAT_EQ(bonus[0]->transform()->position().z, kZ + 8);  // where the next preset would have gone
+  EXPECT_FLOAT_EQ(s->Distance(), 8 + 1 + 5);
+  EXPECT_FALSE(s->BonusNeedSpawn());
+
+  // Its blocks: twice the base hit points of an ordinary block here, before
+  // the colour multiplier and the +-5 % of each block.
+  const BaseCore::PlayerState* state = BaseCore::App::PlayerState();
+  const float base = Controllers::Difficulty->GetTotalMult(state->PlayerLevel(), state->PlayerStage(), 0.08f) *
+                     Controllers::Difficulty->Settings()->BlockBaseHP();
+  ASSERT_EQ(bonus[0]->Blocks().size(), 2u);
+  for (const auto& ref : bonus[0]->Blocks()) {
+    const Game::Block3D* b = ref.Get();
+    const float expected = 2 * base * Controllers::BlockFactory->GetColorMult(b->ColorType());
+    EXPECT_NEAR(b->FullHP(), expected, expected * 0.05f + 0.5f);
+  }
+}
+
+TEST_F(TrackTest, AGateGrantsOneLevelOfOnePowerUpAndTheWholeLineBursts) {
+  Game::Player* player = Controllers::Player.Get();
+  ASSERT_NE(player, nullptr);
+  Engine::GameObject* go = SimplePool::RixPool::GetObject(Engine::TemplateRef(Engine::Assets::GetTemplate("track/BonusLine")),
+                                                          Engine::Vec3(0, 0, kZ), Engine::Identity(), nullptr);
+  go->SetActive(true);
+  auto* line = go->GetComponent<Game::BonusLine>();
+  line->ShowBonuses(0.5f);
+  ctx.Step(2);
+  EXPECT_FALSE(line->InProcess());
+  ASSERT_EQ(line->Bonuses().size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    BonusTrigger* gate = line->_bonusTriggers[i].Get();
+    EXPECT_TRUE(gate->gameObject()->activeSelf());
+    ASSERT_EQ(gate->BoundController(), line->Bonuses()[i].Get());
+    EXPECT_EQ(gate->_bonusName->text(), gate->BoundController()->Bonus()->Name());
+    EXPECT_NE(gate->_spriteRenderer->sprite, nullptr);
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(line->Bonuses()[j].Get(), line->Bonuses()[i].Get());
+  }
+  struct Grant { BaseCore::BonusType type; int level, delta; };
+  std::vector<Grant> grants;
+  BaseCore::Events::OnUpdateBonus.Subscribe(this, [&](BaseCore::BonusType t, int l, int d) { grants.push_back({t, l, d}); });
+  Game::BonusController* offered = line->Bonuses()[1].Get();
+  const BaseCore::BonusType type = offered->Type();
+  const int level = offered->Level();
+  const int cubesBefore = Controllers::Game->CubesParent()->childCount();
+
+  auto* hull = player->gameObject()->GetComponent<Engine::BoxCollider>();
+  line->_bonusTriggers[1]->OnTriggerEnter(hull);
+  line->_bonusTriggers[0]->OnTriggerEnter(hull);  // the vehicle brushing the next gate in the same step
+  ASSERT_EQ(grants.size(), 1u);
+  EXPECT_EQ(grants[0].type, type);
+  EXPECT_EQ(grants[0].level, level);
+  EXPECT_EQ(grants[0].delta, 1);
+  EXPECT_FALSE(go->activeSelf());  // gone at once, back in the pool
+  EXPECT_GT(Controllers::Game->CubesParent()->childCount(), cubesBefore + 50);
+  BaseCore::Events::OnUpdateBonus.Unsubscribe(this);
+
+  // A loose cube or anything else without the vehicle does nothing.
+  line->gameObject()->SetActive(true);
+  line->ShowBonuses(0.5f);
+  ctx.Step(2);
+  auto* stray = ctx.scene().CreateObject("Stray")->AddComponent<Engine::BoxCollider>();
+  line->_bonusTriggers[0]->OnTriggerEnter(stray);
+  EXPECT_TRUE(go->activeSelf());
+}
+
+TEST_F(TrackTest, AFailedOfferDrawLaysTheLineWithNoOffersAndAWarning) {
+  Engine::GameObject* go = SimplePool::RixPool::GetObject(Engine::TemplateRef(Engine::Assets::GetTemplate("track/BonusLine")),
+                                                          Engine::Vec3(0, 0, kZ), Engine::Identity(), nullptr);
+  go->SetActive(true);
+  auto* line = go->GetComponent<Game::BonusLine>();
+  Engine::LogCapture log;
+  Game::BonusLine::FailNextTaskForTests = true;
+  line->ShowBonuses(0.5f);
+  ctx.Step(3);
+  EXPECT_FALSE(line->InProcess());
+  EXPECT_TRUE(line->Bonuses().empty());
+  for (const auto& gate : line->_bonusTriggers) EXPECT_FALSE(gate->gameObject()->activeSelf());
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "offer draw failed"));
+  EXPECT_EQ(line->Blocks().size(), 2u);  // the line itself still stands
+}
+
+TEST_F(TrackTest, ABeltSevenAndAHalfUnitsLongCarriesSevenEvenlySpacedCells) {
+  Game::Conveyor* belt = MakeConveyor(3.75f, 1);
+  vehicle->SetPosition(Engine::Vec3(0, 0, kZ - 5));
+  ctx.Step(12);
+  ASSERT_EQ(belt->LineCells().size(), 7u);
+  EXPECT_FLOAT_EQ(belt->MoveLen(), 7.5f);
+  for (size_t i = 0; i < belt->LineCells().size(); ++i) {
+    const Engine::Vec3 p = belt->LineCells()[i]->transform()->position();
+    EXPECT_NEAR(p.z, kZ, 1e-4);
+    if (i > 0) {
+      const Engine::Vec3 q = belt->LineCells()[i - 1]->transform()->position();
+      EXPECT_NEAR(glm::length(p - q), 1.0f, 1e-4);  // one step apart, front first
+    }
+    // Each cell carries a block.
+    bool carries = false;
+    for (Engine::Transform* c : belt->LineCells()[i]->transform()->children())
+      carries |= c->gameObject()->GetComponent<Game::Block3D>() != nullptr;
+    EXPECT_TRUE(carries) << i;
+  }
+  // Running for a while keeps seven cells: one leaves for each that enters.
+  ctx.StepSeconds(4.0f);
+  EXPECT_EQ(belt->LineCells().size(), 7u);
+  EXPECT_GT(belt->CellsMade(), 9);
+}
+
+TEST_F(TrackTest, TheBeltStandsStillWhileTheVehicleIsOnItAndForGoodOnceFarPast) {
+  Game::Conveyor* belt = MakeConveyor(3.75f, 1);
+  ctx.Step(10);
+  struct Case { float dz; bool moves; };
+  const Case cases[] = {{-5, true}, {-0.4f, false}, {0.3f, false}, {0.6f, true}, {9, true}, {10.5f, false}, {40, false}};
+  for (const Case& c : cases) {
+    vehicle->SetPosition(Engine::Vec3(0, 0, kZ + c.dz));
+    ctx.Step();
+    const float step = belt->CurrentStep();
+    const Engine::Vec3 back = belt->LineCells().back()->transform()->position();
+    ctx.Step(3);
+    EXPECT_EQ(belt->CurrentStep() != step, c.moves) << c.dz;
+    if (!c.moves) {
+      EXPECT_EQ(belt->LineCells().back()->transform()->position(), back) << c.dz;
+    }
+  }
+}
+
+TEST_F(TrackTest, ABeltWithBothEndsAtOnePlaceHasNoCellsAndMovesNothing) {
+  Game::Conveyor* belt = MakeConveyor(0, 1);
+  vehicle->SetPosition(Engine::Vec3(0, 0, kZ - 5));
+  ctx.Step(10);
+  EXPECT_TRUE(belt->LineCells().empty());
+  EXPECT_EQ(belt->MoveDir(), Engine::Vec3(0.0f));
+  EXPECT_EQ(belt->MoveLen(), 0.0f);
+  EXPECT_TRUE(std::isfinite(belt->CurrentStep()));
+}
+
+TEST_F(TrackTest, LinesTheVehicleLeftBehindAndEverythingAtTheEndGoBackToThePool) {
+  std::vector<std::unique_ptr<BlockLinePresetSO>> list;
+  list.push_back(Preset({BlockLineType::Line, BlockLineType::Moving}));
+  BlockSpawner* s = MakeSpawner(std::move(list), 100);
+  s->_spawnDistance = 20;
+  s->Initiation();
+  ctx.StepSeconds(1.0f);
+  ASSERT_GE(Laid<Game::BlockLine>().size(), 4u);
+  const int live = Game::Block3D::LiveCount();
+  vehicle->SetPosition(Engine::Vec3(0, 0, kZ + 60));  // far past them all, nothing more in reach
+  s->_spawnDistance = 1;
+  ctx.StepSeconds(0.3f);
+  EXPECT_TRUE(Laid<Game::BlockLine>().empty());
+  EXPECT_LT(Game::Block3D::LiveCount(), live);
+  // Switched off (its level going away): no line, cell or block left under it.
+  vehicle->SetPosition(Engine::Vec3(0, 0, kZ));
+  s->_spawnDistance = 40;
+  ctx.StepSeconds(1.0f);
+  ASSERT_FALSE(Laid<Game::BlockLine>().empty());
+  s->gameObject()->SetActive(false);
+  EXPECT_EQ(lines->childCount(), 0);
+}
+
+TEST(HexagonField, DefaultSizeLaysElevenRowsOfElevenWithOddRowsShifted) {
+  TestKit::GameTestContext ctx;
+  Engine::Assets::AddTemplate("test/HexTile", R"({"name": "Tile"})");
+  Engine::GameObject* go = ctx.scene().CreateObject("Grid");
+  go->SetActive(false);
+  auto* grid = go->AddComponent<Game::GridHexagon>();
+  grid->_templatesHex.emplace_back(Engine::Assets::GetTemplate("test/HexTile"));
+  go->SetActive(true);
+  go->transform()->SetPosition(Engine::Vec3(100, 0, 100));  // the tiles stand where the grid says, not here
+  ctx.Step();
+  EXPECT_EQ(go->transform()->childCount(), 121);
+  auto tile = [&](int c, int r) {
+    for (Engine::Transform* t : go->transform()->children())
+      if (t->gameObject()->name() == "Hexagon" + std::to_string(c) + "|" + std::to_string(r)) return t->position();
+    ADD_FAILURE() << "no tile " << c << "|" << r;
+    return Engine::Vec3(0.0f);
+  };
+  const float w = grid->_hexWidth, h = grid->_hexHeight;
+  EXPECT_NEAR(tile(0, 1).x - tile(0, 0).x, w * 0.5f, 1e-3);  // odd rows half a tile over
+  EXPECT_NEAR(tile(0, 2).x, tile(0, 0).x, 1e-3);
+  EXPECT_NEAR(tile(3, 7).x - tile(2, 7).x, w, 1e-3);
+  EXPECT_NEAR(tile(0, 0).z - tile(0, 1).z, h * 0.75f, 1e-3);
+  EXPECT_LT(glm::length(tile(4, 4) - grid->CalcWorldPosition(4, 4)), 1e-3f);
+}
+
+}  // namespace
