@@ -160,10 +160,14 @@ build_imgui() {
   emar rcs "$prefix/lib/libimgui.a" "${objs[@]}"
 }
 
+# Several clones on one machine share the cache: one builds, the others wait.
+exec 8>"$cache/.lock"
+flock 8
 build_lib sdl2
 build_lib mixer
 build_lib bullet
 build_lib imgui
+flock -u 8
 
 
 # --- the game ----------------------------------------------------------------
@@ -186,16 +190,19 @@ ls -l "$out"/cubedrive.{html,js,wasm,data} | awk '{printf "   %-10s %s\n", $5, $
 # --- the browser test's driver (npm), cached beside the libraries -------------
 if [ "$mode" = test ]; then
   node_dir="$cache/node"
+  flock 8
   if [ ! -d "$node_dir/node_modules/playwright-core" ]; then
     echo "== installing playwright-core into $node_dir"
     mkdir -p "$node_dir"
     npm install --prefix "$node_dir" --no-audit --no-fund --silent playwright-core@1.57.0
   fi
+  exec 8>&-
   export NODE_PATH="$node_dir/node_modules:$NODE_PATH"
   exec node tests/web/phone_test.js "$out"
 fi
 
 if [ "$mode" = serve ]; then
+  exec 8>&-
   echo "== serving http://$host:$port/ (Ctrl-C stops)"
   exec python3 scripts/web_serve.py --host "$host" --port "$port" "$out"
 fi
