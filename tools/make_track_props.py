@@ -203,7 +203,7 @@ def level_objects():
         # reads as one way through, made dangerous, not as a dead end.
         obstacle("obstacles/SwingBar", "SwingBar0", (-1.6, 0, 80)),
         obstacle("obstacles/SpinBlade", "SpinBlade0", (-1.7, 0, 103)),
-        obstacle("obstacles/SwingBar", "SwingBar1", (-1.6, 0, 115)),
+        obstacle("obstacles/SwingBar", "SwingBar1", (1.5, 0, 115)),  # the last one asks for a switch
     ]}
     ground_far = {"name": "GroundFar", "position": [0, -0.6, 290.0], "scale": [80, 1, 260],
                   "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "Ground"}]}
