@@ -184,7 +184,8 @@ def play():
     progress = node("Progress",[rt((0.5,1),(0.5,1),(0.5,0.5),(-30,-100),(500,44)),
             {"type":"Slider","interactable":False,"value":0,"fillRect":"Play/Progress/Track/Fill"},
             {"type":"ProgressBar","_ProgressLine":"Play/Progress/Track","_slider":"Play/Progress",
-             "_bonusPoints":["Play/Progress/Track/Bonus%d"%i for i in range(4)]}],[
+             "_bonusPoints":["Play/Progress/Track/Bonus%d"%i for i in range(4)],
+             "_bonusAheadColor":GREEN,"_bonusPassedColor":[1,1,1,0.45]}],[
         node("Track",[stretch(), img([0.04,0.07,0.17,0.6],"RoundedRect",border=0.4)],[
             node("Fill",[stretch(), img(YELLOW,"RoundedRect",border=0.4)])] + markers),
         node("Start",[rt((0,0.5),(0,0.5),(0.5,0.5),(-10,0),(84,84)), img(YELLOW,"Circle")],
@@ -207,7 +208,39 @@ def play():
         node("TopShade",[rt((0,1),(1,1),(0.5,1),(0,0),(0,420)), img([0.05,0.09,0.25,0.6],"FadeV")]),
         progress, caption,
         coin_counter("Coins", rt((0,1),(0,1),(0,1),(40,-190),(340,110)), "CurrencyCoin", "Play/Coins"),
-        boss, pause], active=False)
+        boss, power_up(), pause], active=False)
+
+# The power-up choice: three full-width cards, each one big thumb target
+# (icon, name, level), stacked in the middle of the screen. It sits under the
+# pause control so that the pause button and its pop-up stay above it.
+def power_up():
+    R="Play/PowerUp"
+    root=R+"/Panel/Root"
+    def offer(i, y):
+        p=path(root,"Offer%d"%i)
+        return node("Offer%d"%i,[rt((0.5,0.5),(0.5,0.5),(0.5,0.5),(0,y),(940,300)),
+                {"type":"BlobButton","unscaledTime":True,"_pressedScale":1.06,
+                 "onClick":[call(R,"SelectPowerUp","ActivePowerUp",i)]}],[
+            node("Shadow",[stretch(pad=(80,80),pos=(0,-26)), img([0,0,0,0.5],"Shadow",border=1.2)]),
+            node("Lip",[stretch(pos=(0,-16)), img(GREY_D,"RoundedRect",ray=True,border=1.0)]),
+            node("Face",[stretch(), img(CARD,"RoundedRect",ray=True,border=1.0)]),
+            node("Icon",[rt((0,0.5),(0,0.5),(0,0.5),(40,0),(220,220)), img(WHITE)]),
+            node("Name",[rt((0,0.5),(1,0.5),(0,0),(300,-6),(-340,110)), lab("",84,INK,align="LowerLeft",bestFit=True,minFontSize=50)]),
+            node("Level",[rt((0,0.5),(1,0.5),(0,1),(300,-14),(-340,80)), lab("",60,BLUE_D,align="UpperLeft")]),
+            node("Go",[rt((1,0.5),(1,0.5),(0.5,0.5),(-70,0),(90,90)), img(GREEN,"Circle")],
+                 [node("Icon",[rt(size=(50,50)), img(WHITE,"IconPlay")])])])
+    card = node("Root",[rt(size=(1000,1400))],[
+        shadow_label("Title","CHOOSE A POWER-UP",92,YELLOW,rt((0,1),(1,1),(0.5,1),(0,-20),(0,130)),offset=8,alpha=0.5),
+        node("Hint",[rt((0,1),(1,1),(0.5,1),(0,-150),(0,70)), lab("Tap one - the run goes on",50,[1,1,1,0.85],bold=False)]),
+        offer(0,270), offer(1,-80), offer(2,-430)])
+    panel = node("Panel",[stretch()],[
+        node("Dim",[stretch(pad=(2400,0)), img([0.03,0.05,0.14,0.72],ray=True)]), card], active=False)
+    return node("PowerUp",[stretch(),
+            {"type":"SelectPowerUp","_transformRoot":root,"_panel":R+"/Panel","_amount":3,
+             "_buttons":[path(root,"Offer%d"%i,"Icon") for i in range(3)],
+             "_bonusNames":[path(root,"Offer%d"%i,"Name") for i in range(3)],
+             "_bonusLevels":[path(root,"Offer%d"%i,"Level") for i in range(3)],
+             "_cards":[path(root,"Offer%d"%i) for i in range(3)]}],[panel])
 
 # ---------------------------------------------------------------- lose / win
 def lose():

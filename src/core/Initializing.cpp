@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
 #include "game/play/GameController.h"
+#include "game/shooting/SelectPowerUp.h"
 #include "ui/DebugOptions.h"
 #include "ui/UISettingsMenu.h"
 #include "engine/GameObject.h"
@@ -26,7 +27,8 @@ CD_REGISTER_COMPONENT(Initializing);
 void Initializing::Reflect(Engine::ClassBuilder<Initializing>& b) {
   b.Field("_textVersion", &Initializing::_textVersion)
       .Field("_myInput", &Initializing::_myInput)
-      .Field("_uiSettingsMenu", &Initializing::_uiSettingsMenu);
+      .Field("_uiSettingsMenu", &Initializing::_uiSettingsMenu)
+      .Field("_selectPowerUp", &Initializing::_selectPowerUp);
 }
 
 void Initializing::NoSleep() { Engine::Screen::SetSleepTimeout(Engine::Screen::kNeverSleep); }
@@ -69,6 +71,7 @@ void Initializing::Awake() {
   Controllers::MyInput = _myInput;
   Controllers::Bullets = FindService<::Game::BulletsController>("BulletsController");
   Controllers::BoostManager = FindService<::Game::BoostManager>("BoostManager");
+  Controllers::SelectPowerUp = _selectPowerUp;
   Controllers::Game = FindService<::Game::GameController>("GameController");
 
   // 8. The game controller builds the first level 0.1 s from now; the

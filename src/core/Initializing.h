@@ -16,6 +16,7 @@
 #include "engine/Sequence.h"
 #include "engine/ui/Label.h"
 
+namespace Game { class SelectPowerUp; }
 namespace Game::UI { class UISettingsMenu; }
 
 namespace BaseCore {
@@ -35,6 +36,7 @@ class Initializing : public Engine::Component {
   Engine::Ref<Engine::Label> _textVersion;  // may be empty
   Engine::Ref<MyInput> _myInput;
   Engine::Ref<::Game::UI::UISettingsMenu> _uiSettingsMenu;  // may be empty (test scenes)
+  Engine::Ref<::Game::SelectPowerUp> _selectPowerUp;        // may be empty (test scenes)
 
  private:
   std::string _versionText;

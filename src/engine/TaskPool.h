@@ -1,13 +1,16 @@
 #pragma once
 // Runs computations on a worker thread; the main thread polls for the result
 // once per frame. A task only reads the data it was given and writes its one
-// result; there are no other locks. In synchronous mode (repeatable runs with
+// result; there are no other locks. A task whose work throws completes as
+// failed, with the exception's message, instead of ending the process. In synchronous mode (repeatable runs with
 // --fixed-dt, and tests) and in the browser build (no threads there) a task
 // runs to completion inside Run().
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <exception>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 namespace Engine {
@@ -21,7 +24,15 @@ class TaskPool {
     using T = std::invoke_result_t<F>;
     auto state = std::make_shared<typename Task<T>::State>();
     Submit([state, work = std::move(work)]() mutable {
-      state->value.emplace(work());
+      try {
+        state->value.emplace(work());
+      } catch (const std::exception& e) {
+        state->error = e.what();
+        state->failed = true;
+      } catch (...) {
+        state->error = "unknown failure";
+        state->failed = true;
+      }
       state->done.store(true, std::memory_order_release);
     });
     return Task<T>(state);
@@ -32,13 +43,18 @@ class TaskPool {
    public:
     struct State {
       std::optional<T> value;
+      std::string error;
+      bool failed = false;
       std::atomic<bool> done{false};
     };
     Task() = default;
     explicit Task(std::shared_ptr<State> s) : _state(std::move(s)) {}
     bool Valid() const { return _state != nullptr; }
     bool IsCompleted() const { return _state && _state->done.load(std::memory_order_acquire); }
-    // Only after IsCompleted().
+    // Only after IsCompleted(): whether the work threw, and its message.
+    bool Failed() const { return _state->failed; }
+    const std::string& Error() const { return _state->error; }
+    // Only after IsCompleted() and when not Failed().
     T& Result() const { return *_state->value; }
 
    private:

@@ -32,7 +32,7 @@ void PausePanel::OnApplicationPause(bool paused) {
 bool PausePanel::Back() {
   Game::GameController* game = BaseCore::Controllers::Game.Get();
   if (!game) return false;
-  if (game->IsGamePause()) {
+  if (game->IsPauseHeldBy(Game::GameController::PauseHolder::PauseMenu)) {
     Continue();
     return true;
   }
@@ -47,14 +47,16 @@ void PausePanel::SetPause(bool pause, bool exitGame) {
   Game::GameController* game = BaseCore::Controllers::Game.Get();
   Engine::GameObject* popup = _pausePopupGO.Get();
   if (!game || !popup) return;
-  if (pause == game->IsGamePause()) return;
+  // The pop-up's own hold is the pause state here: it may open over the
+  // power-up choice, which holds the pause too.
+  using Holder = Game::GameController::PauseHolder;
+  if (pause == game->IsPauseHeldBy(Holder::PauseMenu)) return;
   Engine::Transform* t = popup->transform();
   // A second request during a slide (continue during the slide-in) is ignored.
   if (Engine::Tween::IsTweening(t)) return;
   const float width = UI::ScreenWidthFor(popup);
   if (pause) {
-    Engine::Time::SetTimeScale(0);
-    game->SetGamePause(true);
+    game->HoldPause(Holder::PauseMenu);
     if (Engine::GameObject* back = _pauseBackGO.Get()) back->SetActive(true);
     Engine::Tween::Kill(t);
     t->SetLocalPosition(Engine::Vec3(-width, 0, 0));
@@ -74,10 +76,14 @@ void PausePanel::SetPause(bool pause, bool exitGame) {
       ->SetUpdate(true)
       ->OnComplete([this, exitGame] {
         if (Engine::GameObject* back = _pauseBackGO.Get()) back->SetActive(false);
-        Engine::Time::SetTimeScale(1);
         Game::GameController* controller = BaseCore::Controllers::Game.Get();
-        if (!controller) return;
-        controller->SetGamePause(false);
+        if (!controller) {
+          Engine::Time::SetTimeScale(1);
+          return;
+        }
+        // Back to play, or back to the power-up choice if it is open
+        // (its hold keeps the clock stopped).
+        controller->ReleasePause(Holder::PauseMenu);
         if (exitGame) {
           controller->GameExit();
           controller->RestartLevel();

@@ -5,7 +5,9 @@
 // when that slide ends (exit then ends the run and restarts the level).
 // Slides take 0.3 s of real time; a request while the pop-up slides, or one
 // that matches the current pause state, is ignored. Sending the application
-// to the background pauses too; coming back does not resume.
+// to the background pauses too; coming back does not resume. The pop-up may
+// open over the power-up choice; continuing then returns to the choice, with
+// the clock still stopped (see GameController::HoldPause).
 //
 // Sits on an object that stays active while the play panel shows, so it
 // receives OnApplicationPause. Buttons bind to PauseGame, Continue, ExitGame.

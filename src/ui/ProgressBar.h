@@ -1,12 +1,14 @@
 #pragma once
 // The play panel's progress bar: how far the vehicle has come along the
-// current level (the slider, refreshed every third frame) and, later, where
-// the bonus lines lie (markers along the track). It binds to the level that
-// exists when it is enabled; the play panel is shown again for every run, so
-// each run rebinds it.
+// current level (the slider, refreshed every third frame) and where the
+// power-up offers come (one marker along the track at each distance the boost
+// manager planned, taking the passed colour once the vehicle is past it). It
+// binds to the level and the plan that exist when it is enabled; the play
+// panel is shown again for every run, so each run rebinds it.
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 
@@ -20,6 +22,8 @@ class ProgressBar : public Engine::Component {
   Engine::Ref<Engine::Label> _distanceText;
   bool _showDistance = false;
   std::vector<Engine::Ref<Engine::RectTransform>> _bonusPoints;
+  Engine::Color _bonusAheadColor{1, 1, 1, 1};   // a marker still ahead
+  Engine::Color _bonusPassedColor{1, 1, 1, 1};  // a marker the vehicle has passed
   Engine::Ref<Engine::Transform> _startPoint;
   // For the designer; no behaviour reads them.
   Engine::Ref<Engine::RectTransform> _progressPoint;
@@ -31,6 +35,9 @@ class ProgressBar : public Engine::Component {
   void Update() override;
 
   float percent() const { return _percent; }
+  // Markers placed for this run and how many of them are passed.
+  int BonusMarkers() const { return static_cast<int>(_bonusDistances.size()); }
+  int BonusMarkersPassed() const { return _bonusPassed; }
 
   static void Reflect(Engine::ClassBuilder<ProgressBar>& b);
 
@@ -44,4 +51,6 @@ class ProgressBar : public Engine::Component {
   float _currentDistance = 0;
   float _totalDistance = 0;
   float _bestPercent = 0;  // not used
+  std::vector<float> _bonusDistances;  // one per placed marker
+  int _bonusPassed = 0;
 };

@@ -113,6 +113,20 @@ void GameController::StartGame() {
   if (Level* level = _level.Get()) level->StartSequence(level->StartLevelSequence());
 }
 
+void GameController::HoldPause(PauseHolder holder) {
+  _pauseHolds |= static_cast<unsigned>(holder);
+  Engine::Time::SetTimeScale(0);
+  _isGamePause = true;
+}
+
+void GameController::ReleasePause(PauseHolder holder) {
+  if (!IsPauseHeldBy(holder)) return;
+  _pauseHolds &= ~static_cast<unsigned>(holder);
+  if (_pauseHolds != 0) return;
+  Engine::Time::SetTimeScale(1);
+  _isGamePause = false;
+}
+
 void GameController::GameLose() { EndLost(false); }
 void GameController::GameExit() { EndLost(true); }
 

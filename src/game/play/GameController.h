@@ -41,7 +41,18 @@ class GameController : public Engine::Component {
   void GameLose();
   void GameExit();
   void GameWin();
-  void SetGamePause(bool value) { _isGamePause = value; }
+  // The pause flag alone (game time runs on): the settings and developer
+  // screens. It stays up while a pause holder (below) holds play.
+  void SetGamePause(bool value) { _isGamePause = value || _pauseHolds != 0; }
+  // Screens that stop play and game time while they are open: the pause
+  // pop-up and the power-up choice, which can be open at once (a pause
+  // during the choice). Each holds and releases only its own bit; play
+  // resumes (pause flag down, time scale 1) when the last one lets go, so
+  // closing one never starts the clock under the other.
+  enum class PauseHolder : unsigned { PauseMenu = 1, PowerUpChoice = 2 };
+  void HoldPause(PauseHolder holder);
+  void ReleasePause(PauseHolder holder);
+  bool IsPauseHeldBy(PauseHolder holder) const { return (_pauseHolds & static_cast<unsigned>(holder)) != 0; }
   void CreateLevel(int number);
   void RestartLevel();
   void NextLevel();
@@ -77,6 +88,7 @@ class GameController : public Engine::Component {
   float _gameStartTime = 0;
   bool _isGameStarted = false;
   bool _isGamePause = false;
+  unsigned _pauseHolds = 0;
   bool _gameLose = false;
   bool _gameWin = false;
   bool _reloading = false;
