@@ -20,6 +20,7 @@
 #include "engine/physics/Collider.h"
 #include "game/play/GameController.h"
 #include "game/blocks/Block3D.h"
+#include "game/shooting/SelectPowerUp.h"
 #include "game/blocks/BonusLine.h"
 #include "game/blocks/Conveyor.h"
 #include "game/boss/MovingObstacle.h"
@@ -220,10 +221,25 @@ static bool Clickable(const Engine::PointerHandler* handler) {
   return false;
 }
 
+// On the power-up choice the bot takes a gun before anything else, so that
+// the vehicle's weapons grow; the first card when no gun is offered.
+static Engine::GameObject* PreferredOffer(Engine::GameObject* card) {
+  const SelectPowerUp* select = BaseCore::Controllers::SelectPowerUp.Get();
+  if (!card || !select || !select->IsShown() || select->_cards.empty() || select->_cards[0].Get() != card) return card;
+  const auto& offers = select->Offers();
+  for (size_t i = 0; i < offers.size() && i < select->_cards.size(); ++i) {
+    const BaseCore::BonusType type = offers[i]->Type();
+    if (type == BaseCore::BonusType::FrontShot || type == BaseCore::BonusType::SideShot ||
+        type == BaseCore::BonusType::Drons || type == BaseCore::BonusType::Laser)
+      if (Engine::GameObject* gun = select->_cards[i].Get()) return gun;
+  }
+  return card;
+}
+
 bool AutoplayBot::TryClickButton() {
   Engine::Scene* scene = Engine::Scene::Current();
   for (const std::string& path : _buttons) {
-    Engine::GameObject* go = scene ? scene->Find(path) : nullptr;
+    Engine::GameObject* go = PreferredOffer(scene ? scene->Find(path) : nullptr);
     // The game's own buttons are springy BlobButtons; plain Buttons count too.
     Engine::PointerHandler* button = go ? go->GetComponent<Engine::PointerHandler>() : nullptr;
     if (!button || !button->isActiveAndEnabled() || !Clickable(button)) continue;

@@ -154,6 +154,7 @@ Engine::Sequence SelectPowerUp::PrepareBonuses() {
     co_return;
   }
   game->HoldPause(Holder::PowerUpChoice);
+  ++_offersShown;
   _shown = true;
   _closing = false;
   SetButtonImages();
@@ -229,8 +230,10 @@ void SelectPowerUp::FinishClose(bool apply, int bonusIndex) {
   if (wasShown)
     if (GameController* game = Controllers::Game.Get()) game->ReleasePause(Holder::PowerUpChoice);
   if (apply && bonusIndex >= 0 && static_cast<size_t>(bonusIndex) < _offerRefs.size())
-    if (const BonusController* c = _offerRefs[static_cast<size_t>(bonusIndex)].Get())
+    if (const BonusController* c = _offerRefs[static_cast<size_t>(bonusIndex)].Get()) {
+      ++_offersTaken;
       BaseCore::Events::UpdateBonus(c->Type(), c->Level(), 1);
+    }
   _bonuses.clear();
   _offerRefs.clear();
   _inProcess = false;

@@ -70,6 +70,9 @@ class SelectPowerUp : public Engine::Component {
   // True while the panel is on screen (from the pause to the end of closing).
   bool IsShown() const { return _shown; }
   const std::vector<BonusController*>& Offers() const { return _bonuses; }
+  // Panels opened and choices applied since start (the --stats line).
+  int OffersShown() const { return _offersShown; }
+  int OffersTaken() const { return _offersTaken; }
 
   // The draw itself: up to `amount` indices into `weights`, in the order
   // drawn, each at most once. Throws std::invalid_argument on a weight it
@@ -96,6 +99,8 @@ class SelectPowerUp : public Engine::Component {
   bool _inProcess = false;
   bool _shown = false;
   bool _closing = false;
+  int _offersShown = 0;
+  int _offersTaken = 0;
   Engine::Rng _random;
   std::vector<std::string> _warnedIcons;
 };
