@@ -72,6 +72,11 @@ class Component : public Object {
   // wakes. Return false with the field and the problem to stop loading with
   // one message naming the file, the object and the field.
   virtual bool ValidateData(std::string& /*field*/, std::string& /*problem*/) const { return true; }
+  // The same kind of check for what can only be seen once the template's
+  // object references are resolved (a referenced object's children, say):
+  // run on the template's validation build, before anything wakes. `field`
+  // names the class and field ("BossAI._blocksParent").
+  virtual bool ValidateLinks(std::string& /*field*/, std::string& /*problem*/) const { return true; }
 
   // --- timed sequences owned by this component ---
   // Runs `sequence` at once up to its first wait; it then resumes in the

@@ -383,6 +383,18 @@ std::unique_ptr<Template> CompileTemplate(const std::string& name, const std::st
   return t;
 }
 
+// Every component's check through its resolved references
+// (Component::ValidateLinks), depth first; the first failure throws.
+static void ValidateLinksInTree(const std::string& file, const GameObject* go, const std::string& parentPath) {
+  const std::string path = parentPath.empty() ? go->name() : parentPath + "/" + go->name();
+  for (size_t i = 0; i < go->componentCount(); ++i) {
+    std::string field, problem;
+    if (!go->componentAt(i)->ValidateLinks(field, problem)) throw DataError(file, path, field, problem);
+  }
+  const Transform* t = go->transform();
+  for (int i = 0; i < t->childCount(); ++i) ValidateLinksInTree(file, t->GetChild(i)->gameObject(), path);
+}
+
 // Builds once without waking anything, to find every error at load time.
 void ValidateTemplate(const Template& t) {
   std::unique_ptr<Scene> fallback;
@@ -392,6 +404,7 @@ void ValidateTemplate(const Template& t) {
   GameObject* go = TemplateBuilder::Build(scene, t.root(), nullptr, ctx);
   try {
     TemplateBuilder::ResolveInTree(ctx, go);
+    ValidateLinksInTree(t.file(), go, "");
   } catch (...) {
     scene.DestroyImmediate(go);
     throw;

@@ -103,8 +103,9 @@ check "autoplay" 0 "$exe" --headless --autoplay --frames 240 --fixed-dt 0.016666
 expect_in "autoplay starts a run" "$work/bot.jsonl" '"event": "OnGameStarted"'
 
 # The touch panel under the interface reports the bot's finger: down, drags,
-# and up when the run ends.
-check "touch panel" 0 "$exe" --headless --autoplay --seconds 90 --fixed-dt 0.0166667 --data-dir "$work/d-touch" --event-log "$work/touch.jsonl"
+# and up when the run ends. Seeded, so that the first run (boss fight
+# included) ends at the same time on every machine, well inside 90 s.
+check "touch panel" 0 "$exe" --headless --autoplay --seed 1 --seconds 90 --fixed-dt 0.0166667 --data-dir "$work/d-touch" --event-log "$work/touch.jsonl"
 for e in OnDownTouchPanel OnDragTouchPanel OnUpTouchPanel; do
   expect_in "touch panel raises $e" "$work/touch.jsonl" "\"event\": \"$e\""
 done

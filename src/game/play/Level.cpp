@@ -13,6 +13,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "game/blocks/BlockSpawner.h"
+#include "game/boss/BossAI.h"
 #include "game/play/CameraController.h"
 #include "game/play/GameController.h"
 #include "game/play/Player.h"
@@ -41,8 +42,9 @@ void Level::Initiation() {
       const int index = Engine::Random::Range(0, static_cast<int>(set.BossesTemplates.size()));
       Engine::Transform* point = _bossStartPoint.Get();
       const Engine::Vec3 at = point ? point->position() : Engine::Vec3(0.0f);
-      _bossOnLevel = Engine::Instantiate(set.BossesTemplates[static_cast<size_t>(index)], at, Engine::Quat(1, 0, 0, 0),
-                                         point);
+      Engine::GameObject* boss = Engine::Instantiate(set.BossesTemplates[static_cast<size_t>(index)], at,
+                                                     Engine::Quat(1, 0, 0, 0), point);
+      _bossOnLevel = boss ? boss->GetComponent<BossAI>() : nullptr;
     }
   }
   if (_playerStart && _playerFinish) _totalDistance = GetDistance(_playerStart->position(), _playerFinish->position());
@@ -84,8 +86,7 @@ void Level::StartLevel() { StartSequence(StartLevelSequence()); }
 void Level::StopLevel() { StopAllSequences(); }
 
 void Level::BossInit() {
-  // The boss wakes here once bosses have their own behaviour; until then the
-  // boss of the stage is scenery that stands at the finish.
+  if (BossAI* boss = _bossOnLevel.Get()) boss->Init();
 }
 
 void Level::ReloadEvent() {

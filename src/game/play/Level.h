@@ -11,9 +11,11 @@
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 #include "game/blocks/BlockSpawner.h"
+#include "game/boss/BossAI.h"
 #include "game/play/BossSet.h"
 
 namespace Engine { class GameObject; class Transform; }
+
 
 namespace Game {
 
@@ -51,7 +53,7 @@ class Level : public Engine::Component {
   float TimePlay() const { return _timePlay; }
   float Progress() const { return GetProgress(); }
   float TotalDistance() const { return _totalDistance; }
-  Engine::GameObject* BossOnLevel() const { return _bossOnLevel.Get(); }
+  BossAI* BossOnLevel() const { return _bossOnLevel.Get(); }
 
   static void Reflect(Engine::ClassBuilder<Level>& b) {
     b.Field("_playerStart", &Level::_playerStart)
@@ -63,7 +65,7 @@ class Level : public Engine::Component {
   }
 
  private:
-  Engine::Ref<Engine::GameObject> _bossOnLevel;
+  Engine::Ref<BossAI> _bossOnLevel;
   float _totalDistance = 0;
   float _timePlay = 0;
 };
