@@ -64,6 +64,9 @@ class DataManager : public Engine::Component {
   void ClaimCoins();
   // The run's coins become 0 (saved), and nothing of them is claimed.
   void ClearCoins();
+  // How much of the run counter the bank already holds (a lost or exited
+  // run that has not been cleared yet).
+  double Claimed() const { return _claimed; }
 
   // Test hook: the next claim stops after `steps` of its steps (0: before
   // the journal; 1: journal; 2: best; 3: bank; 4: claimed mark), as if the

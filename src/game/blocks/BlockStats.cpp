@@ -27,7 +27,11 @@ class BlockStats : public Engine::Module {
   }
   std::string StatsReport() override {
     const Data::DataManager* data = BaseCore::Controllers::Data.Get();
-    const float counter = data && !data->Currency().empty() && data->Currency()[0] ? data->Currency()[0]->Count() : 0;
+    // Only the part the bank does not hold yet: a run lost just before the
+    // exit has been claimed but not cleared.
+    const double counter = data && !data->Currency().empty() && data->Currency()[0]
+                               ? std::max(0.0, data->Currency()[0]->Count() - data->Claimed())
+                               : 0.0;
     char line[200];
     std::snprintf(line, sizeof line,
                   "blocks: live %d, peak %d, broken %d; loose cubes: live %d, peak %d; coins paid by blocks %.0f, in the run's "
