@@ -109,6 +109,8 @@ check "touch panel" 0 "$exe" --headless --autoplay --seed 1 --seconds 90 --fixed
 for e in OnDownTouchPanel OnDragTouchPanel OnUpTouchPanel; do
   expect_in "touch panel raises $e" "$work/touch.jsonl" "\"event\": \"$e\""
 done
+# The same run: the bot took a power-up from the choice panel.
+expect_in "autoplay takes a power-up" "$work/touch.jsonl" '"event": "OnUpdateBonus"'
 
 # --watch: a broken designer file written while the game runs is refused
 # with its name and field, and the game keeps running to its end.

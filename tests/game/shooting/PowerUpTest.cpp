@@ -18,7 +18,11 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "game/play/Level.h"
+#include "ui/ProgressBar.h"
 #include "game/play/GameController.h"
 #include "game/play/Player.h"
 #include "game/shooting/BonusController.h"
@@ -427,6 +431,51 @@ TEST_F(ChoiceTest, ExitingFromThePauseOverTheChoiceClosesItGrantingNothing) {
   EXPECT_FALSE(select->InProcess());
   EXPECT_TRUE(updates.empty());
   EXPECT_TRUE(Running());
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- progress bar markers
+
+namespace {
+
+const char* kMarkersScene = R"({"objects": [
+  {"name": "Boost", "components": [{"type": "BoostManager", "_showPanelOnLevel": true}]},
+  {"name": "Level", "components": [{"type": "Level", "_playerStart": "Level/Start", "_playerFinish": "Level/Finish"}],
+   "children": [{"name": "Start"}, {"name": "Finish", "position": [0, 0, 80]}]},
+  {"name": "Vehicle", "components": [{"type": "Player"}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Bar", "active": false, "components": [{"type": "RectTransform"},
+      {"type": "ProgressBar", "_ProgressLine": "Canvas/Bar/Track", "_bonusAheadColor": "#00FF00", "_bonusPassedColor": "#808080",
+       "_bonusPoints": ["Canvas/Bar/Track/M0", "Canvas/Bar/Track/M1", "Canvas/Bar/Track/M2"]}],
+     "children": [{"name": "Track", "components": [{"type": "RectTransform", "sizeDelta": [500, 40]}], "children": [
+       {"name": "M0", "components": [{"type": "RectTransform"}, {"type": "Image"}]},
+       {"name": "M1", "components": [{"type": "RectTransform"}, {"type": "Image"}]},
+       {"name": "M2", "components": [{"type": "RectTransform"}, {"type": "Image"}]}]}]}]}
+]})";
+
+TEST(ProgressBarMarkersTest, AMarkerStandsAtEachPlannedOfferAndIsTickedOffOncePassed) {
+  TestKit::GameTestContext ctx;
+  Engine::Log::SetQuiet(true);  // a level without bosses says so
+  ctx.Load(kMarkersScene);
+  Controllers::BoostManager = ctx.scene().Find("Boost")->GetComponent<BoostManager>();
+  ctx.scene().Find("Level")->GetComponent<Game::Level>()->Initiation();  // plans 30 and 75 of 80
+  Engine::Log::SetQuiet(false);
+  Engine::GameObject* bar = ctx.scene().Find("Canvas/Bar");
+  bar->SetActive(true);
+  auto marker = [&](int i) { return ctx.scene().Find("Canvas/Bar/Track/M" + std::to_string(i)); };
+  EXPECT_TRUE(marker(0)->activeSelf());
+  EXPECT_TRUE(marker(1)->activeSelf());
+  EXPECT_FALSE(marker(2)->activeSelf()) << "more markers than planned offers";
+  EXPECT_NEAR(marker(0)->GetComponent<Engine::RectTransform>()->anchoredPosition.x, 500 * 30 / 80.0f - 10, 1e-3f);
+  EXPECT_NEAR(marker(1)->GetComponent<Engine::RectTransform>()->anchoredPosition.x, 500 * 75 / 80.0f - 10, 1e-3f);
+  auto* bonusBar = bar->GetComponent<ProgressBar>();
+  // The vehicle past the first offer's distance, short of the second.
+  ctx.scene().Find("Vehicle")->transform()->SetPosition(Engine::Vec3(0, 0, 40));
+  ctx.Step(3);
+  EXPECT_EQ(bonusBar->BonusMarkersPassed(), 1);
+  EXPECT_EQ(marker(0)->GetComponent<Engine::Image>()->color.r, marker(0)->GetComponent<Engine::Image>()->color.g);
+  EXPECT_EQ(marker(1)->GetComponent<Engine::Image>()->color.r, 0.0f) << "the marker ahead keeps its colour";
 }
 
 }  // namespace
