@@ -268,7 +268,9 @@ std::vector<std::string> Assets::ReloadChanged() {
     Json j;
     const ClassInfo* cls = nullptr;
     std::unique_ptr<Resource> fresh = LoadConfigFrom(name, text, j, cls);
-    if (typeid(*fresh) != typeid(*resource))
+    const Resource& loaded = *fresh;
+    const Resource& current = *resource;
+    if (typeid(loaded) != typeid(current))
       throw DataError(Find(rel), "", "type", "a configuration asset cannot change its type while the game runs");
     configs.push_back({resource.get(), cls, std::move(j), rel, std::move(text)});
   }

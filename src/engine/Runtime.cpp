@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -364,7 +365,7 @@ double Runtime::FrameTimePercentile(double p) const {
   if (_frameTimes.empty()) return 0;
   std::vector<float> sorted = _frameTimes;
   std::sort(sorted.begin(), sorted.end());
-  size_t i = static_cast<size_t>(std::clamp(p, 0.0, 1.0) * static_cast<double>(sorted.size() - 1) + 0.5);
+  const size_t i = static_cast<size_t>(std::lround(std::clamp(p, 0.0, 1.0) * static_cast<double>(sorted.size() - 1)));
   return sorted[i];
 }
 

@@ -94,7 +94,7 @@ class Runtime {
 
  private:
   void Pace(double frameStart);
-  static void BrowserFrame(void* loop);
+  static void BrowserFrame(void* arg);
   void LoadLayers();
   void PrintStats();
 

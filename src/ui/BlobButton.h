@@ -73,7 +73,7 @@ class BlobButton : public Engine::PointerHandler {
   float _scaleSpeed = 0;
   float _scaleForce = 0;
   bool _setRatio = false;
-  bool _moving = false;  // kept for the designer; nothing reads it
+  [[maybe_unused]] bool _moving = false;  // kept for the designer; nothing reads it
   Engine::Ref<Engine::RectTransform> _rect;
   Engine::SequenceHandle _longPressCall;
 };

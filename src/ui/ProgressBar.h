@@ -50,7 +50,7 @@ class ProgressBar : public Engine::Component {
   float _distanceCount = 0;
   float _currentDistance = 0;
   float _totalDistance = 0;
-  float _bestPercent = 0;  // not used
+  [[maybe_unused]] float _bestPercent = 0;  // not used
   std::vector<float> _bonusDistances;  // one per placed marker
   int _bonusPassed = 0;
 };

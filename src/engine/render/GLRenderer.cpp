@@ -474,7 +474,7 @@ void GLRenderer::Upload(const Mesh* m) {
     struct Bits {
       size_t operator()(const Vec3& p) const {
         uint32_t b[3];
-        std::memcpy(b, &p, sizeof b);
+        std::memcpy(b, glm::value_ptr(p), sizeof b);
         return (static_cast<size_t>(b[0]) * 73856093u) ^ (static_cast<size_t>(b[1]) * 19349663u) ^
                (static_cast<size_t>(b[2]) * 83492791u);
       }

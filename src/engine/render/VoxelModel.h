@@ -50,7 +50,7 @@ class VoxelModel : public Resource {
   // `file` names the source in error messages.
   static std::unique_ptr<VoxelModel> FromFile(const VoxFile& vox, const std::string& file);
   // The mesh of one model of a parsed file (also used by tests).
-  static std::unique_ptr<Mesh> BuildMesh(const VoxModelData& model, const VoxFile& vox);
+  static std::unique_ptr<Mesh> BuildMesh(const VoxModelData& data, const VoxFile& vox);
 
  private:
   std::vector<Model> _models;

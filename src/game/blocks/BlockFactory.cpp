@@ -24,7 +24,7 @@ namespace {
 size_t ColorClassCount() {
   int highest = -1;
   for (const auto& [name, value] : DescribeEnum(BaseCore::ColorBlockType{}).values) highest = std::max(highest, value);
-  return static_cast<size_t>(highest + 1);
+  return static_cast<size_t>(highest) + 1;
 }
 
 std::string ObjectPath(const Engine::GameObject* go) {
