@@ -26,6 +26,9 @@
 #include "game/boss/MovingObstacle.h"
 #include "game/play/Obstacle.h"
 #include "game/play/Player.h"
+#include "game/boss/BossAI.h"
+#include "game/play/Level.h"
+#include "game/shooting/Bullet.h"
 
 namespace Game {
 
@@ -139,7 +142,83 @@ bool AutoplayBot::BestInRow(float rowZ, float want, float from, float fromWeight
   return found;
 }
 
+bool AutoplayBot::BossFightTargetX(float playerX, float& out) {
+  const Level* level = BaseCore::Controllers::Level.Get();
+  const BossAI* boss = level ? level->BossOnLevel() : nullptr;
+  const Player* player = BaseCore::Controllers::Player.Get();
+  if (!boss || !boss->IsAlive() || !player) return false;
+  // Guns first: every one knocked out is one fewer source of bullets. A
+  // unit of sideways travel counts as two hit points.
+  float want = playerX, bestCost = 1e30f;
+  for (int pass = 0; pass < 2 && bestCost == 1e30f; ++pass) {
+    for (const Engine::Ref<Block3D>& ref : boss->Blocks()) {
+      const Block3D* b = ref.Get();
+      if (!b || b->CurrentHP() <= 0 || (pass == 0 && b->BlockType() != BaseCore::BlockType::Gun)) continue;
+      const float x = b->transform()->position().x;
+      const float cost = b->CurrentHP() + 2 * std::fabs(x - playerX);
+      if (cost < bestCost) {
+        bestCost = cost;
+        want = x;
+      }
+    }
+  }
+  const Engine::Vec3 at = player->BodyTransform()->position();
+  const float speed = player->PlayerSettings().speed;
+  _avoid.clear();
+  // Enemy bullets that reach the vehicle within the next 1.4 s, where they will be then.
+  if (const BulletsController* bullets = BaseCore::Controllers::Bullets.Get()) {
+    for (const Engine::Ref<Bullet>& ref : bullets->ActiveBullets()) {
+      const Bullet* b = ref.Get();
+      if (!b || b->Type != BaseCore::BulletType::Enemy) continue;
+      const Engine::Vec3 p = b->transform()->position();
+      const float closing = speed - b->Velocity.z;
+      if (closing <= 0.1f || p.z < at.z - 0.8f) continue;
+      const float t = (p.z - at.z) / closing;
+      if (t > 1.4f) continue;
+      const float x = p.x + b->Velocity.x * t;
+      _avoid.push_back({x - _clearance - 0.4f, x + _clearance + 0.4f});
+    }
+  }
+  // Thorns left behind by the boss, from just behind the vehicle's nose to 7 ahead.
+  for (const Target& t : _blocks) {
+    if (t.z < at.z - 1.2f || t.z > at.z + 7) continue;
+    bool onBoss = false;
+    for (const Engine::Ref<Block3D>& ref : boss->Blocks())
+      if (ref.Get() && std::fabs(ref->transform()->position().x - t.x) < 0.01f &&
+          std::fabs(ref->transform()->position().z - t.z) < 0.3f)
+        onBoss = true;
+    if (!onBoss) _avoid.push_back({t.x - 0.5f - _clearance - 0.2f, t.x + 0.5f + _clearance + 0.2f});
+  }
+  // The point nearest the wanted x outside every range to avoid.
+  const float lo = -_laneHalfWidth - 0.45f, hi = _laneHalfWidth + 0.45f;
+  auto blocked = [&](float x) {
+    for (const Range& r : _avoid)
+      if (x > r.lo && x < r.hi) return true;
+    return false;
+  };
+  float best = playerX;
+  float bestDist = 1e30f;
+  auto consider = [&](float x) {
+    x = Engine::Clamp(x, lo, hi);
+    if (blocked(x)) return;
+    // Staying near the vehicle matters too: a far dodge comes too late.
+    const float d = std::fabs(x - want) + 0.5f * std::fabs(x - playerX);
+    if (d < bestDist) {
+      bestDist = d;
+      best = x;
+    }
+  };
+  consider(want);
+  for (const Range& r : _avoid) {
+    consider(r.lo - 0.05f);
+    consider(r.hi + 0.05f);
+  }
+  out = best;
+  return true;
+}
+
 float AutoplayBot::ChooseTargetX(float playerX, float time) {
+  if (float boss = 0; BossFightTargetX(playerX, boss)) return boss;
   // A slow weave across the track: sweeps the blocks of every lane.
   float target = std::sin(time * 0.6f) * _laneHalfWidth;
   const Player* player = BaseCore::Controllers::Player.Get();

@@ -59,6 +59,12 @@ class AutoplayBot : public Engine::Component {
   struct Range { float lo, hi; };
   void FreeRanges(float rowZ, bool blocksCount, std::vector<Range>& out) const;
   bool BestInRow(float rowZ, float want, float from, float fromWeight, float& out);
+  // During a boss fight: the x to head for, lined up with the boss's gun
+  // block quickest to knock out (any block once the guns are gone), moved
+  // clear of enemy bullets about to arrive and of thorns left on the track
+  // ahead. False when no fight is on.
+  bool BossFightTargetX(float playerX, float& out);
+  std::vector<Range> _avoid;     // reused: x ranges to keep the vehicle's centre out of
   std::vector<Span> _obstacles;  // reused
   struct Target { float x, z, hp; };
   std::vector<Target> _blocks;   // every standing block, reused
