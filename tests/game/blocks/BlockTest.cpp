@@ -15,6 +15,7 @@
 #include "engine/render/Effects.h"
 #include "engine/render/Renderers.h"
 #include "game/blocks/Block3D.h"
+#include "game/boss/BossAI.h"
 #include "game/play/Level.h"
 #include "game/blocks/BlockFactory.h"
 #include "game/blocks/BlockTexts.h"
@@ -292,15 +293,23 @@ TEST_F(BlockTest, DrivingIntoABlockLosesTheRunUnlessShielded) {
 }
 
 TEST_F(BlockTest, ReloadingTheLevelHandsItsBlocksBackToThePool) {
+  // Pooled blocks only: a boss's blocks are its own and go with its level
+  // (and the next level may draw a boss of another size).
+  auto pooledBlocks = [this] {
+    size_t n = 0;
+    for (Block3D* b : ctx.scene().FindObjectsOfType<Block3D>(true))
+      if (!b->gameObject()->GetComponentInParent<Game::BossAI>()) ++n;
+    return n;
+  };
   Controllers::Game->StartGame();
   ctx.StepSeconds(1.5f);  // the spawner lays the first rows ahead
-  const size_t blocksInScene = ctx.scene().FindObjectsOfType<Block3D>(true).size();
+  const size_t blocksInScene = pooledBlocks();
   ASSERT_GT(Block3D::LiveCount(), 10);
   Controllers::Game->RestartLevel();
   ctx.StepSeconds(3.0f);
   EXPECT_EQ(Block3D::LiveCount(), 0);  // the new level waits for play: no rows yet
   // The same pooled objects: none destroyed with the old level's lines.
-  EXPECT_EQ(ctx.scene().FindObjectsOfType<Block3D>(true).size(), blocksInScene);
+  EXPECT_EQ(pooledBlocks(), blocksInScene);
 }
 
 }  // namespace
