@@ -11,6 +11,7 @@
 #include "engine/DataError.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
+#include "game/shooting/WeaponTester.h"
 #include "game/play/GameController.h"
 #include "game/shooting/SelectPowerUp.h"
 #include "ui/DebugOptions.h"
@@ -94,6 +95,7 @@ void Initializing::Awake() {
 
   // The testers' options, on at every launch, listed by the debug panel.
   DebugOptions::Current().Register();
+  Game::RegisterWeaponTesterOptions();
 
   // 13.
   InfoDebug::Log("Initialization completed", InfoDebug::ColorType::cyan);

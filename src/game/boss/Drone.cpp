@@ -1,6 +1,7 @@
 #include "game/boss/Drone.h"
 
 #include <array>
+#include <cmath>
 #include <span>
 
 #include "core/Controllers.h"
@@ -94,4 +95,23 @@ void Shield::Reflect(Engine::ClassBuilder<Shield>& b) { b.Method("SpendShield", 
 
 void Shield::SpendShield() {
   if (Game::Player* player = BaseCore::Controllers::Player.Get()) player->SpendShield();
+}
+
+bool ShootingEnemy::ValidateData(std::string& field, std::string& problem) const {
+  const struct {
+    const char* name;
+    float value;
+  } fields[] = {{"FireRate", FireRate}, {"BulletSpeed", BulletSpeed}};
+  for (const auto& f : fields) {
+    if (f.value > 0 && std::isfinite(f.value)) continue;
+    field = f.name;
+    problem = "must be a positive number (per second)";
+    return false;
+  }
+  if (!std::isfinite(Damage)) {
+    field = "Damage";
+    problem = "must be a number";
+    return false;
+  }
+  return true;
 }

@@ -11,6 +11,7 @@
 //
 // ShootingEnemy: the data of an enemy that shoots at the vehicle, read by
 // its PropertiesEnemyShoot.
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -77,6 +78,8 @@ class ShootingEnemy : public Engine::Component {
   float FireRate = 1;     // shots per second
   float Damage = 1;       // damage factor of its bullets
   float BulletSpeed = 1;  // units per second of its bullets
+
+  bool ValidateData(std::string& field, std::string& problem) const override;
 
   static void Reflect(Engine::ClassBuilder<ShootingEnemy>& b) {
     b.Field("FireRate", &ShootingEnemy::FireRate)

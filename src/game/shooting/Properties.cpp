@@ -70,19 +70,22 @@ bool NeedsLevels(const std::vector<float>& table, size_t levels, std::string& fi
   return false;
 }
 
-void Launch(const Engine::TemplateRef& t, const Vec3& position, const Vec3& velocity, float power) {
+}  // namespace
+
+void Properties::Launch(const Engine::TemplateRef& t, const Vec3& position, const Vec3& velocity, float power) const {
   BulletsController* bullets = Controllers::Bullets.Get();
   if (!bullets) return;
   Bullet* bullet = bullets->CreateBullet(t);
   if (!bullet) return;
   Engine::Transform* tr = bullet->Transform() ? bullet->Transform() : bullet->transform();
+  tr->SetLocalScale(Vec3(_bulletScale));
   tr->SetPosition(position);
+  if (_bulletColor.a > 0) bullet->SetColor(_bulletColor);
   bullet->ShootingPower = power;
   bullet->Velocity = velocity;
   bullet->StartMove();
   bullets->AddActiveBullets(bullet);
 }
-}  // namespace
 
 // ---- Fire clock --------------------------------------------------------------
 
@@ -113,7 +116,9 @@ void Properties::Reflect(Engine::ClassBuilder<Properties>& b) {
   b.Field("_player", &Properties::_player)
       .Field("_shootFX", &Properties::_shootFX)
       .Field("_gun", &Properties::_gun)
-      .Field("_startLevel", &Properties::_startLevel);
+      .Field("_startLevel", &Properties::_startLevel)
+      .Field("_bulletScale", &Properties::_bulletScale)
+      .Field("_bulletColor", &Properties::_bulletColor);
 }
 
 void Properties::Awake() {
@@ -349,14 +354,7 @@ void PropertiesSatelliteShoot::Reflect(Engine::ClassBuilder<PropertiesSatelliteS
 }
 
 bool PropertiesSatelliteShoot::ValidateData(std::string& field, std::string& problem) const {
-  if (!NeedsBulletTemplate(_bulletTemplate, field, problem) || !NeedsLevels(_powerInLevel, 6, field, problem))
-    return false;
-  if (!_leftCannon.Get() || !_rightCannon.Get()) {
-    field = _leftCannon.Get() ? "_rightCannon" : "_leftCannon";
-    problem = "the satellite shot needs both cannons";
-    return false;
-  }
-  return true;
+  return NeedsBulletTemplate(_bulletTemplate, field, problem) && NeedsLevels(_powerInLevel, 6, field, problem);
 }
 
 void PropertiesSatelliteShoot::OnEnable() {
@@ -560,22 +558,13 @@ void PropertiesEnemyShoot::Reflect(Engine::ClassBuilder<PropertiesEnemyShoot>& b
       .Field("_bulletSpawnPoint", &PropertiesEnemyShoot::_bulletSpawnPoint)
       .Field("_tell", &PropertiesEnemyShoot::_tell)
       .Field("_tellTime", &PropertiesEnemyShoot::_tellTime)
-      .Field("_tellScale", &PropertiesEnemyShoot::_tellScale);
+      .Field("_tellScale", &PropertiesEnemyShoot::_tellScale)
+      .Field("_wakeDistance", &PropertiesEnemyShoot::_wakeDistance);
 }
 
 bool PropertiesEnemyShoot::ValidateData(std::string& field, std::string& problem) const {
   if (!NeedsBulletTemplate(_bulletTemplate, field, problem) || !NeedsLevels(_powerInLevel, 1, field, problem))
     return false;
-  if (!_shootingEnemy.Get()) {
-    field = "_shootingEnemy";
-    problem = "an enemy gun needs the enemy's ShootingEnemy data";
-    return false;
-  }
-  if (!(_shootingEnemy->FireRate > 0) || !std::isfinite(_shootingEnemy->FireRate)) {
-    field = "_shootingEnemy";
-    problem = "FireRate must be a positive number of shots per second";
-    return false;
-  }
   return true;
 }
 
@@ -585,7 +574,20 @@ void PropertiesEnemyShoot::Awake() {
   if (Engine::Transform* tell = _tell.Get()) _tellStartScale = tell->localScale();
 }
 
-void PropertiesEnemyShoot::OnEnable() { GameStarted(); }
+void PropertiesEnemyShoot::OnEnable() {
+  _awake = VehicleInReach();
+  GameStarted();
+}
+
+bool PropertiesEnemyShoot::VehicleInReach() const {
+  if (_wakeDistance <= 0) return true;
+  const Player* p = player();
+  const Engine::Transform* body = p ? p->BodyTransform() : nullptr;
+  // No vehicle in the scene (a showcase): nothing to wait for.
+  if (!body) return true;
+  const float ahead = transform()->position().z - body->position().z;
+  return ahead <= _wakeDistance && ahead > -1.0f;
+}
 
 void PropertiesEnemyShoot::GameStarted() {
   _level = 0;
@@ -598,6 +600,17 @@ void PropertiesEnemyShoot::GameStarted() {
 }
 
 void PropertiesEnemyShoot::Update() {
+  const bool inReach = VehicleInReach();
+  if (inReach != _awake) {
+    _awake = inReach;
+    // Coming into reach is this enemy's enable: its first delay starts now.
+    if (_awake) GameStarted();
+  }
+  if (!_awake) {
+    if (Engine::Transform* tell = _tell.Get(); tell && tell->gameObject()->activeSelf())
+      tell->gameObject()->SetActive(false);
+    return;
+  }
   bool paused = false;
   const bool started = GameRunning(paused);
   const float power = _clock.Tick(Engine::Time::time(), Engine::Time::deltaTime(), started, paused, MinInterval,

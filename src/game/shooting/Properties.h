@@ -59,6 +59,10 @@ class Properties : public Engine::Component {
   Engine::Ref<Engine::Transform> _gun;          // optional: the model that recoils
   // Designer data: the level set at Start (-1 leaves the member inactive).
   int _startLevel = -1;
+  // Look of the bullets it launches: the root's scale, and a colour over the
+  // template's own (a colour of alpha 0 keeps the template's).
+  float _bulletScale = 1;
+  Engine::Color _bulletColor{0, 0, 0, 0};
 
   virtual BaseCore::BonusType Type() const = 0;
   // Number of levels; 0 means unlimited.
@@ -83,6 +87,9 @@ class Properties : public Engine::Component {
   float ShootDamageMult() const;
   // True while a run is on (game started); `paused` tells the pause flag.
   static bool GameRunning(bool& paused);
+  // One bullet through the bullets controller, in this member's look.
+  void Launch(const Engine::TemplateRef& bulletTemplate, const Engine::Vec3& position, const Engine::Vec3& velocity,
+              float power) const;
   // Stops the recoil and puts the gun back at rest.
   void ResetGun();
 
@@ -263,6 +270,9 @@ class PropertiesLaserShoot : public Properties {
 // bullets back along the track (-z). Rate, damage and bullet speed come from
 // the enemy's ShootingEnemy. `_tell` (optional) grows and glows over the
 // last `_tellTime` seconds before each shot, so the player sees it coming.
+// With a `_wakeDistance`, an enemy placed on the track sleeps until the
+// vehicle comes that close (waking counts as an enable: the random first
+// delay starts then) and stops once the vehicle has passed it.
 class PropertiesEnemyShoot : public Properties {
  public:
   static constexpr float MinInterval = 0.08f;
@@ -273,6 +283,7 @@ class PropertiesEnemyShoot : public Properties {
   Engine::Ref<Engine::Transform> _tell;
   float _tellTime = 0.6f;
   float _tellScale = 1.8f;
+  float _wakeDistance = 0;  // 0: always awake
 
   BaseCore::BonusType Type() const override { return BaseCore::BonusType::FrontShot; }
   int MaxLevel() const override { return 7; }
@@ -295,8 +306,11 @@ class PropertiesEnemyShoot : public Properties {
 
  private:
   void UpdateTell();
+  // False while the vehicle is farther ahead than the wake distance or past.
+  bool VehicleInReach() const;
 
   FireClock _clock;
+  bool _awake = true;
   float _shootInterval = 1;
   Engine::Rng _rnd;
   Engine::Vec3 _tellStartScale{1.0f};
