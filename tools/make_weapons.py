@@ -124,10 +124,10 @@ def rig(pod):
 
 def sentry(name, body, barrel, rotor, sweep):
     comps = [
-        {"type": "ShootingEnemy", "FireRate": 1.6, "Damage": 1, "BulletSpeed": 7},
+        {"type": "ShootingEnemy", "FireRate": 2.5, "Damage": 1, "BulletSpeed": 8},
         {"type": "PropertiesEnemyShoot", "_shootingEnemy": ".", "_bulletTemplate": "shooting/BulletSentry",
          "_powerInLevel": [1], "_bulletSpawnPoint": "Hover/Muzzle", "_gun": "Hover/Barrel", "_tell": "Hover/Tell",
-         "_shootFX": "Hover/Flash", "_tellTime": 0.6, "_tellScale": 1.0, "_wakeDistance": 34}]
+         "_shootFX": "Hover/Flash", "_tellTime": 0.6, "_tellScale": 1.0, "_wakeDistance": 42}]
     if sweep:
         comps.append({"type": "MovingObstacle", "isMoving": True, "movePeriod": 2.4, "_forwardPause": 0.5,
                       "_backwardPause": 0.5, "moveAmplitude": [1.7, 0, 0], "randomStartPosition": True})

@@ -24,6 +24,7 @@ void Obstacle::OnTriggerEnter(Engine::Collider* other) {
   if (!player) return;
   if (!player->HasShield()) {
     player->TakeDamage(_damage);
+    OnVehicleHit.Raise();
     return;
   }
   player->SpendShield();

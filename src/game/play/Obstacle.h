@@ -12,6 +12,8 @@ class Obstacle : public Engine::Component {
  public:
   float _damage = 1;
   Engine::Event<> OnShieldContact;
+  // Raised after this obstacle destroyed an unshielded vehicle.
+  Engine::Event<> OnVehicleHit;
 
   void OnTriggerEnter(Engine::Collider* other) override;
 

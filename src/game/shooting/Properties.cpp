@@ -20,6 +20,7 @@
 #include "game/play/GameController.h"
 #include "game/play/Player.h"
 #include "game/shooting/Bullet.h"
+#include "game/shooting/EnemyShotStats.h"
 #include "game/shooting/ShootSettings.h"
 #include "services/SoundProvider.h"
 #include "ui/DebugOptions.h"
@@ -652,6 +653,7 @@ void PropertiesEnemyShoot::Shot(float power) {
 
 void PropertiesEnemyShoot::ShootSingle(const Vec3& position, float power) {
   const float speed = _shootingEnemy.Get() ? _shootingEnemy->BulletSpeed : 1.0f;
+  ++EnemyShotStats::fired;
   Launch(_bulletTemplate, position, FamilyBulletVelocity(-Settings().directionForward, speed), power);
 }
 void PropertiesEnemyShoot::ShootDouble(const Vec3& position, float power) {

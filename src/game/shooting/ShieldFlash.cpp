@@ -8,6 +8,7 @@
 #include "engine/render/Effects.h"
 #include "engine/render/Renderers.h"
 #include "game/play/Obstacle.h"
+#include "game/shooting/EnemyShotStats.h"
 
 namespace Game {
 
@@ -19,13 +20,22 @@ void ShieldHitFlash::Reflect(Engine::ClassBuilder<ShieldHitFlash>& b) {
 }
 
 void ShieldHitFlash::OnEnable() {
-  if (Obstacle* o = _obstacle.Get()) o->OnShieldContact.Subscribe(this, &ShieldHitFlash::Flash);
+  if (Obstacle* o = _obstacle.Get()) {
+    o->OnShieldContact.Subscribe(this, &ShieldHitFlash::Flash);
+    o->OnVehicleHit.Subscribe(this, &ShieldHitFlash::CountFatal);
+  }
 }
 void ShieldHitFlash::OnDisable() {
-  if (Obstacle* o = _obstacle.Get()) o->OnShieldContact.Unsubscribe(this, &ShieldHitFlash::Flash);
+  if (Obstacle* o = _obstacle.Get()) {
+    o->OnShieldContact.Unsubscribe(this, &ShieldHitFlash::Flash);
+    o->OnVehicleHit.Unsubscribe(this, &ShieldHitFlash::CountFatal);
+  }
 }
 
+void ShieldHitFlash::CountFatal() { ++EnemyShotStats::fatal; }
+
 void ShieldHitFlash::Flash() {
+  ++EnemyShotStats::absorbed;
   if (!_flash) return;
   Engine::Instantiate(_flash, transform()->position(), Engine::Quat(1, 0, 0, 0));
 }

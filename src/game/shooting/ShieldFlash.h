@@ -26,6 +26,7 @@ class ShieldHitFlash : public Engine::Component {
   void OnEnable() override;
   void OnDisable() override;
   void Flash();
+  void CountFatal();
 
   static void Reflect(Engine::ClassBuilder<ShieldHitFlash>& b);
 };
