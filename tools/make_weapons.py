@@ -11,6 +11,8 @@
   assets/templates/enemies/SentrySweep.json           the same, sweeping across the track
   assets/scenes/WeaponShowcase.json                   every member firing at every level
 
+and puts sentries at the flanks of the bosses named in BOSS_SENTRIES.
+
 Run from the repository root; the output is committed. Models are written
 only when missing (designers own them afterwards) unless run with --models."""
 import json
@@ -130,7 +132,7 @@ def sentry(name, body, barrel, rotor, sweep):
          "_shootFX": "Hover/Flash", "_tellTime": 0.6, "_tellScale": 1.0, "_wakeDistance": 42}]
     if sweep:
         comps.append({"type": "MovingObstacle", "isMoving": True, "movePeriod": 2.4, "_forwardPause": 0.5,
-                      "_backwardPause": 0.5, "moveAmplitude": [1.7, 0, 0], "randomStartPosition": True})
+                      "_backwardPause": 0.5, "moveAmplitude": [1.7, 0, 0], "randomStartPosition": False})
     return {"name": name, "layer": "Enemy", "components": comps, "children": [
         {"name": "Hover", "position": [0, 0.75, 0], "components": [
             {"type": "Drone", "_randomSize": 0.16, "_vints": ["Hover/Rotor"]}],
@@ -192,6 +194,29 @@ def showcase():
     return {"objects": objs}
 
 
+# Bosses that bring sentries along at their flanks (x beside the blocks,
+# a little in front of them, facing the vehicle).
+BOSS_SENTRIES = {"BossFortress": [(-2.7, -0.6)], "BossHive": [(2.7, -0.6)]}
+
+
+def place_in_bosses():
+    """Adds (or replaces) each listed boss template's "Sentries" child, keeping the file's own layout."""
+    for boss, spots in BOSS_SENTRIES.items():
+        path = "assets/templates/bosses/%s.json" % boss
+        if not os.path.exists(path):
+            continue
+        text = open(path).read()
+        d = json.loads(text)
+        d["children"] = [c for c in d.get("children", []) if c.get("name") != "Sentries"]
+        d["children"].append({"name": "Sentries", "children": [
+            {"template": "enemies/Sentry", "name": "Sentry%d" % i, "position": [x, 0.0, z]}
+            for i, (x, z) in enumerate(spots)]})
+        with open(path, "w") as f:
+            json.dump(d, f, indent=1, ensure_ascii=False)
+            if text.endswith("\n"):
+                f.write("\n")
+
+
 def main():
     body, barrel, rotor, pod = sentry_models()
     write_json("assets/templates/shooting/BulletSentry.json", enemy_bullet())
@@ -202,6 +227,7 @@ def main():
     write_json("assets/templates/enemies/Sentry.json", sentry("Sentry", body, barrel, rotor, False))
     write_json("assets/templates/enemies/SentrySweep.json", sentry("SentrySweep", body, barrel, rotor, True))
     write_json("assets/scenes/WeaponShowcase.json", showcase())
+    place_in_bosses()
     for path in write_models_once(MODELS, rewrite="--models" in sys.argv):
         print("wrote", path)
 

@@ -302,9 +302,21 @@ static bool Clickable(const Engine::PointerHandler* handler) {
 
 // On the power-up choice the bot takes a gun before anything else, so that
 // the vehicle's weapons grow; the first card when no gun is offered.
+// A vehicle without a shield takes one when offered: the track's sentries
+// shoot, and a run should show the shield taking their shots.
+static Engine::GameObject* ShieldOffer(const SelectPowerUp* select) {
+  const Player* player = BaseCore::Controllers::Player.Get();
+  if (!player || player->HasShield()) return nullptr;
+  const auto& offers = select->Offers();
+  for (size_t i = 0; i < offers.size() && i < select->_cards.size(); ++i)
+    if (offers[i]->Type() == BaseCore::BonusType::Shield) return select->_cards[i].Get();
+  return nullptr;
+}
+
 static Engine::GameObject* PreferredOffer(Engine::GameObject* card) {
   const SelectPowerUp* select = BaseCore::Controllers::SelectPowerUp.Get();
   if (!card || !select || !select->IsShown() || select->_cards.empty() || select->_cards[0].Get() != card) return card;
+  if (Engine::GameObject* shield = ShieldOffer(select)) return shield;
   const auto& offers = select->Offers();
   for (size_t i = 0; i < offers.size() && i < select->_cards.size(); ++i) {
     const BaseCore::BonusType type = offers[i]->Type();

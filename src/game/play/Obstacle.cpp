@@ -23,8 +23,9 @@ void Obstacle::OnTriggerEnter(Engine::Collider* other) {
   Player* player = VehicleOf(other);
   if (!player) return;
   if (!player->HasShield()) {
+    const bool wasActive = player->IsActive();
     player->TakeDamage(_damage);
-    OnVehicleHit.Raise();
+    if (wasActive) OnVehicleHit.Raise();
     return;
   }
   player->SpendShield();
