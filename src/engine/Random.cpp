@@ -77,4 +77,10 @@ uint64_t Random::MakeSeed() {
          (static_cast<uint64_t>(Shared().NextU32()) << 17);
 }
 
+uint64_t Random::MakeSeedQuiet(uint64_t salt) {
+  if (g_seeded) return SplitMix(g_seedStream);
+  uint64_t mix = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^ salt;
+  return SplitMix(mix);
+}
+
 }  // namespace Engine

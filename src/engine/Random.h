@@ -35,6 +35,10 @@ class Random {
   // --seed in seeded runs.
   static uint64_t MakeSeed();
   static void SetSeeded(bool seeded, uint64_t seed);
+  // A per-component seed that never draws from the shared generator (so a
+  // component created at load leaves the shared stream as it was): derived
+  // from --seed in seeded runs, else from the clock and `salt`.
+  static uint64_t MakeSeedQuiet(uint64_t salt);
 };
 
 }  // namespace Engine

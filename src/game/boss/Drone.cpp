@@ -32,7 +32,7 @@ void Drone::Awake() {
   Vec3 up = t->up();
   if (Engine::Transform* parent = t->parent()) up = parent->InverseTransformDirection(up);
   _shiftOffset = t->localPosition() + up * _verticalShift;
-  _rnd.Seed(Engine::Random::MakeSeed());
+  _rnd.Seed(Engine::Random::MakeSeedQuiet(reinterpret_cast<uintptr_t>(this)));
   RandomMove();
   _randomOffset = Vec3(0.0f);
   _vintSpeed.clear();

@@ -571,7 +571,7 @@ bool PropertiesEnemyShoot::ValidateData(std::string& field, std::string& problem
 
 void PropertiesEnemyShoot::Awake() {
   Properties::Awake();
-  _rnd.Seed(Engine::Random::MakeSeed());
+  _rnd.Seed(Engine::Random::MakeSeedQuiet(reinterpret_cast<uintptr_t>(this)));
   if (Engine::Transform* tell = _tell.Get()) _tellStartScale = tell->localScale();
 }
 
