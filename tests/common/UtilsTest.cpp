@@ -12,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
+#include "engine/ui/Image.h"
 
 using Engine::Quat;
 using Engine::Vec2;
@@ -235,6 +236,18 @@ TEST_F(SequenceExtensionsTest, BounceOnACurveEndingAtZeroTakesTwoSteps) {
   ctx.Step();
   EXPECT_FLOAT_EQ(go->transform()->localScale().x, 2.0f);
   EXPECT_FALSE(h.IsRunning());
+}
+
+TEST_F(SequenceExtensionsTest, FadeScalesAlphaAndKeepsTheColour) {
+  auto* image = go->AddComponent<Engine::Image>();
+  image->color = Engine::Color(0.2f, 0.4f, 0.6f, 1.0f);
+  Toolbox::Curve curve{{{0, 1}, {0.5f, 0.5f}}};
+  auto h = owner->StartSequence(Toolbox::EngineExtensions::Fade(image, curve, 0.5f));
+  EXPECT_FLOAT_EQ(image->color.a, 0.5f);  // 1 x 0.5 at once
+  ctx.StepSeconds(1.0f);
+  EXPECT_FALSE(h.IsRunning());
+  EXPECT_FLOAT_EQ(image->color.a, 0.25f);  // the last key x 0.5
+  EXPECT_FLOAT_EQ(image->color.g, 0.4f);
 }
 
 TEST_F(SequenceExtensionsTest, BounceFollowsTheCurveAndDelayedCallsWaitGameTime) {
