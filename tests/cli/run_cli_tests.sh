@@ -157,6 +157,12 @@ expect_in "preset order error names the object and entry" "$work/err.txt" "objec
 # the unfinished last run still holds in its counter.
 check "autoplay coins" 0 "$exe" --headless --autoplay --seconds 60 --fixed-dt 0.0166667 --data-dir "$work/d-coins" --stats
 read -r paid counter <<<"$(sed -n "s/.*coins paid by blocks \([0-9]*\), in the run's counter \([0-9]*\).*/\1 \2/p" "$work/out.txt")"
+# The spawner laid rows along the track, and the bot broke some of them.
+read -r lines laidblocks broken <<<"$(sed -n 's/.*track: lines laid \([0-9]*\), blocks laid \([0-9]*\), blocks broken \([0-9]*\).*/\1 \2 \3/p' "$work/out.txt")"
+if [ "${lines:-0}" -lt 30 ] || [ "${laidblocks:-0}" -lt 100 ] || [ "${broken:-0}" -lt 1 ]; then
+  echo "FAIL autoplay track: lines ${lines:-?}, blocks laid ${laidblocks:-?}, broken ${broken:-?}"
+  failures=$((failures + 1))
+fi
 bankfile="$work/d-coins/data/Data.CurrencyDataCurrency.TotalCoins.json"
 bank=0
 [ -f "$bankfile" ] && bank=$(sed -n 's/.*"Count": *\([-0-9.e+]*\).*/\1/p' "$bankfile")

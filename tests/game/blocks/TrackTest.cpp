@@ -25,6 +25,8 @@
 #include "engine/Scene.h"
 #include "engine/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderers.h"
 #include "game/blocks/Block3D.h"
 #include "game/blocks/BlockFactory.h"
 #include "game/blocks/BlockLine.h"
@@ -34,6 +36,7 @@
 #include "game/blocks/Conveyor.h"
 #include "game/blocks/Difficulty.h"
 #include "game/blocks/GridHexagon.h"
+#include "game/play/DestructibleBlock.h"
 #include "game/play/GameController.h"
 #include "game/play/Player.h"
 
@@ -455,6 +458,41 @@ TEST(HexagonField, DefaultSizeLaysElevenRowsOfElevenWithOddRowsShifted) {
   EXPECT_NEAR(tile(3, 7).x - tile(2, 7).x, w, 1e-3);
   EXPECT_NEAR(tile(0, 0).z - tile(0, 1).z, h * 0.75f, 1e-3);
   EXPECT_LT(glm::length(tile(4, 4) - grid->CalcWorldPosition(4, 4)), 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CrumblingBlock, PiecesFlyThenShrinkAndTheBlockGoesOnce) {
+  TestKit::GameTestContext ctx;
+  Engine::GameObject* go = ctx.scene().CreateObject("Crumbly");
+  go->SetActive(false);
+  auto* crumbly = go->AddComponent<Game::DestructibleBlock>();
+  for (int i = 0; i < 2; ++i) {
+    Engine::GameObject* piece = ctx.scene().CreateObject("Piece");
+    piece->transform()->SetParent(go->transform(), false);
+    piece->transform()->SetLocalPosition(Engine::Vec3(static_cast<float>(i), 1, 0));
+    piece->AddComponent<Engine::BoxCollider>();
+    auto* body = piece->AddComponent<Engine::Rigidbody>();
+    body->SetIsKinematic(true);
+    crumbly->_rigidbodies.emplace_back(body);
+    crumbly->_transforms.emplace_back(piece->transform());
+    crumbly->_renderers.emplace_back(piece->AddComponent<Engine::MeshRenderer>());
+  }
+  go->SetActive(true);
+  crumbly->SetColor(Engine::Color(1, 0, 0));
+  EXPECT_EQ(crumbly->_renderers[1]->GetColor(), Engine::Color(1, 0, 0));
+  const Engine::Ref<Engine::GameObject> ref(go);
+  crumbly->Crumble();
+  crumbly->Crumble();  // a second call changes nothing
+  for (const auto& body : crumbly->_rigidbodies) EXPECT_FALSE(body->isKinematic());
+  ctx.StepSeconds(0.3f);
+  EXPECT_EQ(crumbly->_transforms[0]->localScale(), Engine::Vec3(1.0f));  // still flying at full size
+  ctx.StepSeconds(0.35f);
+  EXPECT_LT(crumbly->_transforms[0]->localScale().x, 1.0f);  // shrinking
+  ctx.StepSeconds(0.4f);
+  EXPECT_EQ(ref.Get(), nullptr);  // 0.4 + 0.5 s after the burst, gone
 }
 
 }  // namespace
