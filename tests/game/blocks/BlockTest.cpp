@@ -302,9 +302,11 @@ TEST_F(BlockTest, ReloadingTheLevelHandsItsBlocksBackToThePool) {
     return n;
   };
   Controllers::Game->StartGame();
-  ctx.StepSeconds(1.5f);  // the spawner lays the first rows ahead
+  // The spawner lays the first rows ahead; how many by when depends on the
+  // presets drawn, so wait for a few rows rather than a fixed time.
+  for (int frame = 0; frame < 600 && Block3D::LiveCount() < 8; ++frame) ctx.Step();
   const size_t blocksInScene = pooledBlocks();
-  ASSERT_GT(Block3D::LiveCount(), 10);
+  ASSERT_GE(Block3D::LiveCount(), 8);
   Controllers::Game->RestartLevel();
   ctx.StepSeconds(3.0f);
   EXPECT_EQ(Block3D::LiveCount(), 0);  // the new level waits for play: no rows yet
