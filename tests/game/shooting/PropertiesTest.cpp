@@ -292,8 +292,10 @@ TEST_F(DroneTest, LagsBehindASidewaysMoveClampedAndSettlesAtHomePlusDrift) {
     EXPECT_LE(glm::length(drone->RandomOffset() - lastDrift), 0.25f / 60.0f + 1e-6f);
     lastDrift = drone->RandomOffset();
   }
-  // Its own settling moves it a little, which it feels as a tiny lag.
-  EXPECT_NEAR(drone->SideSpeed(), 0.0f, 0.02f);
+  // Its own settling and drift (up to 0.25 units a second, drawn at random)
+  // move it a little, which it feels as a small lag, far below the 0.5 of a
+  // sideways run.
+  EXPECT_NEAR(drone->SideSpeed(), 0.0f, 0.1f);
   const Vec3 home = drone->StartOffset();
   const Vec3 offset = drone->transform()->localPosition() - home;
   for (int axis = 0; axis < 3; ++axis) EXPECT_LE(std::abs(offset[axis]), 0.1f + 0.01f);
