@@ -178,6 +178,12 @@ float Properties::ShootDamageMult() const {
   return p ? p->ShootDamageMult() : 1.0f;
 }
 
+float Properties::TickClock(FireClock& clock, float minInterval, float interval) {
+  bool paused = false;
+  const bool started = GameRunning(paused);
+  return clock.Tick(Engine::Time::time(), Engine::Time::deltaTime(), started, paused, minInterval, interval);
+}
+
 bool Properties::GameRunning(bool& paused) {
   const GameController* game = Controllers::Game.Get();
   paused = game && game->IsGamePause();
@@ -207,11 +213,8 @@ void PropertiesBaseShoot::GameStarted() { _clock.lastTimeShoot = Engine::Time::t
 
 void PropertiesBaseShoot::Update() {
   if (_level < 0) return;
-  bool paused = false;
-  const bool started = GameRunning(paused);
   const float rate = ShootFireRateMult();
-  const float power = _clock.Tick(Engine::Time::time(), Engine::Time::deltaTime(), started, paused, MinInterval,
-                                  rate > 0 ? 1.0f / rate : 0.0f);
+  const float power = TickClock(_clock, MinInterval, rate > 0 ? 1.0f / rate : 0.0f);
   if (power > 0) Shot(power);
 }
 
@@ -284,11 +287,8 @@ void PropertiesDiagonalShoot::SetLevel(int newLevel) {
 
 void PropertiesDiagonalShoot::Update() {
   if (_level < 0) return;
-  bool paused = false;
-  const bool started = GameRunning(paused);
   const float rate = ShootFireRateMult();
-  const float power = _clock.Tick(Engine::Time::time(), Engine::Time::deltaTime(), started, paused, MinInterval,
-                                  rate > 0 ? 1.0f / rate : 0.0f);
+  const float power = TickClock(_clock, MinInterval, rate > 0 ? 1.0f / rate : 0.0f);
   if (power > 0) Shot(power);
 }
 
@@ -380,10 +380,7 @@ void PropertiesSatelliteShoot::SetLevel(int newLevel) {
 
 void PropertiesSatelliteShoot::Update() {
   if (_level < 0) return;
-  bool paused = false;
-  const bool started = GameRunning(paused);
-  const float power = _clock.Tick(Engine::Time::time(), Engine::Time::deltaTime(), started, paused, MinInterval,
-                                  _baseSpeed > 0 ? 1.0f / _baseSpeed : 0.0f);
+  const float power = TickClock(_clock, MinInterval, _baseSpeed > 0 ? 1.0f / _baseSpeed : 0.0f);
   if (power > 0) Shot(power);
 }
 
@@ -486,10 +483,7 @@ void PropertiesLaserShoot::SetLevel(int newLevel) {
 void PropertiesLaserShoot::Update() {
   UpdateLaser();
   if (_level < 0) return;
-  bool paused = false;
-  const bool started = GameRunning(paused);
-  const float power =
-      _clock.Tick(Engine::Time::time(), Engine::Time::deltaTime(), started, paused, MinInterval, Interval(_level));
+  const float power = TickClock(_clock, MinInterval, Interval(_level));
   if (power > 0) Shot(power);
 }
 
@@ -612,10 +606,7 @@ void PropertiesEnemyShoot::Update() {
       tell->gameObject()->SetActive(false);
     return;
   }
-  bool paused = false;
-  const bool started = GameRunning(paused);
-  const float power = _clock.Tick(Engine::Time::time(), Engine::Time::deltaTime(), started, paused, MinInterval,
-                                  _shootInterval);
+  const float power = TickClock(_clock, MinInterval, _shootInterval);
   if (power > 0) {
     Shot(power);
     // The next shot 2 to 3 intervals from now (one of them is the charge).

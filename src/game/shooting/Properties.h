@@ -87,6 +87,9 @@ class Properties : public Engine::Component {
   float ShootDamageMult() const;
   // True while a run is on (game started); `paused` tells the pause flag.
   static bool GameRunning(bool& paused);
+  // One frame of a member's fire clock with shots `interval` seconds apart:
+  // the power of the shot due this frame, 0 for none.
+  static float TickClock(FireClock& clock, float minInterval, float interval);
   // One bullet through the bullets controller, in this member's look.
   void Launch(const Engine::TemplateRef& bulletTemplate, const Engine::Vec3& position, const Engine::Vec3& velocity,
               float power) const;
