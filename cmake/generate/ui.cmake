@@ -2,7 +2,7 @@
 add_executable(cd_uigen ${CMAKE_SOURCE_DIR}/tools/uigen/main.cpp)
 target_link_libraries(cd_uigen PRIVATE PkgConfig::STB)
 
-set(UI_TEXTURE_NAMES RoundedRect Circle Shadow Glow IconPause IconPlay IconGear IconCheck IconSound IconVibra
+set(UI_TEXTURE_NAMES RoundedRect Circle Shadow Glow IconPause IconPlay IconGear IconCheck IconSound IconVibra IconHand
   icon_front_shot icon_side_shot icon_drones icon_laser icon_ricochet icon_damage icon_fire_rate icon_shield)
 set(UI_TEXTURES)
 foreach(name ${UI_TEXTURE_NAMES})

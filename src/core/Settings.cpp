@@ -129,7 +129,9 @@ void SystemSettings::SwitchVibra() {
 
 // --- GameSettings
 
-void GameSettings::Load() { IsTutorialCompleted = PrefsBool::Get(Const::PREFS_TUTORIAL_COMPLETED, true); }
+// Without the key the steering hint has not been seen yet: every save point
+// writes it, so only a new player's store lacks it.
+void GameSettings::Load() { IsTutorialCompleted = PrefsBool::Get(Const::PREFS_TUTORIAL_COMPLETED, false); }
 void GameSettings::Save() { PrefsBool::Set(Const::PREFS_TUTORIAL_COMPLETED, IsTutorialCompleted); }
 
 const ::Game::PlayerSettings& GameSettings::GetPlayerSettingsByLevel(int level) const {

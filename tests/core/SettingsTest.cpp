@@ -33,12 +33,12 @@ TEST(SettingsTest, VersionCheckAndFirstStart) {
   PlayerState* state = App::PlayerState();
   ASSERT_TRUE(settings && state);
   // A fresh store is a first start: the version is stored, progress is 0,
-  // the switches are on, the tutorial flag reads its default 1.
+  // the switches are on, the steering hint is still to be shown.
   EXPECT_TRUE(settings->IsFirstStart());
   EXPECT_EQ(Prefs::GetString("version"), settings->System.Version);
   EXPECT_EQ(Prefs::GetInt("PlayerLevel", -1), 0);
   EXPECT_TRUE(settings->System.IsMusic && settings->System.IsSounds && settings->System.IsVibra);
-  EXPECT_TRUE(settings->Game.IsTutorialCompleted);
+  EXPECT_FALSE(settings->Game.IsTutorialCompleted);
   EXPECT_EQ(ctx.scene().Find("Initializing")->GetComponent<Initializing>()->VersionText(),
             "Version " + settings->System.Version);
 

@@ -5,10 +5,14 @@
 
 #include <string>
 
+#include "core/App.h"
 #include "core/Controllers.h"
+#include "core/GameSettings.h"
 #include "core/GameTestContext.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Prefs.h"
+#include "engine/Screen.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -178,3 +182,48 @@ TEST_F(InterfaceInSceneTest, BackPausesAndContinuesARunClosesPopupsAndNeverLeave
 }
 
 }  // namespace
+
+// A new player's first run shows the steering hint; a tap does not dismiss
+// it, the first sideways drag does and records it, so later runs go without.
+TEST_F(InterfaceInSceneTest, TheSteeringHintShowsUntilTheFirstSidewaysDragAndThenNeverAgain) {
+  BaseCore::GameSettings* settings = BaseCore::App::GameSettings();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_FALSE(settings->IsTutorialCompleted);  // a fresh store
+  Controllers::Level->_blockSpawner->SetEnabled(false);
+  Tap("Canvas/Menu/Main/Play");
+  ctx.StepSeconds(0.5f);
+  GameObject* visual = Obj("Canvas/Play/SteerHint/Visual");
+  ASSERT_NE(visual, nullptr);
+  EXPECT_TRUE(visual->activeInHierarchy());
+  const float handX0 = Obj("Canvas/Play/SteerHint/Visual/Hand")->transform()->localPosition().x;
+  ctx.StepSeconds(0.3f);
+  EXPECT_NE(Obj("Canvas/Play/SteerHint/Visual/Hand")->transform()->localPosition().x, handX0);  // it sweeps
+
+  const Vec2 centre(Screen::width() * 0.5f, Screen::height() * 0.3f);
+  Input::QueuePress(centre);
+  ctx.Step();
+  Input::QueueRelease(centre);
+  ctx.StepSeconds(0.5f);
+  EXPECT_TRUE(visual->activeInHierarchy()) << "a tap is not steering";
+  EXPECT_FALSE(settings->IsTutorialCompleted);
+
+  Input::QueuePress(centre);
+  ctx.Step();
+  for (int i = 1; i <= 6; ++i) {
+    Input::QueueMove(centre + Vec2(10.0f * static_cast<float>(i), 0));
+    ctx.Step();
+  }
+  Input::QueueRelease(centre + Vec2(60, 0));
+  ctx.StepSeconds(0.5f);
+  EXPECT_TRUE(settings->IsTutorialCompleted);
+  EXPECT_FALSE(visual->activeInHierarchy());
+
+  game->GameLose();
+  ctx.StepSeconds(1.1f);
+  Tap("Canvas/Lose/Card/Restart");
+  ctx.StepSeconds(1.5f);
+  EXPECT_EQ(Engine::Prefs::GetInt("Tutorial", -1), 1);  // the reload is a save point
+  Tap("Canvas/Menu/Main/Play");
+  ctx.StepSeconds(0.5f);
+  EXPECT_FALSE(visual->activeInHierarchy());
+}

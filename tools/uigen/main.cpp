@@ -223,6 +223,14 @@ int main(int argc, char** argv) {
     right = std::min(right, Segment(p, {104, 72}, {114, 88}));
     return Cover(std::min(phone, std::min(left, right) - 4));
   });
+  // A hand pointing up with its index finger: the steering hint's finger.
+  ok &= Write(dir, "IconHand", 128, [](V2 p) {
+    float finger = RoundBox(p, {54, 86}, {12, 32}, 12);
+    float palm = RoundBox(p, {66, 42}, {32, 32}, 16);
+    float knuckles = std::min(std::min(Circle(p, {80, 66}, 12), Circle(p, {100, 58}, 10)), Circle(p, {88, 72}, 9));
+    float thumb = Segment(p, {36, 50}, {20, 74}) - 10;
+    return Cover(std::min(std::min(finger, palm), std::min(knuckles, thumb)));
+  });
   ok &= Write(dir, "IconStar", 128, [](V2 p) { return Cover(Star(p, {64, 60}, 60, 0.45f)); });
   // The coin: a gold disc with a darker rim, a light inner ring and a star.
   ok &= WriteColor(dir, "icon_coin", 128, [](V2 p) {
