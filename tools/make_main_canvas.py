@@ -220,11 +220,29 @@ def play():
                 node("Shadow",[rt((0.5,0.5),(0.5,0.5),(0.42,0.92),(8,-10),(190,190)), img([0.04,0.07,0.17,0.45],"IconHand")]),
                 node("Glyph",[rt((0.5,0.5),(0.5,0.5),(0.42,0.92),(0,0),(190,190)), img(WHITE,"IconHand")])])],
             active=False)])
+    # Moments of play: the power-up toast and flash, the stage-won banner.
+    fb = "Play/Feedback"
+    feedback = node("Feedback",[stretch(),{"type":"PlayFeedback","_toast":fb+"/Toast","_toastGroup":fb+"/Toast",
+            "_toastIcon":fb+"/Toast/Icon","_toastText":fb+"/Toast/Text","_flash":fb+"/Flash",
+            "_stageClear":fb+"/StageClear","_stageClearGroup":fb+"/StageClear"}],[
+        node("Flash",[stretch(), img([1,0.95,0.7,0])], active=False),
+        node("Toast",[rt((0.5,1),(0.5,1),(0.5,0.5),(0,-340),(780,150)),{"type":"CanvasGroup","interactable":False,"blocksRaycasts":False}],[
+            node("Shadow",[stretch(pad=(60,60),pos=(0,-12)), img([0,0,0,0.45],"Shadow",border=1.2)]),
+            node("Back",[stretch(), img([0.04,0.07,0.17,0.82],"RoundedRect",border=0.9)]),
+            node("Icon",[rt((0,0.5),(0,0.5),(0,0.5),(18,0),(116,116)), img(WHITE,"icon_fire_rate")]),
+            node("Text",[stretch(pad=(-170,0),pos=(70,2)), lab("POWER-UP",62,YELLOW,align="MiddleLeft",bestFit=True,minFontSize=36)])],
+            active=False),
+        node("StageClear",[rt((0,0.5),(1,0.5),(0.5,0.5),(0,420),(0,260)),{"type":"CanvasGroup","alpha":0,"interactable":False,"blocksRaycasts":False}],[
+            node("Shadow",[stretch(pad=(0,120),pos=(0,-16)), img([0,0,0,0.5],"Shadow",border=1.4)]),
+            node("Band",[stretch(), img(GREEN)]),
+            node("Edge",[rt((0,0),(1,0),(0.5,1),(0,0),(0,16)), img(GREEN_D)]),
+            node("Shadow2",[stretch(pos=(0,-9)), lab("STAGE CLEAR!",124,[0.02,0.25,0.1,0.45])]),
+            node("Label",[stretch(), lab("STAGE CLEAR!",124,WHITE)])], active=False)])
     return node(R,[stretch(),{"type":"PanelPlay","_bossPanel":"Play/BossBanner"}],[
         node("TopShade",[rt((0,1),(1,1),(0.5,1),(0,0),(0,420)), img([0.05,0.09,0.25,0.6],"FadeV")]),
         progress, caption,
         coin_counter("Coins", rt((0,1),(0,1),(0,1),(40,-190),(340,110)), "CurrencyCoin", "Play/Coins"),
-        boss, hint, power_up(), pause], active=False)
+        boss, feedback, hint, power_up(), pause], active=False)
 
 # The power-up choice: three full-width cards, each one big thumb target
 # (icon, name, level), stacked in the middle of the screen. It sits under the
@@ -288,12 +306,17 @@ def win():
              [node("Band",[rt((0,0),(1,0),(0.5,0),(0,0),(0,80)), img(GREEN)])]),
         star("StarLeft",-250,-40,220), star("StarRight",250,-40,220), star("StarMiddle",0,-10,300),
         shadow_label("Title","LEVEL COMPLETE!",86,GREEN_D,rt((0,1),(1,1),(0.5,1),(0,-320),(0,140)),offset=7,alpha=0.15),
-        node("Info",[rt((0,1),(1,1),(0.5,1),(0,-480),(-100,140)), lab("Every coin of this level\nis now in your bank.",54,MUTED,bold=False,wrap=True)]),
+        node("Earned",[rt((0.5,1),(0.5,1),(0.5,0.5),(0,-505),(620,130))],[
+            node("Back",[stretch(), img("#E9EEF8","RoundedRect",border=0.8)]),
+            node("Icon",[rt((0,0.5),(0,0.5),(0,0.5),(24,0),(100,100)), img(WHITE,"icon_coin")]),
+            node("Count",[stretch(pad=(-150,0),pos=(60,2)), lab("+0",84,YELLOW_D)])]),
+        node("Info",[rt((0,1),(1,1),(0.5,1),(0,-600),(-100,90)), lab("The coins of this level are in your bank.",44,MUTED,bold=False,wrap=True)]),
         chunky("Next", rt((0.5,0),(0.5,0),(0.5,0.5),(0,190),(680,220)), GREEN, GREEN_D, text="NEXT", size=110,
                icon="IconPlay", icon_size=110, text_dx=50, click=[call(R,"WinPanel","Click_NextLevel")],
                lip_h=18, blob={"unscaledTime":True,"alwaysPulse":True,"_pulseAmplitude":0.04,"_pulseFrequency":4}),
     ])
-    return node(R,[stretch(),{"type":"WinPanel","_winPopup":"Win/Popup"}],[
+    return node(R,[stretch(),{"type":"WinPanel","_winPopup":"Win/Popup","_coinsText":"Win/Popup/Earned/Count",
+            "_currency":"CurrencyCoin"}],[
         node("Dim",[stretch(), img([0.03,0.08,0.14,0.7],ray=True), {"type":"AppearOfImage","_endValue":0.7,"_duration":0.4}]),
         popup], active=False)
 
@@ -424,7 +447,8 @@ def fade():
             "_fadeOnAwake":True,"_showLogo":True,"_showProgress":True}],[cover_node])
 
 root = node("Canvas",[{"type":"Canvas","screenMatchMode":"MatchWidthOrHeight","matchWidthOrHeight":0,"sortOrder":10},
-                      {"type":"MainCanvasManager","_menuPanel":"Menu","_playPanel":"Play","_losePanel":"Lose","_winPanel":"Win"}],
+                      {"type":"MainCanvasManager","_menuPanel":"Menu","_playPanel":"Play","_losePanel":"Lose","_winPanel":"Win",
+                       "_stageWonSeconds":1.2}],
             [touch_panel(), menu(), play(), lose(), win(), settings(), developer(), ads()])
 fade_root = fade()
 

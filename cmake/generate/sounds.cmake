@@ -1,6 +1,6 @@
 # Sound effects: synthesised by tools/sfxgen into <build>/generated/sounds/.
 # The tool is deterministic, so every build writes the same bytes.
-set(SFX_NAMES Ball BallHit BlockCrash Laser TankDie Swing Blade)
+set(SFX_NAMES Ball BallHit BlockCrash Laser TankDie Swing Blade PowerUp Boss Win Lose Button)
 
 add_executable(sfxgen ${CMAKE_SOURCE_DIR}/tools/sfxgen/sfxgen.cpp)
 

@@ -1,7 +1,8 @@
 #pragma once
 // The game's sound effects by name. Blocks, the vehicle and the weapons ask
 // the sound provider for one of these; a weapon's shot sound is a SoundClip
-// field set in its template. The value indexes the provider's clip list.
+// field set in its template. The provider's clip list holds them in this
+// order, without None (so from PowerUp on, entry = value - 1).
 #include <cstdint>
 
 namespace Engine { struct EnumInfo; }
@@ -13,6 +14,14 @@ enum class SoundClip : int32_t {
   Laser = 3,       // shot sound of the laser (chosen in templates)
   TankDie = 4,     // the vehicle is destroyed
   None = 5,        // plays nothing
+  PowerUp = 6,     // a power-up gained (gate, choice panel)
+  Boss = 7,        // the boss fight begins
+  Win = 8,         // a stage won
+  Lose = 9,        // the lose panel comes up
+  Button = 10,     // a button of the interface pressed
 };
+
+// The number of clips a provider's list has room for (every value but None).
+inline constexpr int kSoundClipCount = 10;
 
 const Engine::EnumInfo& DescribeEnum(SoundClip);

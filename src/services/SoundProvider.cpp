@@ -19,7 +19,8 @@ CD_REGISTER_COMPONENT(ListenerPosition);
 
 const Engine::EnumInfo& DescribeEnum(SoundClip) {
   static const Engine::EnumInfo info = Engine::MakeEnumInfo(
-      "SoundClip", {{"Ball", 0}, {"BallHit", 1}, {"BlockCrash", 2}, {"Laser", 3}, {"TankDie", 4}, {"None", 5}});
+      "SoundClip", {{"Ball", 0}, {"BallHit", 1}, {"BlockCrash", 2}, {"Laser", 3}, {"TankDie", 4}, {"None", 5},
+                    {"PowerUp", 6}, {"Boss", 7}, {"Win", 8}, {"Lose", 9}, {"Button", 10}});
   return info;
 }
 
@@ -60,10 +61,9 @@ void SoundProvider::SetSound() { Engine::AudioListener::SetPause(!_canPlay()); }
 void SoundProvider::SetVolume3D(float volume) { Engine::AudioListener::SetVolume(volume); }
 
 Engine::AudioClip* SoundProvider::ClipFor(SoundClip soundClip) {
-  // None and values outside the enumeration name no clip.
-  const int value = static_cast<int>(soundClip);
-  if (value < 0 || value >= static_cast<int>(SoundClip::None)) return nullptr;
-  const auto i = static_cast<size_t>(value);
+  const int slot = Slot(soundClip);
+  if (slot < 0) return nullptr;
+  const auto i = static_cast<size_t>(slot);
   if (i < _audioClips.size() && _audioClips[i]) {
     if (_canPlayTime.size() < _audioClips.size()) _canPlayTime.resize(_audioClips.size(), 0.0f);
     return _audioClips[i];
@@ -79,11 +79,18 @@ Engine::AudioClip* SoundProvider::ClipFor(SoundClip soundClip) {
   return nullptr;
 }
 
+int SoundProvider::Slot(SoundClip soundClip) {
+  // None and values outside the enumeration name no clip.
+  const int value = static_cast<int>(soundClip);
+  if (value < 0 || value > kSoundClipCount || soundClip == SoundClip::None) return -1;
+  return value < static_cast<int>(SoundClip::None) ? value : value - 1;
+}
+
 void SoundProvider::PlaySound2D(SoundClip soundClip, float volume) {
   if (soundClip == SoundClip::None || !_canPlay()) return;
   Engine::AudioClip* clip = ClipFor(soundClip);
   if (!clip) return;
-  auto i = static_cast<size_t>(soundClip);
+  auto i = static_cast<size_t>(Slot(soundClip));
   float now = Engine::Time::time();
   if (!(now > _canPlayTime[i])) return;  // cooling down
   _canPlayTime[i] = now + clip->length() * 0.5f;
@@ -95,7 +102,7 @@ bool SoundProvider::PlaySound3D(SoundClip soundClip, const Engine::Vec3& positio
   if (soundClip == SoundClip::None) return false;
   Engine::AudioClip* clip = ClipFor(soundClip);
   if (!clip) return false;
-  auto i = static_cast<size_t>(soundClip);
+  auto i = static_cast<size_t>(Slot(soundClip));
   float now = Engine::Time::time();
   bool free = now > _canPlayTime[i];
   if (free && _canPlay()) {

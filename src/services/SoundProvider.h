@@ -55,8 +55,12 @@ class SoundProvider : public Engine::Component {
   float globalVolume3d = 1.0f;
   Engine::Ref<Engine::AudioSource> _audioSource2D;
   Engine::Ref<Engine::AudioSource> _audioSource3D;
-  // Entry i is the clip of the SoundClip with value i (Ball to TankDie).
+  // The clips in SoundClip order, None left out: Ball .. TankDie, then
+  // PowerUp .. Button (see Slot).
   std::vector<Engine::AudioClip*> _audioClips;
+  // The entry of `soundClip` in _audioClips, or -1 for None and values
+  // outside the enumeration.
+  static int Slot(SoundClip soundClip);
   // Game time before which each clip is not started again.
   std::vector<float> _canPlayTime;
 

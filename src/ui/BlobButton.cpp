@@ -1,5 +1,7 @@
 #include "ui/BlobButton.h"
 
+#include "services/Feedback.h"
+
 #include <cmath>
 
 #include "engine/GameObject.h"
@@ -58,6 +60,7 @@ void BlobButton::OnPointerDown(const Engine::PointerEventData&) {
 void BlobButton::OnPointerClick(const Engine::PointerEventData&) {
   if (!enableInputs) return;
   pressed = true;
+  Feedback::Click();
   onClick.Invoke();
 }
 

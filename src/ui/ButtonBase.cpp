@@ -1,5 +1,7 @@
 #include "ui/ButtonBase.h"
 
+#include "services/Feedback.h"
+
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/tween/Tween.h"
@@ -29,6 +31,11 @@ void ButtonBase::OnPointerDown(const Engine::PointerEventData&) {
   if (!t) return;
   Engine::Tween::Kill(t);
   Engine::Tween::Scale(t, kPressedScale, 0.1f)->SetEase(Engine::Ease::OutCubic)->SetUpdate(true);
+}
+
+void ButtonBase::OnPointerClick(const Engine::PointerEventData& e) {
+  if (IsInteractable()) Feedback::Click();
+  Engine::Button::OnPointerClick(e);
 }
 
 void ButtonBase::OnPointerUp(const Engine::PointerEventData&) {

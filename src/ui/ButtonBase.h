@@ -28,6 +28,8 @@ class ButtonBase : public Engine::Button {
   void OnPointerDown(const Engine::PointerEventData& e) override;
   void OnPointerUp(const Engine::PointerEventData& e) override;
   void OnPointerExit(const Engine::PointerEventData& e) override;
+  // The click sound and haptic, then onClick.
+  void OnPointerClick(const Engine::PointerEventData& e) override;
 
   static void Reflect(Engine::ClassBuilder<ButtonBase>& b);
 

@@ -8,4 +8,8 @@ class LosePanel : public UI::Panel {
  public:
   void Click_RestartLevel();
   static void Reflect(Engine::ClassBuilder<LosePanel>& b);
+
+ protected:
+  // The lose jingle and the failure haptic as the panel comes up.
+  void OnShowed() override;
 };

@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/Transform.h"
 #include "game/play/GameController.h"
+#include "game/play/Level.h"
 #include "ui/Panel.h"
 
 namespace UI {
@@ -23,7 +24,8 @@ void MainCanvasManager::Reflect(Engine::ClassBuilder<MainCanvasManager>& b) {
   b.Field("_menuPanel", &MainCanvasManager::_menuPanel)
       .Field("_playPanel", &MainCanvasManager::_playPanel)
       .Field("_losePanel", &MainCanvasManager::_losePanel)
-      .Field("_winPanel", &MainCanvasManager::_winPanel);
+      .Field("_winPanel", &MainCanvasManager::_winPanel)
+      .Field("_stageWonSeconds", &MainCanvasManager::_stageWonSeconds);
 }
 
 void MainCanvasManager::Awake() {
@@ -76,8 +78,17 @@ Engine::Sequence MainCanvasManager::WaitAndShowLose() {
 
 Engine::Sequence MainCanvasManager::WaitAndShowWin(bool lastStage) {
   if (!lastStage) {
-    // An intermediate stage goes straight on; the next level build brings
-    // the menu back through OnBeginOfLevelCreation.
+    // An intermediate stage goes on by itself (after the stage-won moment);
+    // the next level build brings the menu back through
+    // OnBeginOfLevelCreation. A reload started meanwhile (exit from the
+    // pause pop-up) has replaced the level: then there is nothing to go on from.
+    if (_stageWonSeconds > 0) {
+      const Engine::Ref<Game::Level> won(BaseCore::Controllers::Level.Get());
+      co_await Engine::WaitSeconds(_stageWonSeconds);
+      const Game::GameController* game = BaseCore::Controllers::Game.Get();
+      if (!game || game->IsReloading() || game->IsLost() || !won || won.Get() != BaseCore::Controllers::Level.Get())
+        co_return;
+    }
     if (Game::GameController* game = BaseCore::Controllers::Game.Get()) game->NextLevel();
     co_return;
   }

@@ -28,6 +28,10 @@ class MainCanvasManager : public Engine::Component {
   Engine::Ref<Panel> _playPanel;
   Engine::Ref<Panel> _losePanel;
   Engine::Ref<Panel> _winPanel;
+  // Game seconds between winning an intermediate stage and going on to the
+  // next (the stage-won moment: the boss's cubes fly, the play panel says
+  // so); 0 goes on at once.
+  float _stageWonSeconds = 0;
 
   // The panel shown last; null until the first switch.
   Panel* activePanel() const;

@@ -294,6 +294,120 @@ Buffer Blade() {
   return b;
 }
 
+// A note with a bell-like body: a sine plus a soft octave and fifth,
+// struck (fast attack) and ringing down. The jingles are made of these.
+double Bell(Osc& a, Osc& b, Osc& c, double t, double freq, double decay) {
+  if (t < 0) {
+    a.Sine(freq);
+    b.Sine(freq * 2);
+    c.Sine(freq * 3);
+    return 0;
+  }
+  double v = a.Sine(freq) + 0.35 * b.Sine(freq * 2) + 0.12 * c.Sine(freq * 3);
+  return v * Env(t, 0.004, decay);
+}
+
+// Gaining a power-up: a quick rising run of three bright notes (a major
+// arpeggio) over a soft upward shimmer. Cheerful, short, clearly "got it".
+Buffer PowerUp() {
+  Buffer b(Samples(0.45));
+  Osc n[9], shimmer;
+  LowPass lp;
+  const double notes[3] = {659.25, 830.61, 987.77};  // E5 G#5 B5
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double v = 0;
+    for (int k = 0; k < 3; ++k) v += Bell(n[3 * k], n[3 * k + 1], n[3 * k + 2], t - 0.06 * k, notes[k], 0.09 + 0.05 * k);
+    double sh = shimmer.Sine(Sweep(t, 1200, 2600, 0.3)) * Env(t, 0.02, 0.08) * 0.25;
+    b[i] = lp.Run(v + sh, 7000);
+  }
+  Finish(b, 0.03);
+  return b;
+}
+
+// The boss arrives: two low, brassy alarm blasts (a soft square through a
+// closing low-pass) a fourth apart, over a deep drum hit.
+Buffer Boss() {
+  Buffer b(Samples(1.0));
+  Osc horn, horn2, drum;
+  LowPass lp, lp2;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double blast = 0;
+    for (int k = 0; k < 2; ++k) {
+      double s = t - 0.42 * k;
+      if (s < 0 || s > 0.4) continue;
+      double env = (0.5 - 0.5 * std::cos(kPi * std::min(s / 0.03, 1.0))) * std::min(1.0, (0.4 - s) / 0.08);
+      blast += env * (k == 0 ? 1.0 : 0.9);
+    }
+    double f = t < 0.42 ? 110.0 : 146.83;  // A2, then D3
+    double tone = horn.Soft(f) + 0.5 * horn2.Soft(f * 1.005);
+    double bright = 900 + 1500 * blast;
+    double v = lp2.Run(lp.Run(tone, bright), bright * 1.5) * blast;
+    double hit = drum.Sine(Sweep(t, 90, 40, 0.2)) * Env(t, 0.003, 0.14);
+    b[i] = v + 1.2 * hit;
+  }
+  Finish(b, 0.05);
+  return b;
+}
+
+// A stage won: a bright major fanfare, three quick notes and a held chord.
+Buffer Win() {
+  Buffer b(Samples(1.0));
+  Osc n[18];
+  LowPass lp;
+  // C5 E5 G5, then C6 with E5 and G5 under it.
+  const double notes[6] = {523.25, 659.25, 783.99, 1046.5, 659.25, 783.99};
+  const double starts[6] = {0.0, 0.09, 0.18, 0.30, 0.30, 0.30};
+  const double decays[6] = {0.08, 0.08, 0.1, 0.35, 0.3, 0.3};
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double v = 0;
+    for (int k = 0; k < 6; ++k)
+      v += (k >= 4 ? 0.5 : 1.0) * Bell(n[3 * k], n[3 * k + 1], n[3 * k + 2], t - starts[k], notes[k], decays[k]);
+    b[i] = lp.Run(v, 6500);
+  }
+  Finish(b, 0.1);
+  return b;
+}
+
+// A run lost: three falling, muted notes, the last one bending down.
+Buffer Lose() {
+  Buffer b(Samples(1.0));
+  Osc n[9];
+  LowPass lp;
+  const double notes[3] = {392.0, 329.63, 261.63};  // G4 E4 C4
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double v = 0;
+    for (int k = 0; k < 3; ++k) {
+      double s = t - 0.2 * k;
+      double f = notes[k] * (k == 2 && s > 0.1 ? std::pow(0.94, std::min((s - 0.1) / 0.4, 1.0)) : 1.0);
+      v += Bell(n[3 * k], n[3 * k + 1], n[3 * k + 2], s, f, k == 2 ? 0.3 : 0.12);
+    }
+    b[i] = lp.Run(v, 2800);
+  }
+  Finish(b, 0.1);
+  return b;
+}
+
+// A button press: a short, soft wooden "tick" with a little pitch drop.
+Buffer Button() {
+  Buffer b(Samples(0.05));
+  Osc osc;
+  Noise noise(0xB077);
+  BandPass bp;
+  LowPass lp;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double tone = osc.Sine(Sweep(t, 1100, 700, 0.03)) * Env(t, 0.001, 0.012);
+    double click = bp.Run(noise.Next(), 2500, 3.0) * Env(t, 0.0008, 0.004);
+    b[i] = lp.Run(tone + 0.6 * click, 7000);
+  }
+  Finish(b, 0.01);
+  return b;
+}
+
 struct Clip {
   const char* name;
   std::function<Buffer()> make;
@@ -302,7 +416,8 @@ struct Clip {
 const std::vector<Clip>& Clips() {
   static const std::vector<Clip> clips = {
       {"Ball", Ball}, {"BallHit", BallHit}, {"BlockCrash", BlockCrash}, {"Laser", Laser}, {"TankDie", TankDie},
-      {"Swing", Swing}, {"Blade", Blade},
+      {"Swing", Swing}, {"Blade", Blade}, {"PowerUp", PowerUp}, {"Boss", Boss}, {"Win", Win}, {"Lose", Lose},
+      {"Button", Button},
   };
   return clips;
 }

@@ -30,6 +30,7 @@
 #include "game/shooting/WeaponBonusController.h"
 #include "game/voxel/BlockBuilder.h"
 #include "game/voxel/BlockSplitter.h"
+#include "services/Feedback.h"
 #include "services/SoundProvider.h"
 #include "services/VibrationProvider.h"
 #include "ui/DebugOptions.h"
@@ -131,6 +132,14 @@ void Block3D::Update() {
 
 void Block3D::SetVisualScale(float s) {
   if (Engine::GameObject* visual = _visualGO.Get()) visual->transform()->SetLocalScale(Engine::Vec3(2 - s, s, 2 - s));
+  // The hit flash rides on the squash: the models light up towards white at
+  // the start of the squash and are back to their colour when it ends. Only
+  // the renderers change; the block's colour (bursts, cubes) stays.
+  const float flash = _damageScale > 1 ? Engine::Clamp01((s - 1) / (_damageScale - 1)) * kHitFlash : 0.0f;
+  const Engine::Color& c = _currentColor;
+  const Engine::Color lit(c.r + (1 - c.r) * flash, c.g + (1 - c.g) * flash, c.b + (1 - c.b) * flash, c.a);
+  for (const auto& ref : _renderersModels)
+    if (Engine::MeshRenderer* r = ref.Get()) r->SetPropertyColor(_baseColor, lit);
 }
 
 void Block3D::OnCollisionEnter(const Engine::Collision& collision) {
@@ -271,6 +280,7 @@ void Block3D::Break() {
     splitter->Split(at, Engine::Random::Range(1.25f, 1.5f), 2, _currentColor, 0.75f);
   }
   VibrationProvider::Vibrate(VibrationProvider::VibrationType::Pop);
+  Feedback::Shake(kBreakShake);
   if (SoundProvider* sound = BaseCore::Controllers::SoundProvider.Get()) sound->PlaySound2D(SoundClip::BlockCrash, 1);
   StartReturnToPool();
 }

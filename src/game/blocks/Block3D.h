@@ -63,6 +63,10 @@ class Block3D : public Engine::Component {
 
   static constexpr int kCubesCount = 125;
   static constexpr float kHitVolume = 0.25f;
+  // How far a hit lights the block towards white (0..1), and how much a
+  // break shakes the view (camera trauma, capped by the shake).
+  static constexpr float kHitFlash = 0.55f;
+  static constexpr float kBreakShake = 0.22f;
 
   // --- lifecycle ---
   void Awake() override;

@@ -14,6 +14,7 @@
 #include "game/play/GameController.h"
 #include "game/voxel/BlockSplitter.h"
 #include "services/SoundProvider.h"
+#include "services/Feedback.h"
 #include "services/VibrationProvider.h"
 #include "ui/DebugOptions.h"
 
@@ -136,6 +137,9 @@ void Player::SetBodySolid(bool solid) {
 
 void Player::TakeDamage(float) {
   if (!_isActive) return;
+  // A won stage stays won: the vehicle rolling on into a thorn the boss
+  // left, while the stage-won moment or the win panel shows, is no crash.
+  if (const GameController* game = Controllers::Game.Get(); game && game->IsWon()) return;
   StopMoving(true);
   // The destroyed vehicle leaves the simulation where it died. Its loose
   // cubes start inside its hull box, and a live body (no gravity, no drag)
@@ -172,6 +176,7 @@ void Player::TakeDamage(float) {
   if (Engine::Transform* t = _turretTransform.Get()) t->gameObject()->SetActive(false);
   if (Engine::Transform* t = _baseTransform.Get()) t->gameObject()->SetActive(false);
   VibrationProvider::Vibrate(VibrationProvider::VibrationType::Peek);
+  Feedback::Shake(0.9f);
   if (SoundProvider* sound = Controllers::SoundProvider.Get()) sound->PlaySound2D(SoundClip::TankDie, 0.5f);
 }
 
@@ -179,6 +184,7 @@ void Player::SpendShield() {
   if (_bonusShieldLevel < 0) return;
   HandlerUpdateBonus(BonusType::Shield, 0, -1);
   VibrationProvider::Vibrate(VibrationProvider::VibrationType::Peek);
+  Feedback::Shake(0.45f);
 }
 
 void Player::HandlerUpdateBonus(BonusType type, int, int delta) {

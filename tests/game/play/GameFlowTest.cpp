@@ -107,8 +107,11 @@ TEST_F(GameFlowTest, WonStagesAdvanceAndTheLastRaisesThePlayerLevel) {
   // Stage 0 of three is not the last: its win says so and raises no level.
   EXPECT_FALSE(game->LastStage());
   events.clear();
-  game->GameWin();  // the canvas manager goes on to the next stage at once
+  game->GameWin();  // the canvas manager goes on to the next stage after the stage-won moment
   EXPECT_EQ(events, (std::vector<std::string>{"win", "finished"}));
+  ctx.StepSeconds(1.0f);
+  EXPECT_EQ(state->PlayerStage(), 0);  // the moment lasts 1.2 s of game time
+  ctx.StepSeconds(0.3f);
   EXPECT_EQ(state->PlayerStage(), 1);
   EXPECT_EQ(state->PlayerLevel(), level);
   ctx.StepSeconds(1.5f);
@@ -119,7 +122,13 @@ TEST_F(GameFlowTest, WonStagesAdvanceAndTheLastRaisesThePlayerLevel) {
 
   // Stage 2 is the last of three: the win raises the player level.
   game->GameWin();
-  ctx.StepSeconds(1.5f);
+  // The vehicle rolls on through the stage-won moment; a thorn left on the
+  // track then is no crash: a won stage stays won.
+  ASSERT_TRUE(Controllers::Player->IsActive());
+  Controllers::Player->TakeDamage(1);
+  EXPECT_FALSE(game->IsLost());
+  EXPECT_TRUE(Controllers::Player->IsActive());
+  ctx.StepSeconds(2.0f);  // the moment, then the reload
   EXPECT_EQ(state->PlayerStage(), 2);
   EXPECT_TRUE(game->LastStage());
   events.clear();
