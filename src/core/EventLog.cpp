@@ -21,11 +21,11 @@ void EventLog::Close() {
   s_file = nullptr;
 }
 
-void EventLog::Write(const char* event, const std::string& argsJson) {
+void EventLog::Write(const char* event, const std::string& argsJson, const std::string& stateJson) {
   if (!s_file) return;
-  std::fprintf(s_file, "{\"frame\": %lld, \"time\": %.6g, \"event\": \"%s\", \"args\": %s}\n",
+  std::fprintf(s_file, "{\"frame\": %lld, \"time\": %.6g, \"event\": \"%s\", \"args\": %s%s%s}\n",
                static_cast<long long>(Engine::Time::frameCount()), double(Engine::Time::time()), event,
-               argsJson.c_str());
+               argsJson.c_str(), stateJson.empty() ? "" : ", \"state\": ", stateJson.c_str());
   std::fflush(s_file);
 }
 

@@ -3,8 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "core/App.h"
+#include "core/Controllers.h"
 #include "core/EventLog.h"
+#include "core/PlayerState.h"
 #include "engine/Reflection.h"
+#include "game/blocks/Block3D.h"
+#include "game/play/Level.h"
 
 namespace BaseCore {
 
@@ -46,6 +51,25 @@ void Log(const char* name, const A&... args) {
   if (EventLog::IsOpen()) EventLog::Write(name, Args(args...));
 }
 
+// Where the run stands, for the lines of the moments that start, turn and end
+// a run; empty (no state written) before the player state is loaded.
+std::string RunState() {
+  const PlayerState* player = App::PlayerState();
+  if (!player) return {};
+  const Game::Level* level = Controllers::Level.Get();
+  char buf[200];
+  std::snprintf(buf, sizeof buf,
+                "{\"level\": %d, \"stage\": %d, \"progress\": %.4f, \"played\": %.3f, \"coins\": %.0f}",
+                player->PlayerLevel(), player->PlayerStage(), level ? double(level->Progress()) : 0.0,
+                level ? double(level->TimePlay()) : 0.0, Game::Block3D::CoinsPaid());
+  return buf;
+}
+
+template <class... A>
+void LogWithState(const char* name, const A&... args) {
+  if (EventLog::IsOpen()) EventLog::Write(name, Args(args...), RunState());
+}
+
 }  // namespace
 
 void Events::BeginOfLevelCreation() { Log("OnBeginOfLevelCreation"); OnBeginOfLevelCreation.Raise(); }
@@ -53,14 +77,14 @@ void Events::LevelCreatedCompletely(Game::Level* level) {
   Log("OnLevelCreatedCompletely", level);
   OnLevelCreatedCompletely.Raise(level);
 }
-void Events::GameStarted() { Log("OnGameStarted"); OnGameStarted.Raise(); }
+void Events::GameStarted() { LogWithState("OnGameStarted"); OnGameStarted.Raise(); }
 void Events::GameFinished() { Log("OnGameFinished"); OnGameFinished.Raise(); }
 void Events::NextLevel() { Log("OnNextLevel"); OnNextLevel.Raise(); }
 void Events::RestartLevel() { Log("OnRestartLevel"); OnRestartLevel.Raise(); }
-void Events::GameLose() { Log("OnGameLose"); OnGameLose.Raise(); }
-void Events::GameExit() { Log("OnGameExit"); OnGameExit.Raise(); }
-void Events::GameWin(bool lastStage) { Log("OnGameWin", lastStage); OnGameWin.Raise(lastStage); }
-void Events::BossStart() { Log("OnBossStart"); OnBossStart.Raise(); }
+void Events::GameLose() { LogWithState("OnGameLose"); OnGameLose.Raise(); }
+void Events::GameExit() { LogWithState("OnGameExit"); OnGameExit.Raise(); }
+void Events::GameWin(bool lastStage) { LogWithState("OnGameWin", lastStage); OnGameWin.Raise(lastStage); }
+void Events::BossStart() { LogWithState("OnBossStart"); OnBossStart.Raise(); }
 void Events::DownTouchPanel(Engine::Vec2 value) { Log("OnDownTouchPanel", value); OnDownTouchPanel.Raise(value); }
 void Events::UpTouchPanel(Engine::Vec2 value) { Log("OnUpTouchPanel", value); OnUpTouchPanel.Raise(value); }
 void Events::DragTouchPanel(const PointerData& pointerData) {

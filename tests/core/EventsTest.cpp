@@ -5,9 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/App.h"
 #include "core/GameTestContext.h"
 #include "core/EventLog.h"
 #include "core/Events.h"
+#include "core/PlayerState.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Reflection.h"
@@ -159,6 +161,31 @@ TEST_F(EventsTest, EventLogWritesOneLinePerRaiseInOrder) {
   }
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
   EXPECT_EQ(text.rfind("{\"frame\": ", 0), 0u);
+  TestKit::RemoveTree(dir);
+}
+
+// With a player state loaded, the moments that start, turn and end a run say
+// where it stands (the balance report reads them); other lines stay as they were.
+TEST_F(EventsTest, EventLogAddsTheRunStateToRunMoments) {
+  const std::string dir = TestKit::MakeTempDir();
+  const std::string path = dir + "/events.jsonl";
+  PlayerState state;  // player level 0, stage 0; no level: progress and time 0
+  App::Init(nullptr, nullptr, nullptr, &state);
+  EventLog::Open(path);
+  Events::GameStarted();
+  Events::UpdateBonus(BonusType::Laser, 0, 1);
+  Events::BossStart();
+  Events::GameLose();
+  Events::GameWin(false);
+  Events::GameExit();
+  EventLog::Close();
+  const std::string text = TestKit::ReadFile(path);
+  const std::string run = R"(, "state": {"level": 0, "stage": 0, "progress": 0.0000, "played": 0.000, "coins": )";
+  for (const char* e : {"OnGameStarted\", \"args\": []", "OnBossStart\", \"args\": []", "OnGameLose\", \"args\": []",
+                        "OnGameWin\", \"args\": [false]", "OnGameExit\", \"args\": []"})
+    EXPECT_NE(text.find(std::string(e) + run), std::string::npos) << e << "\nin\n" << text;
+  EXPECT_NE(text.find(R"("event": "OnUpdateBonus", "args": ["Laser", 0, 1]})"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
   TestKit::RemoveTree(dir);
 }
 
