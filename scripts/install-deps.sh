@@ -12,6 +12,8 @@ packages=(
   nlohmann-json3-dev libglm-dev
   # tests and benchmarks (python3 runs the fuzz pass of the sanitizer build)
   libgtest-dev libbenchmark-dev python3
+  # the balance report's plots (tools/balance.py, run with /usr/bin/python3)
+  python3-matplotlib
   # build-time assets: fonts and the sound tool
   fonts-dejavu-core sox
   # windowed runs without a display; xdotool drives the mouse in scripts/check-window.sh

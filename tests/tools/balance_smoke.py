@@ -1,0 +1,87 @@
+"""The balance tool end to end on two short bot games: it writes a report whose
+JSON holds the stage attempts the games played, an HTML page with every
+figure, and the same figures again when redrawn from the saved runs. A game
+that crashes is listed as crashed and the report is still written.
+
+usage: balance_smoke.py TOOL GAME
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+tool, game = sys.argv[1], sys.argv[2]
+failures = []
+
+
+def check(what, ok, detail=""):
+    if not ok:
+        failures.append(f"{what} {detail}".strip())
+
+
+def run(*args):
+    return subprocess.run([sys.executable, tool, *args], capture_output=True, text=True, timeout=300)
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    out = os.path.join(tmp, "report")
+    r = run("--runs", "2", "--minutes", "0.5", "--jobs", "2", "--seed", "5", "--game", game, "--out", out)
+    check("two clean games exit 0", r.returncode == 0, r.stderr[-2000:])
+    check("progress line", "runs 2/2 done" in r.stderr and "runs/s" in r.stderr and "left" in r.stderr, r.stderr)
+    with open(os.path.join(out, "report.json")) as f:
+        report = json.load(f)
+    runs = report["runs"]
+    check("two runs, both ok", [x["status"] for x in runs] == ["ok", "ok"], str(runs))
+    check("seeds 5 and 6", [x["seed"] for x in runs] == [5, 6], str(runs))
+    fig = report["figures"]
+    for key in ("win_rate", "stage_time", "level_time", "coins", "prices", "power_ups", "deaths", "boss_fight"):
+        check("figure " + key, key in fig)
+    # Each game starts stage 0-0 within its 30 s and loses or wins one at least; the win-rate rows count what the analytics say.
+    attempts = report["summary"]["attempts"]
+    check("stage attempts played", attempts >= 2, str(attempts))
+    starts = 0
+    for x in runs:
+        path = os.path.join(out, "runs", f"{x['index']:04d}", "analytics.jsonl")
+        check("analytics kept " + path, os.path.exists(path))
+        if os.path.exists(path):
+            with open(path) as f:
+                starts += sum(1 for line in f if json.loads(line)["event"] == "level_start")
+        events = os.path.join(out, "runs", f"{x['index']:04d}", "events.jsonl")
+        with open(events) as f:
+            text = f.read()
+        check("event log kept without the finger's lines", '"OnGameStarted"' in text and "TouchPanel" not in text)
+    check("attempts are the analytics' stage starts", starts == attempts, f"{starts} vs {attempts}")
+    finished = sum(r["attempts"] for r in fig["win_rate"])
+    check("win-rate rows count finished attempts", 0 < finished <= attempts, f"{finished} of {attempts}")
+    check("throughput figure", report["throughput"]["sim_hours_per_wall_hour"] > 0)
+    with open(os.path.join(out, "report.html")) as f:
+        page = f.read()
+    check("six figures on the page", page.count("<svg") == 6, str(page.count("<svg")))
+
+    r = run("--report-only", out)
+    with open(os.path.join(out, "report.json")) as f:
+        again = json.load(f)
+    check("report redrawn from saved runs", r.returncode == 0 and again["figures"] == fig, r.stderr[-2000:])
+
+    # A game that crashes on seed 2 is reported, not fatal.
+    fake = os.path.join(tmp, "crashing-game.sh")
+    with open(fake, "w") as f:
+        f.write('#!/bin/bash\ncase " $* " in *" --seed 2 "*) kill -SEGV $$;; esac\nexec "%s" "$@"\n' % game)
+    os.chmod(fake, 0o755)
+    out2 = os.path.join(tmp, "report2")
+    r = run("--runs", "2", "--minutes", "0.1", "--jobs", "2", "--seed", "1", "--game", fake, "--out", out2)
+    check("a crashed game makes the exit status 1", r.returncode == 1, r.stderr[-2000:])
+    with open(os.path.join(out2, "report.json")) as f:
+        statuses = [x["status"] for x in json.load(f)["runs"]]
+    check("the crash is listed, the other game kept", statuses == ["ok", "crashed"], str(statuses))
+
+    # Bad options: a clear message and status 2, before any game runs.
+    for bad, says in ((["--runs", "0"], "--runs"), (["--skill", "1.5"], "outside 0..1"),
+                      (["--game", os.path.join(tmp, "nothing")], "no game at")):
+        r = run(*bad, "--out", os.path.join(tmp, "bad"))
+        check(f"bad option {bad}", r.returncode == 2 and says in r.stderr, r.stderr)
+
+for f in failures:
+    print("FAIL:", f)
+sys.exit(1 if failures else 0)
