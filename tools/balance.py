@@ -654,14 +654,14 @@ def draw(fig, skills):
         x = [xs[(r["level"], r["stage"])] + (k - (len(skills) - 1) / 2) * w for r in rows]
         bars = ax.bar(x, [100 * r["rate"] for r in rows], w, label=f"skill {skill_label(s)}", color=colours[k % 10])
         for b, r in zip(bars, rows):
-            ax.annotate(f"{r['attempts']}", (b.get_x() + b.get_width() / 2, b.get_height()), ha="center",
-                        va="bottom", fontsize=7, color="#555")
+            ax.annotate(f"{100 * r['rate']:.0f}%\n{r['attempts']}", (b.get_x() + b.get_width() / 2, b.get_height()),
+                        ha="center", va="bottom", fontsize=7, color="#555")
     stage_axis(ax)
     ax.set_ylim(0, 105)
     ax.set_ylabel("won, % of attempts")
     if len(skills) > 1:
         legend(ax)
-    out(f, "Win rate per level and stage", "Numbers over the bars: attempts.")
+    out(f, "Win rate per level and stage", "Over the bars: the rate and the number of attempts.")
 
     # Time per stage (won and lost attempts) and per level.
     f, (ax, ax2) = plt.subplots(1, 2, figsize=(11, 3.4), gridspec_kw={"width_ratios": [2, 1]})
