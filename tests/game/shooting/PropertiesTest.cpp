@@ -15,7 +15,10 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "data/BonusSO.h"
 #include "game/boss/Drone.h"
+#include "game/play/Player.h"
+#include "game/shooting/BonusController.h"
 #include "game/play/GameController.h"
 #include "game/shooting/Bullet.h"
 #include "game/shooting/Properties.h"
@@ -179,6 +182,51 @@ TEST_F(PropertiesTest, DiagonalJoiningLateFiresWithTheFrontGunsNextShot) {
   const size_t before = bullets->ActiveCount();
   StepUntilShot(120);
   EXPECT_EQ(bullets->ActiveCount(), before + 3) << "front and diagonal on the same frame";
+}
+
+TEST_F(PropertiesTest, SatellitesFireEveryThirdOfASecondAtAFireRateOfOnePointFive) {
+  // A vehicle whose fire-rate power-up stands at its first level (1.5 with
+  // the default base) and whose upgrade is bought once (1.25^0 = 1).
+  Engine::GameObject* vehicle = ctx.scene().CreateObject("Vehicle");
+  auto* fireRate = vehicle->AddComponent<AbilityBonusController>();
+  fireRate->_type = BonusType::FireRate;
+  fireRate->_bonus = Engine::Assets::GetConfig<Data::BonusSO>("BonusFireRate");
+  auto* player = vehicle->AddComponent<Player>();
+  player->_bonuses.emplace_back(fireRate);
+  player->HandlerUpdateBonus(BonusType::FireRate, 0, 1);
+  ASSERT_FLOAT_EQ(player->ShootFireRateMult(), 1.5f);
+
+  Engine::GameObject* go = ctx.scene().CreateObject("Satellite");
+  auto* satellite = go->AddComponent<PropertiesSatelliteShoot>();
+  for (const char* side : {"Left", "Right"}) {
+    Engine::GameObject* cannon = ctx.scene().CreateObject(side);
+    cannon->transform()->SetParent(go->transform(), false);
+    (side[0] == 'L' ? satellite->_leftCannon : satellite->_rightCannon) = cannon->transform();
+  }
+  satellite->_bulletTemplate = Engine::TemplateRef(Engine::Assets::GetTemplate("shooting/BulletFront"));
+  satellite->_powerInLevel = {1, 1, 1, 1, 1, 1};
+  Events::GameStarted();
+  // A change after the start does not reach the satellites until the next one.
+  player->HandlerUpdateBonus(BonusType::FireRate, 1, 1);
+  ASSERT_GT(player->ShootFireRateMult(), 2.0f);
+  satellite->SetLevel(0);
+  std::vector<int> shots;
+  for (int frame = 1; frame <= 3 * 60; ++frame) {
+    const size_t before = bullets->ActiveCount();
+    ctx.Step();
+    if (bullets->ActiveCount() == before) continue;
+    EXPECT_EQ(bullets->ActiveCount(), before + 2) << "both cannons, once";
+    shots.push_back(frame);
+  }
+  EXPECT_FLOAT_EQ(satellite->BaseSpeed(), 3.0f);
+  // Every 1/3 s to the frame: 20 frames, or 21 where the clock's single
+  // precision puts the frame a hair short of the interval.
+  ASSERT_GE(shots.size(), 8u);
+  EXPECT_LE(shots.front(), 21);
+  for (size_t i = 1; i < shots.size(); ++i) {
+    EXPECT_GE(shots[i] - shots[i - 1], 20) << i;
+    EXPECT_LE(shots[i] - shots[i - 1], 21) << i;
+  }
 }
 
 TEST_F(PropertiesTest, PauseHoldsTheElapsedTime) {
