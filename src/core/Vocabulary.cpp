@@ -37,7 +37,7 @@ const Engine::EnumInfo& DescribeEnum(ColorBlockType) {
 }
 const Engine::EnumInfo& DescribeEnum(BlockLineType) {
   static const Engine::EnumInfo info = Engine::MakeEnumInfo(
-      "BlockLineType", {{"Line", 0}, {"Chess_2", 1}, {"Chess_3", 2}, {"Moving", 3}, {"Empty", 4}});
+      "BlockLineType", {{"Line", 0}, {"Chess_2", 1}, {"Chess_3", 2}, {"Moving", 3}, {"Empty", 4}, {"Enemy", 5}});
   return info;
 }
 const Engine::EnumInfo& DescribeEnum(BulletType) {

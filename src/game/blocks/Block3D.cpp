@@ -273,6 +273,7 @@ void Block3D::Break() {
   _needUpdateScale = false;
   SetAlive(false);
   ++s_brokenCount;
+  OnBroken.Raise();
 
   BlockSplitter* splitter = DebugOptions::Current().ShowCubeDieVFX() ? _blockSplitter.Get() : nullptr;
   if (splitter) {

@@ -18,6 +18,7 @@
 #include "core/BlockType.h"
 #include "core/ColorBlockType.h"
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/LayerMask.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -60,6 +61,10 @@ class Block3D : public Engine::Component {
   Engine::Ref<WeaponBonusController> _weaponBonusController;
   BaseCore::BlockType _blockType = BaseCore::BlockType::Simple;
   BaseCore::ColorBlockType _colorType = BaseCore::ColorBlockType::GREEEN;
+
+  // Raised once when the block breaks (by damage or a shielded ram), before
+  // its burst; what else stands on the block (a track enemy's gun) stops here.
+  Engine::Event<> OnBroken;
 
   static constexpr int kCubesCount = 125;
   static constexpr float kHitVolume = 0.25f;

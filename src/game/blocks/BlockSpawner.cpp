@@ -18,7 +18,10 @@
 #include "game/blocks/BlockLine.h"
 #include "game/blocks/BlockLinePresetSO.h"
 #include "game/blocks/BonusLine.h"
+#include "game/boss/EnemyHitPoints.h"
+#include "game/boss/MovingObstacle.h"
 #include "game/play/Player.h"
+#include "game/shooting/EnemyShotStats.h"
 
 namespace Game {
 
@@ -91,6 +94,35 @@ bool BlockSpawner::ValidateData(std::string& field, std::string& problem) const 
       problem = "is empty";
       return false;
     }
+  bool needsEnemies = false;
+  for (const BlockLinePresetSO* preset : _blockLinePresets)
+    for (BaseCore::BlockLineType type : preset->Lines()) needsEnemies |= type == BaseCore::BlockLineType::Enemy;
+  if (needsEnemies && _enemyLines.empty()) {
+    field = "_enemyLines";
+    problem = "a preset has an Enemy entry, but there is no enemy to lay";
+    return false;
+  }
+  for (size_t i = 0; i < _enemyLines.size(); ++i) {
+    const EnemyLineSet& set = _enemyLines[i];
+    field = "_enemyLines[" + std::to_string(i) + "]";
+    if (!set.Template) {
+      problem = "has no Template";
+      return false;
+    }
+    if (!set.Template.get()->RootHasComponent("EnemyHitPoints")) {
+      problem = "template '" + set.Template.name() + "' has no EnemyHitPoints on its root";
+      return false;
+    }
+    if (set.Lanes.empty()) {
+      problem = "needs at least one lane (x across the track)";
+      return false;
+    }
+    for (float x : set.Lanes)
+      if (!std::isfinite(x)) {
+        problem = "a lane must be a number, is " + std::to_string(x);
+        return false;
+      }
+  }
   if (!(_stepAfterMin >= 0) || !(_stepAfterMax >= _stepAfterMin) || !std::isfinite(_stepAfterMax)) {
     field = "_stepAfterMax";
     problem = "the gap range needs 0 <= _stepAfterMin <= _stepAfterMax";
@@ -141,6 +173,7 @@ void BlockSpawner::Initiation() {
   _distance = 0;
   _presetsLaid = 0;
   _bonusLinesLaid = 0;
+  _enemiesLaid = 0;
   _spawningPreset = false;
   _checking = true;
   _sequenceCheckLineDistance = StartSequence(CheckLineDistance());
@@ -203,6 +236,11 @@ Engine::Sequence BlockSpawner::SpawnPreset(int presetID) {
   Engine::Transform* parent = _blocksParent ? _blocksParent.Get() : transform();
   for (BaseCore::BlockLineType type : preset.Lines()) {
     const int index = static_cast<int>(type);
+    if (type == BaseCore::BlockLineType::Enemy) {
+      SpawnEnemy();
+      Advance(1);
+      continue;
+    }
     if (type == BaseCore::BlockLineType::Empty || index < 0 || index >= static_cast<int>(_blockLineTemplates.size())) {
       Advance(1);
       continue;
@@ -235,19 +273,41 @@ void BlockSpawner::SpawnBonusLine() {
   AdvanceGap();
 }
 
+void BlockSpawner::SpawnEnemy() {
+  if (_enemyLines.empty()) return;
+  const EnemyLineSet& set = _enemyLines[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(_enemyLines.size())))];
+  if (!set.Template || set.Lanes.empty()) return;
+  const float x = set.Lanes[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(set.Lanes.size())))];
+  Engine::Transform* parent = _blocksParent ? _blocksParent.Get() : transform();
+  Engine::GameObject* go =
+      SimplePool::RixPool::GetObject(set.Template, _nextPoint + Engine::Vec3(x, 0, 0), Engine::Identity(), parent);
+  go->SetActive(true);
+  _laid.push_back(go);
+  // A pooled mover sweeps about where it stands now, not where it stood last.
+  if (MovingObstacle* mover = go->GetComponent<MovingObstacle>()) mover->Rehome();
+  if (EnemyHitPoints* enemy = go->GetComponent<EnemyHitPoints>()) enemy->Lay(_progress);
+  ++_enemiesLaid;
+  ++EnemyShotStats::laid;
+}
+
 void BlockSpawner::RecyclePassed() {
   Engine::Vec3 vehicle;
   if (!VehiclePosition(vehicle)) return;
-  size_t drop = 0;
-  for (; drop < _laid.size(); ++drop) {
-    Engine::GameObject* go = _laid[drop].Get();
-    if (go && go->activeSelf() && go->transform()->position().z > vehicle.z - _recycleBehind) break;
-    if (!go || !go->activeSelf()) continue;  // already gone (a picked bonus line)
+  // Keeps the order; an entry whose object is laid again further on (see
+  // _laid) stays until the vehicle has passed it there.
+  size_t kept = 0;
+  for (size_t i = 0; i < _laid.size(); ++i) {
+    Engine::GameObject* go = _laid[i].Get();
+    if (!go || !go->activeSelf()) continue;  // already gone (a picked bonus line, a broken enemy)
+    if (go->transform()->position().z > vehicle.z - _recycleBehind) {
+      _laid[kept++] = _laid[i];
+      continue;
+    }
     if (BlockLine* line = go->GetComponent<BlockLine>()) line->Recycle();
     else if (BonusLine* bonus = go->GetComponent<BonusLine>()) bonus->Recycle();
     else SimplePool::RixPool::ReturnObject(go);
   }
-  if (drop > 0) _laid.erase(_laid.begin(), _laid.begin() + static_cast<std::ptrdiff_t>(drop));
+  _laid.resize(kept);
 }
 
 void BlockSpawner::RecycleAll() {

@@ -14,6 +14,11 @@
 // left behind go back to the pool while the run goes on, and everything
 // still laid goes back when the spawner is switched off (the level going
 // away), so pooled objects never die with a level. Main thread.
+//
+// A preset's Enemy entry lays a track enemy instead of blocks: one of
+// _enemyLines drawn at random, standing at one of that set's lanes (x across
+// the track, drawn too), pooled and recycled like the lines; its hit points
+// (EnemyHitPoints.Lay) follow the spawn point's progress.
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +34,17 @@ namespace Engine { class GameObject; class Transform; }
 
 namespace Game {
 
+// What an Enemy entry of a preset may lay: a template with EnemyHitPoints on
+// its root, and the places across the track it may stand at.
+struct EnemyLineSet {
+  Engine::TemplateRef Template;
+  std::vector<float> Lanes;  // world x offsets from the spawn point; one drawn each time
+
+  static void Reflect(Engine::ClassBuilder<EnemyLineSet>& b) {
+    b.Field("Template", &EnemyLineSet::Template).Field("Lanes", &EnemyLineSet::Lanes);
+  }
+};
+
 class BlockSpawner : public Engine::Component {
  public:
   Engine::Ref<Engine::Transform> _startPoint;
@@ -41,6 +57,8 @@ class BlockSpawner : public Engine::Component {
   std::vector<Engine::TemplateRef> _blockLineTemplates;
   Engine::TemplateRef _bonusLineTemplate;
   std::vector<BlockLinePresetSO*> _blockLinePresets;
+  // The enemies of Enemy entries (needed when a preset has one).
+  std::vector<EnemyLineSet> _enemyLines;
   // Lines further than this behind the vehicle go back to the pool.
   float _recycleBehind = 12;
   // What "the vehicle" is: the player's vehicle when empty (tests set one).
@@ -49,7 +67,8 @@ class BlockSpawner : public Engine::Component {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
-  // Checks the line templates against the line kinds and the presets.
+  // Checks the line templates against the line kinds, the presets, and the
+  // enemy sets against the presets that use them.
   bool ValidateData(std::string& field, std::string& problem) const override;
 
   // Starts laying: called by the level's start sequence.
@@ -63,6 +82,8 @@ class BlockSpawner : public Engine::Component {
   Engine::Sequence CheckLineDistance();
   Engine::Sequence SpawnPreset(int presetID);
   void SpawnBonusLine();
+  // Lays one enemy of an Enemy entry at the spawn point (no advance).
+  void SpawnEnemy();
 
   const Engine::Vec3& NextPoint() const { return _nextPoint; }
   float SpawnProgress() const { return _progress; }
@@ -74,6 +95,7 @@ class BlockSpawner : public Engine::Component {
   // Presets and bonus lines laid since Initiation (tests, statistics).
   int PresetsLaid() const { return _presetsLaid; }
   int BonusLinesLaid() const { return _bonusLinesLaid; }
+  int EnemiesLaid() const { return _enemiesLaid; }
 
   static inline int64_t TotalBonusLines = 0;  // --stats
 
@@ -87,6 +109,7 @@ class BlockSpawner : public Engine::Component {
         .Field("_blockLineTemplates", &BlockSpawner::_blockLineTemplates)
         .Field("_bonusLineTemplate", &BlockSpawner::_bonusLineTemplate)
         .Field("_blockLinePresets", &BlockSpawner::_blockLinePresets)
+        .Field("_enemyLines", &BlockSpawner::_enemyLines)
         .Field("_recycleBehind", &BlockSpawner::_recycleBehind);
   }
 
@@ -108,7 +131,11 @@ class BlockSpawner : public Engine::Component {
   bool _spawningPreset = false;
   int _presetsLaid = 0;
   int _bonusLinesLaid = 0;
-  std::vector<Engine::Ref<Engine::GameObject>> _laid;  // lines and bonus lines in the scene, oldest first
+  int _enemiesLaid = 0;
+  // Lines, bonus lines and enemies in the scene, oldest first. A piece that
+  // went back to the pool by itself (a picked bonus line, a broken enemy)
+  // may be laid again further on and then stands here twice.
+  std::vector<Engine::Ref<Engine::GameObject>> _laid;
 };
 
 }  // namespace Game

@@ -42,12 +42,16 @@ Quat MovingObstacle::TurnAboutAxis(float degrees) const {
 }
 
 void MovingObstacle::Awake() {
-  _paused = false;
-  _moveTime = _pauseTime = _rotateTime = _startTime;
-  _moveDirection = 1;
   _rigidbody = GetComponent<Engine::Rigidbody>();
   _useRB = static_cast<bool>(_rigidbody);
   if (!_audioSource) _audioSource = GetComponent<Engine::AudioSource>();
+  Rehome();
+}
+
+void MovingObstacle::Rehome() {
+  _paused = false;
+  _moveTime = _pauseTime = _rotateTime = _startTime;
+  _moveDirection = 1;
   if (randomStartPosition && isMoving) _moveTime = Engine::Random::Range(0.0f, movePeriod);
   Engine::Transform* t = transform();
   _startPosition = t->localPosition();

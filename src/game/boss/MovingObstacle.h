@@ -45,6 +45,11 @@ class MovingObstacle : public Engine::Component {
   void Awake() override;
   void Update() override;
 
+  // Takes where the obstacle stands now as its home and starts its motion
+  // afresh, as on waking (random start drawn again). A pooled obstacle laid
+  // somewhere new needs it: the block spawner calls it after placing one.
+  void Rehome();
+
   // Home, no rotation at all, and no more moving or turning. For the
   // scene's event bindings.
   void StopMoving();

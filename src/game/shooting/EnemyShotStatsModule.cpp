@@ -1,4 +1,5 @@
-// The --stats line of the enemies' shots; silent when no enemy fired.
+// The --stats lines of the enemies' shots and of the enemies themselves;
+// silent when there was nothing to count.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,11 +13,20 @@ namespace {
 class EnemyShotStatsModule : public Engine::Module {
  public:
   std::string StatsReport() override {
-    if (EnemyShotStats::fired == 0) return "";
+    std::string report;
     char line[160];
-    std::snprintf(line, sizeof line, "enemy shots: %ld fired, %ld absorbed by the shield, %ld ended a run",
-                  EnemyShotStats::fired, EnemyShotStats::absorbed, EnemyShotStats::fatal);
-    return line;
+    if (EnemyShotStats::fired > 0) {
+      std::snprintf(line, sizeof line, "enemy shots: %ld fired, %ld absorbed by the shield, %ld ended a run",
+                    EnemyShotStats::fired, EnemyShotStats::absorbed, EnemyShotStats::fatal);
+      report = line;
+    }
+    if (EnemyShotStats::laid > 0 || EnemyShotStats::destroyed > 0) {
+      std::snprintf(line, sizeof line, "enemies: %ld laid on the track, %ld destroyed", EnemyShotStats::laid,
+                    EnemyShotStats::destroyed);
+      if (!report.empty()) report += '\n';
+      report.append(line);
+    }
+    return report;
   }
 };
 

@@ -574,6 +574,10 @@ void PropertiesEnemyShoot::OnEnable() {
   GameStarted();
 }
 
+void PropertiesEnemyShoot::OnDisable() {
+  if (Engine::Transform* tell = _tell.Get()) tell->gameObject()->SetActive(false);
+}
+
 bool PropertiesEnemyShoot::VehicleInReach() const {
   if (_wakeDistance <= 0) return true;
   const Player* p = player();

@@ -296,7 +296,11 @@ class PropertiesEnemyShoot : public Properties {
   float NextShotTime() const { return _clock.lastTimeShoot + _shootInterval; }
 
   void Awake() override;
+  // Every enable (a pooled enemy laid again, an enemy's gun switched back
+  // on) restarts the random first delay.
   void OnEnable() override;
+  // The tell goes with the gun (an enemy shot down, one back in the pool).
+  void OnDisable() override;
   void Update() override;
   void GameStarted();
   void Shot(float power);

@@ -1,6 +1,7 @@
 // The track filling itself on the real scene: the spawner's presets and
 // steps, the end of the stretch, deferred bonus lines, conveyors, bonus
-// gates and their offers, the hexagon field and the designer-data checks.
+// gates and their offers, track enemies, the hexagon field and the
+// designer-data checks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,6 +37,11 @@
 #include "game/blocks/Conveyor.h"
 #include "game/blocks/Difficulty.h"
 #include "game/blocks/GridHexagon.h"
+#include "game/blocks/BlockTexts.h"
+#include "game/boss/EnemyHitPoints.h"
+#include "game/boss/MovingObstacle.h"
+#include "game/shooting/Bullet.h"
+#include "game/shooting/EnemyShotStats.h"
 #include "game/play/DestructibleBlock.h"
 #include "game/play/GameController.h"
 #include "game/play/Player.h"
@@ -113,6 +119,41 @@ TEST(LineTemplates, SpawnerRejectsTemplatesOutOfLineKindOrderNamingTheEntry) {
       const std::string message = e.what();
       EXPECT_NE(message.find(c.message), std::string::npos) << message;
       EXPECT_EQ(e.objectPath(), "Level/Spawner") << message;
+    }
+  }
+}
+
+TEST(TrackEnemies, BadEnemyDataStopsLoadingNamingTheObjectAndField) {
+  TestKit::GameTestContext ctx;
+  const std::string spawner = R"({"name": "Level", "children": [{"name": "Spawner", "components": [{"type": "BlockSpawner",
+    "_blockLineTemplates": ["track/Line", "track/Chess2", "track/Chess3", "track/Conveyor"],
+    "_blockLinePresets": ["LinePresetSentry"], )";
+  const std::string enemy = R"({"name": "Turret", "components": [{"type": "EnemyHitPoints", )";
+  struct Case { std::string text, object, field, words; };
+  const Case cases[] = {
+      {spawner + R"("_enemyLines": []}]}]})", "Level/Spawner", "BlockSpawner._enemyLines", "Enemy entry"},
+      {spawner + R"("_enemyLines": [{"Template": "track/Line", "Lanes": [0]}]}]}]})", "Level/Spawner",
+       "BlockSpawner._enemyLines[0]", "no EnemyHitPoints"},
+      {spawner + R"("_enemyLines": [{"Template": "enemies/Sentry", "Lanes": []}]}]}]})", "Level/Spawner",
+       "BlockSpawner._enemyLines[0]", "lane"},
+      {enemy + R"("_block": ".", "_hitPointsMult": 0}, {"type": "Block3D"}]})", "Turret",
+       "EnemyHitPoints._hitPointsMult", "above 0"},
+      {enemy + R"("_block": ".", "_progress": 1.5}, {"type": "Block3D"}]})", "Turret", "EnemyHitPoints._progress",
+       "0 to 1"},
+      {enemy + R"("_hitPointsMult": 2}]})", "Turret", "EnemyHitPoints._block", "Block3D"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string name = "test/BadEnemy" + std::to_string(n++);
+    try {
+      Engine::Assets::AddTemplate(name, c.text);
+      ADD_FAILURE() << "accepted " << c.text;
+    } catch (const Engine::DataError& e) {
+      EXPECT_EQ(e.objectPath(), c.object);
+      EXPECT_EQ(e.field(), c.field);
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
     }
   }
 }
@@ -433,6 +474,123 @@ TEST_F(TrackTest, LinesTheVehicleLeftBehindAndEverythingAtTheEndGoBackToThePool)
   ASSERT_FALSE(Laid<Game::BlockLine>().empty());
   s->gameObject()->SetActive(false);
   EXPECT_EQ(lines->childCount(), 0);
+}
+
+TEST_F(TrackTest, AnEnemyEntryLaysAPooledSentryThatIsShotDownAndComesBackWholeWithAFreshDelay) {
+  std::vector<std::unique_ptr<BlockLinePresetSO>> list;
+  list.push_back(Preset({BlockLineType::Enemy}));
+  BlockSpawner* s = MakeSpawner(std::move(list), 100);
+  const Engine::TemplateRef sentry(Engine::Assets::GetTemplate("enemies/Sentry"));
+  s->_enemyLines = {{sentry, {1.2f}}};
+  s->_spawnDistance = 5;
+  // The real vehicle just behind the spawn point: the sentry wakes, the
+  // camera following the vehicle has it on screen.
+  Game::Player* player = Controllers::Player.Get();
+  ASSERT_NE(player, nullptr);
+  player->BodyTransform()->SetPosition(Engine::Vec3(0, 0, kZ - 8));
+  Controllers::Game->SetIsGameStarted(true);
+  ctx.Step(5);
+  s->Initiation();
+  ASSERT_TRUE(StepUntil([&] { return s->EnemiesLaid() == 1; }));
+  EXPECT_FLOAT_EQ(s->Distance(), 1 + 5) << "an enemy entry takes a unit of track, like a line";
+  const auto laid = Laid<Game::EnemyHitPoints>();
+  ASSERT_EQ(laid.size(), 1u);
+  Game::EnemyHitPoints* enemy = laid[0];
+  Engine::GameObject* go = enemy->gameObject();
+  EXPECT_EQ(go->transform()->position(), Engine::Vec3(1.2f, 0, kZ));
+  Game::Block3D* block = enemy->_block.Get();
+  // A block's hit points at that place, times the enemy's factor and the
+  // colour class's, within the +-5 % every block gets.
+  const float expected = Game::EnemyHitPoints::BlockHitPoints(0) * enemy->_hitPointsMult *
+                         Controllers::BlockFactory->GetColorMult(block->ColorType());
+  EXPECT_NEAR(block->FullHP(), expected, expected * 0.05f + 0.5f);
+  const auto* label = go->transform()->Find("Hover/Label")->gameObject()->GetComponent<Engine::TextLabel>();
+  EXPECT_EQ(label->text(), Game::BlockTexts::ConvertFloatToString(static_cast<float>(block->CurrentVisualHP()), 2));
+
+  // Its first shot after 5-7 intervals of its fire rate, counted from the lay.
+  auto* gun = go->GetComponent<Game::PropertiesEnemyShoot>();
+  auto enemyBullets = [&] {
+    int n = 0;
+    for (const auto& b : Controllers::Bullets->ActiveBullets()) n += b->Type == BaseCore::BulletType::Enemy ? 1 : 0;
+    return n;
+  };
+  auto secondsToFirstShot = [&] {
+    const int before = enemyBullets();
+    for (int frame = 1; frame <= 600; ++frame) {
+      ctx.Step();
+      if (enemyBullets() > before) return frame / 60.0f;
+    }
+    return -1.0f;
+  };
+  const float first = secondsToFirstShot();
+  EXPECT_GE(first, 5 * gun->ShootInterval() - 0.02f);
+  EXPECT_LE(first, 7 * gun->ShootInterval() + 0.02f);
+
+  // A bullet of the vehicle's flying up its lane breaks it: a burst of
+  // cubes, and the gun stops at once.
+  const long destroyed = Game::EnemyShotStats::destroyed;
+  const int cubes = Controllers::Game->CubesParent()->childCount();
+  Game::Bullet* shot =
+      Controllers::Bullets->CreateBullet(Engine::TemplateRef(Engine::Assets::GetTemplate("shooting/BulletFront")));
+  shot->Transform()->SetPosition(Engine::Vec3(1.2f, 0.75f, kZ - 4));
+  shot->Velocity = Engine::Vec3(0, 0, 18);
+  shot->ShootingPower = block->FullHP() + 1;
+  shot->StartMove();
+  Controllers::Bullets->AddActiveBullets(shot);
+  ASSERT_TRUE(StepUntil([&] { return block->CurrentHP() <= 0; }, 30)) << "the bullet passed through";
+  EXPECT_EQ(Game::EnemyShotStats::destroyed, destroyed + 1);
+  EXPECT_GT(Controllers::Game->CubesParent()->childCount(), cubes + 20);
+  EXPECT_FALSE(gun->enabled());
+  EXPECT_EQ(secondsToFirstShot(), -1.0f) << "a broken sentry fired";
+  EXPECT_FALSE(go->activeSelf()) << "back in the pool a second after breaking";
+
+  // Laid again from the pool further on: whole, on its new lane, the random
+  // first delay running again from this lay. (The sentries the scene warmed
+  // up are taken out first, so the pool hands this one back.)
+  const SimplePool::RixPool* pool = ctx.scene().FindObjectsOfType<SimplePool::RixPool>().at(0);
+  while (pool->IdleCount(sentry) > 1) SimplePool::RixPool::GetObject(sentry, Engine::Vec3(0.0f), Engine::Identity(), nullptr);
+  s->_enemyLines[0].Lanes = {-2.4f};
+  player->BodyTransform()->SetPosition(Engine::Vec3(0, 0, s->NextPoint().z - 8));
+  vehicle->SetPosition(s->NextPoint());
+  ASSERT_TRUE(StepUntil([&] { return s->EnemiesLaid() == 2; }));
+  EXPECT_TRUE(go->activeSelf()) << "the pooled sentry is used again";
+  EXPECT_FLOAT_EQ(go->transform()->position().x, -2.4f);
+  EXPECT_GT(block->CurrentHP(), 0);
+  EXPECT_TRUE(gun->enabled());
+  const float again = secondsToFirstShot();
+  EXPECT_GE(again, 5 * gun->ShootInterval() - 0.02f);
+  EXPECT_LE(again, 7 * gun->ShootInterval() + 0.02f);
+}
+
+TEST_F(TrackTest, TheSweepingSentrySweepsAboutWhereItIsLaidEachTime) {
+  std::vector<std::unique_ptr<BlockLinePresetSO>> list;
+  list.push_back(Preset({BlockLineType::Enemy}));
+  BlockSpawner* s = MakeSpawner(std::move(list), 100);
+  s->_enemyLines = {{Engine::TemplateRef(Engine::Assets::GetTemplate("enemies/SentrySweep")), {0.9f}}};
+  s->_spawnDistance = 5;
+  s->Initiation();
+  ASSERT_TRUE(StepUntil([&] { return s->EnemiesLaid() == 1; }));
+  Engine::GameObject* go = Laid<Game::EnemyHitPoints>().at(0)->gameObject();
+  auto* mover = go->GetComponent<MovingObstacle>();
+  EXPECT_NEAR(mover->startPosition().x, 0.9f, 1e-4f);
+  // Back to the pool mid-sweep, then laid at another lane further on.
+  ctx.StepSeconds(1.2f);
+  vehicle->SetPosition(Engine::Vec3(0, 0, kZ + 30));
+  ctx.StepSeconds(0.3f);
+  ASSERT_FALSE(go->activeSelf());
+  const Engine::TemplateRef sweep = s->_enemyLines[0].Template;
+  const SimplePool::RixPool* pool = ctx.scene().FindObjectsOfType<SimplePool::RixPool>().at(0);
+  while (pool->IdleCount(sweep) > 1) SimplePool::RixPool::GetObject(sweep, Engine::Vec3(0.0f), Engine::Identity(), nullptr);
+  s->_enemyLines[0].Lanes = {-0.9f};
+  vehicle->SetPosition(s->NextPoint());
+  ASSERT_TRUE(StepUntil([&] { return s->EnemiesLaid() == 2; }));
+  ASSERT_TRUE(go->activeSelf());
+  EXPECT_NEAR(mover->startPosition().x, -0.9f, 1e-4f);
+  EXPECT_FLOAT_EQ(mover->startPosition().z, s->NextPoint().z - 6);
+  for (int i = 0; i < 240; ++i) {
+    ctx.Step();
+    ASSERT_LE(std::abs(go->transform()->position().x + 0.9f), mover->moveAmplitude.x + 1e-3f) << i;
+  }
 }
 
 TEST(HexagonField, DefaultSizeLaysElevenRowsOfElevenWithOddRowsShifted) {
