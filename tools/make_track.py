@@ -9,6 +9,7 @@ Outputs (re-run after editing this script, never edit them by hand):
   assets/templates/track/Conveyor.json, ConveyorCell.json      the Moving line and its cell
   assets/templates/track/BonusLine.json                        the gate row
   assets/config/LinePreset*.json                               the presets and their windows
+                                                               (Enemy entries lay the sentries of ENEMY_LINES)
   assets/materials/Belt.json, BeltCell.json, Gate*.json        their materials
 and, in assets/templates/levels/Level01.json and LevelCustom.json, only the
 "Spawner" object and the Level's "_blockSpawner" field.
@@ -186,7 +187,21 @@ PRESETS = {
     "Belt": (["Moving"], 0.15, 1.0, 0.5, 0.7),
     "BeltPair": (["Moving"] + E4 + ["Moving"], 0.45, 1.0, 0.2, 0.9),
     "Gauntlet": (["Line"] + E4 + ["Chess_3"] + E4 + ["Chess_2"] + E4 + ["Line"], 0.55, 1.0, 0.1, 1.2),
+    # Track enemies (Enemy: a sentry from ENEMY_LINES) only in the second
+    # half, growing likelier towards the boss: one alone, one behind the
+    # middle way of a Chess_2 row (its shots come down that way), and late
+    # on a pair 6 units apart.
+    "Sentry": (["Enemy"], 0.45, 1.0, 0.3, 0.6),
+    "Ambush": (["Chess_2"] + E4 + ["Enemy"], 0.6, 1.0, 0.2, 0.7),
+    "Crossfire": (["Enemy"] + ["Empty"] * 5 + ["Enemy"], 0.75, 1.0, 0.1, 0.5),
 }
+
+# What an Enemy entry lays: a template and the lanes (x) it may stand at.
+# The sweeping sentry moves 1.7 either way, so it stays near the middle.
+ENEMY_LINES = [
+    {"Template": "enemies/Sentry", "Lanes": [-2.4, -1.2, 0.0, 1.2, 2.4]},
+    {"Template": "enemies/SentrySweep", "Lanes": [-0.9, 0.0, 0.9]},
+]
 
 
 def spawner(start_z, end_z):
@@ -198,6 +213,7 @@ def spawner(start_z, end_z):
             "_blockLineTemplates": ["track/Line", "track/Chess2", "track/Chess3", "track/Conveyor"],
             "_bonusLineTemplate": "track/BonusLine",
             "_blockLinePresets": ["LinePreset" + n for n in PRESETS],
+            "_enemyLines": ENEMY_LINES,
         }],
         "children": [{"name": "From", "position": [0, 0, start_z]}, {"name": "To", "position": [0, 0, end_z]},
                      {"name": "Lines"}],
@@ -206,8 +222,8 @@ def spawner(start_z, end_z):
 
 def put_spawner(rel, start_z, end_z):
     level = read(rel)
-    # The hand-placed rows give way to the spawner.
-    children = [c for c in level["children"] if c.get("name") not in ("Spawner", "Blocks")]
+    # The hand-placed rows and sentries give way to the spawner.
+    children = [c for c in level["children"] if c.get("name") not in ("Spawner", "Blocks", "Sentries")]
     children.append(spawner(start_z, end_z))
     level["children"] = children
     for comp in level["components"]:

@@ -124,35 +124,70 @@ def rig(pod):
         {"name": "Ricochet", "components": [{"type": "PropertiesRicochet", "_countRecochetInLevel": [1, 2, 3, 4, 5]}]}]}
 
 
+# Hit points of a sentry: this many times a block's at the same place along
+# the track (the block spawner's progress; a boss's flank counts as the end
+# of the track), then the colour class's factor (RED: 2.5) like a block.
+SENTRY_HIT_POINTS = 1.2
+SENTRY_COLOR_CLASS = "RED"
+# The hover model drawn this much larger than its voxels, so that it reads
+# as a block-sized target from the play camera.
+SENTRY_LOOK = 1.35
+# The box bullets hit and the burst fills with cubes, around the hover model.
+SENTRY_BOX_CENTER = [0, 0.75, 0]
+SENTRY_BOX_SIZE = [round(0.8 * SENTRY_LOOK, 3), round(0.6 * SENTRY_LOOK, 3), round(0.7 * SENTRY_LOOK, 3)]
+SENTRY_CUBE = 0.18
+
+
 def sentry(name, body, barrel, rotor, sweep):
+    look = "Hover/Look/"
     comps = [
         {"type": "ShootingEnemy", "FireRate": 2.5, "Damage": 1, "BulletSpeed": 8},
         {"type": "PropertiesEnemyShoot", "_shootingEnemy": ".", "_bulletTemplate": "shooting/BulletSentry",
-         "_powerInLevel": [1], "_bulletSpawnPoint": "Hover/Muzzle", "_gun": "Hover/Barrel", "_tell": "Hover/Tell",
-         "_shootFX": "Hover/Flash", "_tellTime": 0.6, "_tellScale": 1.0, "_wakeDistance": 42}]
+         "_powerInLevel": [1], "_bulletSpawnPoint": look + "Muzzle", "_gun": look + "Barrel", "_tell": look + "Tell",
+         "_shootFX": look + "Flash", "_tellTime": 0.6, "_tellScale": 1.0, "_wakeDistance": 42},
+        # Hit points shown and lost like a block's: the Block3D on the root
+        # owns the solid box the vehicle's bullets hit, the label, the squash
+        # of the hover model and the burst; EnemyHitPoints sizes the points
+        # and stops the gun when it breaks.
+        {"type": "EnemyHitPoints", "_block": ".", "_gun": ".", "_hitPointsMult": SENTRY_HIT_POINTS, "_progress": 1},
+        {"type": "Block3D", "_collider": ".", "_damageTrigger": "Hit", "_texts": ".", "_blockLayer": ["Blocks"],
+         "_damageFX": "DamageFX", "_visualGO": "Hover", "_obstacle": "Hit", "_colorType": SENTRY_COLOR_CLASS},
+        {"type": "BlockTexts", "_frontCanvas": "Hover/Label", "_texts": ["Hover/Label"]},
+        {"type": "BoxCollider", "center": SENTRY_BOX_CENTER, "size": SENTRY_BOX_SIZE},
+        {"type": "BlockBuilder", "_volume": ".", "_cubeSize": SENTRY_CUBE},
+        {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"}]
     if sweep:
         comps.append({"type": "MovingObstacle", "isMoving": True, "movePeriod": 2.4, "_forwardPause": 0.5,
                       "_backwardPause": 0.5, "moveAmplitude": [1.7, 0, 0], "randomStartPosition": False})
-    return {"name": name, "layer": "Enemy", "components": comps, "children": [
-        {"name": "Hover", "position": [0, 0.75, 0], "components": [
-            {"type": "Drone", "_randomSize": 0.16, "_vints": ["Hover/Rotor"]}],
+    return {"name": name, "layer": "Blocks", "components": comps, "children": [
+        {"name": "Hover", "position": SENTRY_BOX_CENTER, "components": [
+            {"type": "Drone", "_randomSize": 0.16, "_vints": [look + "Rotor"]}],
          "children": [
-             {"name": "Model", "components": [body.renderer(MODELS)]},
-             {"name": "Barrel", "position": [0, -0.12, -0.3], "components": [barrel.renderer(MODELS)]},
-             {"name": "Rotor", "position": [0, 0.3, 0.05], "components": [rotor.renderer(MODELS, shadows=False)]},
-             {"name": "Muzzle", "position": [0, -0.12, -0.8]},
-             {"name": "Tell", "position": [0, -0.12, -0.78], "scale": [0.3, 0.3, 0.3], "active": False, "components": [
-                 {"type": "MeshRenderer", "mesh": "Sphere", "material": "BulletGlow", "castShadows": False,
-                  "receiveShadows": False},
-                 {"type": "RendererColor", "color": "#FF5A3C"}]},
-             {"name": "Flash", "position": [0, -0.12, -0.8], "components": [
-                 {"type": "ParticleBurst", "shape": "Quad", "material": "FxStar", "startColor": "#FF6A4D",
-                  "endColor": [1, 0.4, 0.2, 0], "startSize": 0.3, "endSize": 0.05, "minLifetime": 0.06,
-                  "maxLifetime": 0.14, "minSpeed": 0.6, "maxSpeed": 2.6, "spreadAngle": 30, "gravity": 0,
-                  "spinSpeed": 0, "maxParticles": 32}]}]},
-        {"name": "Hit", "layer": "Enemy", "position": [0, 0.75, 0], "components": [
-            {"type": "BoxCollider", "isTrigger": True, "size": [0.8, 0.6, 0.7]},
-            {"type": "Obstacle", "_damage": 1}]}]}
+             # Hover itself is squashed on hits (Block3D), so the size sits here.
+             {"name": "Look", "scale": [SENTRY_LOOK] * 3, "children": [
+                 {"name": "Model", "components": [body.renderer(MODELS)]},
+                 {"name": "Barrel", "position": [0, -0.12, -0.3], "components": [barrel.renderer(MODELS)]},
+                 {"name": "Rotor", "position": [0, 0.3, 0.05], "components": [rotor.renderer(MODELS, shadows=False)]},
+                 {"name": "Muzzle", "position": [0, -0.12, -0.8]},
+                 {"name": "Tell", "position": [0, -0.12, -0.78], "scale": [0.3, 0.3, 0.3], "active": False,
+                  "components": [
+                      {"type": "MeshRenderer", "mesh": "Sphere", "material": "BulletGlow", "castShadows": False,
+                       "receiveShadows": False},
+                      {"type": "RendererColor", "color": "#FF5A3C"}]},
+                 {"name": "Flash", "position": [0, -0.12, -0.8], "components": [
+                     {"type": "ParticleBurst", "shape": "Quad", "material": "FxStar", "startColor": "#FF6A4D",
+                      "endColor": [1, 0.4, 0.2, 0], "startSize": 0.3, "endSize": 0.05, "minLifetime": 0.06,
+                      "maxLifetime": 0.14, "minSpeed": 0.6, "maxSpeed": 2.6, "spreadAngle": 30, "gravity": 0,
+                      "spinSpeed": 0, "maxParticles": 32}]}]},
+             {"name": "Label", "position": [0, 0.78, 0], "components": [
+                 {"type": "TextLabel", "text": "0", "fontSize": 0.5, "color": "#FFFFFF", "billboard": True}]}]},
+        {"name": "Hit", "layer": "Enemy", "position": SENTRY_BOX_CENTER, "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": SENTRY_BOX_SIZE},
+            {"type": "Obstacle", "_damage": 1}]},
+        {"name": "DamageFX", "position": SENTRY_BOX_CENTER, "components": [
+            {"type": "ParticleBurst", "shape": "Cube", "material": "Cubes", "startSize": 0.11, "endSize": 0.0,
+             "minLifetime": 0.25, "maxLifetime": 0.45, "minSpeed": 1.5, "maxSpeed": 3.5, "spreadAngle": 180,
+             "gravity": 1.2, "spinSpeed": 540, "maxParticles": 24}]}]}
 
 
 def showcase():
@@ -183,9 +218,11 @@ def showcase():
                                      "color": "#FFFFFF"}]})
         rigs.append(name)
         levels.append(level)
+    # The rigs' bullets reach the sentries: sturdy ones, so that they go on
+    # firing while their numbers count down.
     for i, x in enumerate((-4.0, 4.0)):
         objs.append({"template": "enemies/Sentry" if i == 0 else "enemies/SentrySweep", "name": "Sentry%d" % i,
-                     "position": [x, 0.0, 20.0]})
+                     "position": [x, 0.0, 20.0], "overrides": {"EnemyHitPoints": {"_hitPointsMult": 5000}}})
     objs.append({"name": "EnemyLabel", "position": [0.0, 0.02, 22.5], "rotation": [90.0, 0.0, 0.0], "components": [
         {"type": "TextLabel", "text": "sentries: the red glow swells before each shot", "fontSize": 0.5,
          "color": "#FFFFFF"}]})
