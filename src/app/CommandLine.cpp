@@ -55,6 +55,8 @@ std::string Usage() {
          "  --stats             print frame-time figures at exit\n"
          "  --event-log FILE    write one JSON line per game event (replaces FILE)\n"
          "  --autoplay          a bot plays the game\n"
+         "  --bot-skill K       how well the bot plays, 0 to 1 (default 0.7): reaction\n"
+         "                      delay and steering error shrink as K grows\n"
          "  --debug-options     enable the testers' debug panel (F1, or a long press on the\n"
          "                      version label) and the developer screens; on by default\n"
          "                      only in Debug builds\n"
@@ -89,6 +91,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       r.options.stats = true;
     } else if (a == "--autoplay") {
       r.options.autoplay = true;
+    } else if (a == "--bot-skill") {
+      double k;
+      if (!value(v) || !ParseDouble(v, k) || k < 0 || k > 1) return fail("--bot-skill needs a number from 0 to 1");
+      r.options.botSkill = static_cast<float>(k);
     } else if (a == "--debug-options") {
       r.options.debugOptions = true;
     } else if (a == "--watch") {

@@ -40,6 +40,7 @@ struct RuntimeOptions {
   bool stats = false;
   std::string eventLog;
   bool autoplay = false;
+  float botSkill = 0.7f;      // --bot-skill: 0 a weak player, 1 a strong one
   bool debugOptions = false;  // testers' panel and developer screens in any build
   bool watch = false;         // reload designer data when its files change
   LogLevel logLevel = LogLevel::Info;

@@ -47,6 +47,9 @@ class Scene {
   GameObject* Find(const std::string& path) const;
   template <class T> T* FindObjectOfType(bool includeInactive = false) const;
   template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  // The same into a vector the caller keeps (cleared first): no allocation
+  // once its capacity suffices, for searches made every frame.
+  template <class T> void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
 
   const std::vector<Transform*>& RootTransforms() const { return _roots; }
   std::vector<Transform*>& MutableRootTransforms() { return _roots; }
@@ -133,6 +136,11 @@ template <class T> std::vector<T*> Scene::FindObjectsOfType(bool includeInactive
   std::vector<T*> all;
   for (Transform* r : _roots) FindIn<T>(r->gameObject(), includeInactive, &all, nullptr);
   return all;
+}
+
+template <class T> void Scene::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+  out.clear();
+  for (Transform* r : _roots) FindIn<T>(r->gameObject(), includeInactive, &out, nullptr);
 }
 
 // Shorthands for the current scene.

@@ -47,3 +47,22 @@ TEST(CommandLineTest, TheUsageSaysTheEventLogIsReplaced) {
   EXPECT_NE(App::Usage().find("replaces FILE"), std::string::npos);
   EXPECT_EQ(App::Usage().find("append"), std::string::npos);
 }
+
+// --bot-skill: a number from 0 to 1, both ends included; anything else is
+// refused with the range in the message; without the flag the bot is 0.7.
+TEST(CommandLineTest, BotSkillTakesZeroToOneAndRefusesTheRest) {
+  const struct { const char* text; float skill; } good[] = {{"0", 0.0f}, {"1", 1.0f}, {"0.3", 0.3f}, {"1e-1", 0.1f}};
+  for (const auto& g : good) {
+    ParseResult r = ParseCommandLine({"--autoplay", "--bot-skill", g.text});
+    ASSERT_EQ(r.action, ParseResult::Action::Run) << g.text << ": " << r.error;
+    EXPECT_FLOAT_EQ(r.options.botSkill, g.skill) << g.text;
+  }
+  EXPECT_FLOAT_EQ(ParseCommandLine({"--autoplay"}).options.botSkill, 0.7f);
+  for (const char* bad : {"-0.1", "1.01", "nan", "inf", "0.5x", " 0.5", "0,5", "high"}) {
+    ParseResult r = ParseCommandLine({"--bot-skill", bad});
+    EXPECT_EQ(r.action, ParseResult::Action::Error) << bad;
+    EXPECT_NE(r.error.find("--bot-skill needs a number from 0 to 1"), std::string::npos) << bad << ": " << r.error;
+  }
+  EXPECT_EQ(ParseCommandLine({"--bot-skill"}).action, ParseResult::Action::Error);
+  EXPECT_EQ(ParseCommandLine({"--bot-skill", "--autoplay"}).action, ParseResult::Action::Error);
+}

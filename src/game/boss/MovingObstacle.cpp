@@ -1,5 +1,8 @@
 #include "game/boss/MovingObstacle.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
@@ -149,6 +152,40 @@ void MovingObstacle::ReachX(const Vec3& partCenter, const Vec3& partExtents, flo
   const float sweep = isMoving ? std::fabs(amplitude.x) : 0.0f;
   minX = home.x - sweep + lo;
   maxX = home.x + sweep + hi;
+}
+
+Vec3 MovingObstacle::PositionAhead(float ahead) const {
+  const Engine::Transform* t = transform();
+  if (!isMoving) return t->position();
+  float moveTime = _moveTime, pauseTime = _pauseTime, direction = _moveDirection;
+  bool paused = _paused;
+  float left = std::max(0.0f, ahead);
+  // Whole phases at a time (a sweep, a rest); a bounded count, since a
+  // zero-length phase would otherwise spin.
+  for (int guard = 0; guard < 64 && left > 0; ++guard) {
+    if (paused) {
+      const float need = (direction > 0 ? _forwardPause : _backwardPause) - pauseTime;
+      if (need >= left) break;
+      left -= std::max(0.0f, need);
+      paused = false;
+      moveTime = 0;
+      direction = -direction;
+    } else {
+      const float need = movePeriod - moveTime;
+      if (need >= left) {
+        moveTime += left;
+        break;
+      }
+      left -= std::max(0.0f, need);
+      paused = true;
+      pauseTime = 0;
+      moveTime = movePeriod;
+    }
+  }
+  const float phase = movePeriod > 0 ? std::min(moveTime, movePeriod) * Engine::kDeg2Rad * 180.0f / movePeriod : 0.0f;
+  const Vec3 p = _startPosition + moveAmplitude * (direction * std::cos(phase));
+  const Engine::Transform* parent = t->parent();
+  return parent ? parent->TransformPoint(p) : p;
 }
 
 void MovingObstacle::StopMoving() {

@@ -59,6 +59,12 @@ class MovingObstacle : public Engine::Component {
   // obstacle every angle. For anything planning a way past (the bot).
   void ReachX(const Engine::Vec3& partCenter, const Engine::Vec3& partExtents, float& minX, float& maxX) const;
 
+  // Where the sweep puts the obstacle (world position of its home point,
+  // parent as it stands now) `ahead` seconds from now, following the same
+  // timers Update advances: the sweeps, the rests at the ends and the turn
+  // of direction. Its position now when it does not sweep. For the bot,
+  // which has to know where a moving bar will be when the vehicle gets there.
+  Engine::Vec3 PositionAhead(float ahead) const;
   // State, for tests and tools.
   const Engine::Vec3& startPosition() const { return _startPosition; }
   const Engine::Quat& startRotation() const { return _startRotation; }

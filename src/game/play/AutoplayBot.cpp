@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/Controllers.h"
 #include "core/MyInput.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
@@ -44,109 +46,164 @@ void AutoplayBot::Reflect(Engine::ClassBuilder<AutoplayBot>& b) {
 
 void AutoplayBot::Awake() {
   const Engine::Runtime* rt = Engine::Runtime::Current();
-  if (!rt || !rt->options().autoplay) SetEnabled(false);
+  if (!rt || !rt->options().autoplay) {
+    SetEnabled(false);
+    return;
+  }
+  _skill = Engine::Clamp(rt->options().botSkill, 0.0f, 1.0f);
+  // Its own stream, which leaves the shared one as it was: the bot's
+  // errors follow --seed without shifting what the game draws.
+  _rng.Seed(Engine::Random::MakeSeedQuiet(0xB07B07ull));
+  _foundObstacles.reserve(1024);
+  _foundBelts.reserve(32);
+  _foundGates.reserve(32);
+  _blocks.reserve(256);
+  _blockHazards.reserve(256);
+  _gates.reserve(8);
 }
 
-void AutoplayBot::RefreshObstacles() {
-  _obstacles.clear();
-  _gates.clear();
+namespace {
+// How far ahead (and behind) the scene is read: the planner's horizon at
+// the vehicle's speed, plus shots closing in from further away.
+constexpr float kBehind = 3;
+constexpr float kShotReach = 40;
+}  // namespace
+
+void AutoplayBot::ScanHazards(const Player& player) {
+  _planner.Begin();
   _blocks.clear();
+  _blockHazards.clear();
+  _gates.clear();
   Engine::Scene* scene = Engine::Scene::Current();
-  const Player* player = BaseCore::Controllers::Player.Get();
-  if (!scene || !player) return;
-  const Engine::Vec3 at = player->BodyTransform()->position();
-  const float forward = std::max(1.0f, player->PlayerSettings().speed);
-  for (Obstacle* o : scene->FindObjectsOfType<Obstacle>()) {
-    const auto* box = o->gameObject()->GetComponent<Engine::BoxCollider>();
+  if (!scene) return;
+  const Engine::Vec3 at = player.BodyTransform()->position();
+  const float speed = std::max(1.0f, player.PlayerSettings().speed);
+  const float horizon = speed * BotPlanner::kStep * BotPlanner::kSteps;
+  const float ahead = std::max(horizon, _aimAhead) + 2;
+  scene->FindObjectsOfType<Obstacle>(_foundObstacles);
+  for (Obstacle* o : _foundObstacles) {
+    const auto* col = o->gameObject()->GetComponent<Engine::Collider>();
     // A broken block keeps its object for a second with its trigger off.
-    if (!box || !box->isActiveAndEnabled()) continue;
-    const Engine::Bounds b = box->bounds();
-    if (b.center.z < at.z - 2 || b.center.z > at.z + std::max(_lookAhead, _aimAhead) + 2) continue;
+    if (!col || !col->isActiveAndEnabled()) continue;
+    const Engine::Bounds b = col->bounds();
+    const Bullet* shot = o->gameObject()->GetComponent<Bullet>();
+    if (b.center.z < at.z - kBehind || b.center.z > at.z + (shot ? kShotReach : ahead)) continue;
+    // Blocks on belts are read from their belt; those of a boss still in
+    // one piece drive ahead with it and never come near.
+    if (o->GetComponentInParent<Conveyor>() || o->GetComponentInParent<BossAI>()) continue;
     const Block3D* block = o->gameObject()->GetComponentInParent<Block3D>();
-    Span span{b.center.z, b.center.x - b.extents.x, b.center.x + b.extents.x, block != nullptr};
-    if (block) _blocks.push_back({b.center.x, b.center.z, block->CurrentHP()});
-    // A moving one is avoided wherever it can be, not where it is now.
-    if (const auto* mover = o->GetComponentInParent<MovingObstacle>())
-      mover->ReachX(b.center, b.extents, span.minX, span.maxX);
-    // A block on a belt: where it will be when the vehicle gets there (the
-    // belt stands still once the vehicle is on it), and where it is now.
-    if (const auto* belt = o->GetComponentInParent<Conveyor>()) {
-      const float t = std::max(0.0f, (b.center.z - 0.5f - at.z) / forward);
-      const float dx = belt->MoveDir().x * belt->_speed * t;
-      span.minX = std::min(span.minX, span.minX + dx);
-      span.maxX = std::max(span.maxX, span.maxX + dx);
+    if (block) {
+      _blocks.push_back({b.center.x, b.center.z, block->CurrentHP()});
+      _blockHalf = b.extents.x;
     }
-    _obstacles.push_back(span);
+    if (b.center.z > at.z + horizon + 3 && !shot) continue;  // only aimed at, not yet planned round
+    BotPlanner::Hazard& h = _planner.AddHazard();
+    h.x0 = b.center.x - b.extents.x;
+    h.x1 = b.center.x + b.extents.x;
+    h.z0 = b.center.z - b.extents.z;
+    h.z1 = b.center.z + b.extents.z;
+    if (shot) {
+      h.vx = shot->Velocity.x;
+      h.vz = shot->Velocity.z;
+    }
+    if (block) _blockHazards.push_back({_planner.HazardCount() - 1, block->CurrentHP()});
+    // A moving one: where its sweep takes it at every step of the plan; a
+    // spinning one covers its whole turn around the pivot.
+    if (const auto* mover = o->GetComponentInParent<MovingObstacle>()) {
+      if (mover->isRotating) {
+        const Engine::Vec3 pivot = mover->transform()->position();
+        const Engine::Vec3 d = b.center - pivot;
+        const float reach = glm::length(Engine::Vec2(d.x, d.z)) + glm::length(Engine::Vec2(b.extents.x, b.extents.z));
+        h.x0 = pivot.x - reach, h.x1 = pivot.x + reach;
+        h.z0 = std::min(h.z0, pivot.z - reach), h.z1 = std::max(h.z1, pivot.z + reach);
+      }
+      std::array<float, BotPlanner::kSteps>* offsets = nullptr;
+      const int sweep = mover->isMoving ? _planner.AddSweep(offsets) : -1;
+      if (sweep >= 0) {
+        h.sweep = sweep;
+        const float now = mover->PositionAhead(0).x;
+        for (int k = 0; k < BotPlanner::kSteps; ++k)
+          (*offsets)[static_cast<size_t>(k)] = mover->PositionAhead(BotPlanner::kStep * static_cast<float>(k)).x - now;
+      } else if (mover->isMoving) {
+        mover->ReachX(b.center, b.extents, h.x0, h.x1);  // no room left in the table: all of its reach
+      }
+    }
   }
-  // Where a belt's fresh block appears when the front one leaves: keep off
-  // that spot, the block is there from one frame to the next.
-  for (Conveyor* belt : scene->FindObjectsOfType<Conveyor>()) {
+  scene->FindObjectsOfType<Conveyor>(_foundBelts);
+  for (const Conveyor* belt : _foundBelts) {
     const float bz = belt->transform()->position().z;
-    if (belt->LineCells().empty() || bz < at.z - 2 || bz > at.z + _lookAhead + 2) continue;
-    const float n = static_cast<float>(belt->LineCells().size());
-    const float x = (belt->EndPosition() + belt->MoveDir() * (-1.0f - belt->_step * n)).x;
-    _obstacles.push_back({bz, x - 0.55f, x + 0.55f, true});
+    if (bz > at.z - kBehind && bz < at.z + horizon + 3) AddBelt(*belt, at.z, speed);
   }
-  for (BonusTrigger* gate : scene->FindObjectsOfType<BonusTrigger>())
+  // Blocks cost by their hit points against those around them: the planner
+  // goes through the weakest when it must go through one.
+  // A fresh belt block (hit points -1: not made yet) counts as an average one.
+  float total = 0;
+  int known = 0;
+  for (const BlockHazard& bh : _blockHazards)
+    if (bh.hp >= 0) total += bh.hp, ++known;
+  const float mean = known == 0 ? 1.0f : std::max(1e-3f, total / static_cast<float>(known));
+  for (const BlockHazard& bh : _blockHazards) {
+    const float hp = bh.hp >= 0 ? bh.hp : mean;
+    _planner.HazardAt(bh.index).cost = BotPlanner::kBlock * (1.0f + hp / (hp + mean));
+  }
+  scene->FindObjectsOfType<BonusTrigger>(_foundGates);
+  for (const BonusTrigger* gate : _foundGates)
     if (gate->BoundController()) {
       const Engine::Vec3 p = gate->transform()->position();
-      if (p.z > at.z - 1 && p.z < at.z + _lookAhead) _gates.push_back({p.z, p.x, p.x, false});
+      if (p.z > at.z - 1 && p.z < at.z + 16) _gates.push_back(p.x);
     }
-  std::sort(_obstacles.begin(), _obstacles.end(),
-            [](const Span& a, const Span& b) { return a.z != b.z ? a.z < b.z : a.minX < b.minX; });
 }
 
-
-// The x ranges where the vehicle's centre clears every obstacle of the row
-// at `rowZ` (those close enough along the track to touch the vehicle while
-// it passes the row), within the track.
-void AutoplayBot::FreeRanges(float rowZ, bool blocksCount, std::vector<Range>& out) const {
-  out.clear();
-  const float lo = -_laneHalfWidth - 0.45f, hi = _laneHalfWidth + 0.45f;
-  out.push_back({lo, hi});
-  for (const Span& s : _obstacles) {
-    if (s.z < rowZ - 0.1f || s.z > rowZ + _rowDepth || (s.block && !blocksCount)) continue;
-    const float a = s.minX - _clearance, b = s.maxX + _clearance;
-    // Cut [a, b] out of every range.
-    const size_t n = out.size();
-    for (size_t i = 0; i < n; ++i) {
-      Range r = out[i];
-      if (b <= r.lo || a >= r.hi) continue;
-      out[i] = {r.lo, std::min(r.hi, a)};
-      if (b < r.hi) out.push_back({b, r.hi});
+// A belt's cells, those standing and those still to enter, each where the
+// belt will carry it at every step of the plan. Cell i of n stands at
+// end + dir x (s - step x i); s grows at the belt's speed until the vehicle
+// is within half a unit of the belt; a cell leaves once within one unit of
+// the end and a fresh one (with a fresh block) enters n steps behind.
+void AutoplayBot::AddBelt(const Conveyor& belt, float vehicleZ, float speed) {
+  const auto& cells = belt.LineCells();
+  const int n = static_cast<int>(cells.size());
+  if (n == 0) return;
+  const float bz = belt.transform()->position().z;
+  const float step = belt._step, s0 = belt.CurrentStep();
+  const float dirX = belt.MoveDir().x, endX = belt.EndPosition().x;
+  // Seconds the belt still runs: it stops once the vehicle is within 0.5.
+  const float dz = bz - vehicleZ;
+  const float runs = dz > 0.5f ? (dz - 0.5f) / speed : 0.0f;
+  const float low = -1 - step * static_cast<float>(n), high = -1;
+  const float travel = belt._speed * std::min(runs, BotPlanner::kStep * BotPlanner::kSteps);
+  // Fresh cells: as many as can enter within the plan.
+  const int fresh = step > 0 ? static_cast<int>(std::ceil(travel / step)) : 0;
+  for (int i = 0; i < n + fresh; ++i) {
+    float hp = 0;
+    if (i < n) {
+      const Engine::GameObject* cell = cells[static_cast<size_t>(i)].Get();
+      const Block3D* block = cell ? cell->GetComponentInChildren<Block3D>() : nullptr;
+      if (!block || block->CurrentHP() <= 0) continue;  // shot away already
+      hp = block->CurrentHP();
     }
-    out.erase(std::remove_if(out.begin(), out.end(), [](const Range& r) { return r.hi - r.lo <= 0.02f; }),
-              out.end());
-  }
-}
-
-// The point of the row's free ranges that is cheapest: near `want`, and
-// (for the nearest row) near where the vehicle is. False when none is free.
-bool AutoplayBot::BestInRow(float rowZ, float want, float from, float fromWeight, float& out) {
-  FreeRanges(rowZ, true, _ranges);
-  // No way past: a way where only blocks stand, to shoot through.
-  if (_ranges.empty()) FreeRanges(rowZ, false, _ranges);
-  float bestCost = 1e9f;
-  bool found = false;
-  for (const Range& r : _ranges) {
-    const float lo = r.lo + 0.05f, hi = std::max(lo, r.hi - 0.05f);
-    // Within the range, head for the middle of a narrow one.
-    const float x = hi - lo < 1.0f ? (lo + hi) * 0.5f : Engine::Clamp(want, lo + 0.3f, hi - 0.3f);
-    const float cost = std::fabs(x - from) * fromWeight + std::fabs(x - want);
-    if (cost < bestCost) {
-      bestCost = cost;
-      out = x;
-      found = true;
+    std::array<float, BotPlanner::kSteps>* offsets = nullptr;
+    const int sweep = _planner.AddSweep(offsets);
+    if (sweep < 0) return;
+    const float o0 = s0 - step * static_cast<float>(i);
+    BotPlanner::Hazard& h = _planner.AddHazard();
+    const float x = endX + dirX * o0;
+    h.x0 = x - _blockHalf, h.x1 = x + _blockHalf;
+    h.z0 = bz - 0.5f, h.z1 = bz + 0.5f;
+    h.sweep = sweep;
+    for (int k = 0; k < BotPlanner::kSteps; ++k) {
+      const float t = BotPlanner::kStep * static_cast<float>(k);
+      const float o = o0 + belt._speed * std::min(t, runs);
+      // Off the track while not on the belt (not yet in, or gone).
+      (*offsets)[static_cast<size_t>(k)] = (i < n || o >= low) && o < high ? dirX * (o - o0) : 1e4f;
     }
+    _blockHazards.push_back({_planner.HazardCount() - 1, i < n ? hp : -1.0f});
   }
-  return found;
 }
 
 bool AutoplayBot::BossFightTargetX(float playerX, float& out) {
   const Level* level = BaseCore::Controllers::Level.Get();
   const BossAI* boss = level ? level->BossOnLevel() : nullptr;
-  const Player* player = BaseCore::Controllers::Player.Get();
-  if (!boss || !boss->IsAlive() || !player) return false;
+  if (!boss || !boss->IsAlive()) return false;
   // Guns first: every one knocked out is one fewer source of bullets. A
   // unit of sideways travel counts as two hit points.
   float want = playerX, bestCost = 1e30f;
@@ -162,112 +219,88 @@ bool AutoplayBot::BossFightTargetX(float playerX, float& out) {
       }
     }
   }
-  const Engine::Vec3 at = player->BodyTransform()->position();
-  const float speed = player->PlayerSettings().speed;
-  _avoid.clear();
-  // Enemy bullets that reach the vehicle within the next 1.4 s, where they will be then.
-  if (const BulletsController* bullets = BaseCore::Controllers::Bullets.Get()) {
-    for (const Engine::Ref<Bullet>& ref : bullets->ActiveBullets()) {
-      const Bullet* b = ref.Get();
-      if (!b || b->Type != BaseCore::BulletType::Enemy) continue;
-      const Engine::Vec3 p = b->transform()->position();
-      const float closing = speed - b->Velocity.z;
-      if (closing <= 0.1f || p.z < at.z - 0.8f) continue;
-      const float t = (p.z - at.z) / closing;
-      if (t > 1.4f) continue;
-      const float x = p.x + b->Velocity.x * t;
-      _avoid.push_back({x - _clearance - 0.4f, x + _clearance + 0.4f});
-    }
-  }
-  // Thorns left behind by the boss, from just behind the vehicle's nose to 7 ahead.
-  for (const Target& t : _blocks) {
-    if (t.z < at.z - 1.2f || t.z > at.z + 7) continue;
-    bool onBoss = false;
-    for (const Engine::Ref<Block3D>& ref : boss->Blocks())
-      if (ref.Get() && std::fabs(ref->transform()->position().x - t.x) < 0.01f &&
-          std::fabs(ref->transform()->position().z - t.z) < 0.3f)
-        onBoss = true;
-    if (!onBoss) _avoid.push_back({t.x - 0.5f - _clearance - 0.2f, t.x + 0.5f + _clearance + 0.2f});
-  }
-  // The point nearest the wanted x outside every range to avoid.
-  const float lo = -_laneHalfWidth - 0.45f, hi = _laneHalfWidth + 0.45f;
-  auto blocked = [&](float x) {
-    for (const Range& r : _avoid)
-      if (x > r.lo && x < r.hi) return true;
-    return false;
-  };
-  float best = playerX;
-  float bestDist = 1e30f;
-  auto consider = [&](float x) {
-    x = Engine::Clamp(x, lo, hi);
-    if (blocked(x)) return;
-    // Staying near the vehicle matters too: a far dodge comes too late.
-    const float d = std::fabs(x - want) + 0.5f * std::fabs(x - playerX);
-    if (d < bestDist) {
-      bestDist = d;
-      best = x;
-    }
-  };
-  consider(want);
-  for (const Range& r : _avoid) {
-    consider(r.lo - 0.05f);
-    consider(r.hi + 0.05f);
-  }
-  out = best;
+  out = want;
   return true;
 }
 
-float AutoplayBot::ChooseTargetX(float playerX, float time) {
+float AutoplayBot::WantedX(float playerX, float time) {
   if (float boss = 0; BossFightTargetX(playerX, boss)) return boss;
-  // A slow weave across the track: sweeps the blocks of every lane.
-  float target = std::sin(time * 0.6f) * _laneHalfWidth;
   const Player* player = BaseCore::Controllers::Player.Get();
-  if (!player) return target;
-  const float z = player->BodyTransform()->position().z;
-  // The next rows ahead (until each is behind the vehicle's tail), nearest
-  // first; block rows count from as far as the guns reach on screen.
-  float rows[3];
-  bool blockRow[3] = {true, true, true};
-  int rowCount = 0;
-  for (const Span& s : _obstacles) {  // sorted by z
-    if (s.z <= z - 1.5f || s.z >= z + (s.block ? _aimAhead : _lookAhead)) continue;
-    if (rowCount > 0 && s.z <= rows[rowCount - 1] + _rowDepth) {
-      blockRow[rowCount - 1] = blockRow[rowCount - 1] && s.block;
-      continue;
+  const float z = player ? player->BodyTransform()->position().z : 0.0f;
+  // An offered bonus gate ahead: the one nearest the vehicle.
+  float gate = 0, gateDist = 1e30f;
+  for (float g : _gates)
+    if (std::fabs(g - playerX) < gateDist) gateDist = std::fabs(g - playerX), gate = g;
+  if (gateDist < 1e30f) return gate;
+  // The nearest row of blocks ahead: line up with its block quickest to
+  // break (a unit of sideways travel counts as two hit points).
+  float rowZ = 1e30f;
+  for (const Target& b : _blocks)
+    if (b.z > z + 1.5f && b.z < rowZ) rowZ = b.z;
+  float best = std::sin(time * 0.6f) * _laneHalfWidth, bestCost = 1e30f;
+  for (const Target& b : _blocks) {
+    const float cost = b.hp + 2 * std::fabs(b.x - playerX);
+    if (b.z >= rowZ - 0.1f && b.z <= rowZ + _rowDepth && cost < bestCost) {
+      bestCost = cost;
+      best = b.x;
     }
-    if (rowCount == 3) break;
-    rows[rowCount] = s.z;
-    blockRow[rowCount++] = s.block;
   }
-  // An offered bonus gate before the second row: drive through the one nearest the vehicle.
-  const Span* gate = nullptr;
-  for (const Span& g : _gates)
-    if ((rowCount < 2 || g.z < rows[1]) && (!gate || std::fabs(g.minX - playerX) < std::fabs(gate->minX - playerX)))
-      gate = &g;
-  if (gate) target = gate->minX;
-  if (!gate && rowCount > 0 && blockRow[0] && rows[0] - z > _aimUntil) {
-    // Line up with the row's block quickest to break while there is time: a
-    // unit of sideways travel counts as two hit points.
-    float best = target, bestCost = 1e30f;
-    for (const Target& b : _blocks) {
-      const float cost = b.hp + 2 * std::fabs(b.x - playerX);
-      if (b.z >= rows[0] - 0.1f && b.z <= rows[0] + _rowDepth && cost < bestCost) {
-        bestCost = cost;
-        best = b.x;
-      }
-    }
-    return best;
+  return best;
+}
+
+float AutoplayBot::ChooseTargetX(float playerX, float time) {
+  const Player* player = BaseCore::Controllers::Player.Get();
+  if (!player) return playerX;
+  ScanHazards(*player);
+  BotPlanner::Vehicle v;
+  // Where the vehicle will be once this frame's drag has reached it: the
+  // input moves it a couple of frames after the finger.
+  v.x = playerX + player->SideSpeed() * _inputLag;
+  v.z = player->BodyTransform()->position().z;
+  v.speed = std::max(1.0f, player->PlayerSettings().speed);
+  const float want = WantedX(playerX, time);
+  _planner.Plan(v, want);
+  // A way only through a block: line up with it at once, so the guns have
+  // the most time on it.
+  if (_planner.PathHitsBlock() && _planner.PathCost() < BotPlanner::kHard) _planner.Plan(v, _planner.BlockX());
+  // Remember the plan; act on the one made ReactionFrames() ago, at the
+  // point it meant for now plus a short lead.
+  _head = (_head + 1) % kMemory;
+  _stored = std::min(_stored + 1, kMemory);
+  for (int k = 0; k < BotPlanner::kSteps; ++k) _paths[static_cast<size_t>(_head)][static_cast<size_t>(k)] = _planner.PathX(k);
+  _pathDt[static_cast<size_t>(_head)] = Engine::Time::deltaTime();
+  const int back = std::min(_reactionFrames, _stored - 1);
+  const int slot = (_head - back + kMemory) % kMemory;
+  float age = 0;
+  for (int i = 0; i < back; ++i) age += _pathDt[static_cast<size_t>((_head - i + kMemory) % kMemory)];
+  // The point of that plan meant for one frame on (the input moves the
+  // vehicle a frame after the finger), and the plan's own sideways speed
+  // there, which Steer feeds forward.
+  const float at = (age + _inputLag) / BotPlanner::kStep;
+  const int k0 = std::min(static_cast<int>(at), BotPlanner::kSteps - 2);
+  const float f = std::min(1.0f, at - static_cast<float>(k0));
+  const auto& path = _paths[static_cast<size_t>(slot)];
+  const float a = path[static_cast<size_t>(k0)], b = path[static_cast<size_t>(k0 + 1)];
+  _pathSpeed = (b - a) / BotPlanner::kStep;
+  return a * (1 - f) + b * f + _aimError;
+}
+
+// The skill's two faults, redrawn from the bot's own generator: how many
+// frames late it acts (0 for a perfect player, up to about 0.3 s for a weak
+// one, a little uneven), and a steering error that wanders within
+// +-(1 - skill) x 0.45 units.
+void AutoplayBot::UpdateSkillNoise() {
+  const float now = Engine::Time::time();
+  const float weakness = 1 - _skill;
+  if (now >= _nextNoiseTime) {
+    _nextNoiseTime = now + _rng.Range(0.3f, 0.7f);
+    const int base = static_cast<int>(std::lround(weakness * 16));
+    const int jitter = static_cast<int>(std::lround(weakness * 4));
+    _reactionFrames = std::min(kMemory - 1, base + (jitter > 0 ? _rng.Range(0, jitter + 1) : 0));
+    _aimErrorGoal = weakness * 0.45f * _rng.Range(-1.0f, 1.0f);
   }
-  // Plan from the far row back to the near one, so the vehicle is already
-  // in the right place for the next gap when it leaves this one.
-  float want = target;
-  for (int k = rowCount - 1; k >= 0; --k) {
-    float x = want;
-    const bool nearest = k == 0;
-    if (BestInRow(rows[k], want, playerX, nearest ? 2.0f : 0.0f, x)) want = x;
-    else if (nearest) return playerX;  // walled in: hold the line
-  }
-  return want;
+  // Drifts, not jumps: a hand's error, not a twitch.
+  _aimError += (_aimErrorGoal - _aimError) * std::min(1.0f, Engine::Time::deltaTime() * 4);
 }
 
 void AutoplayBot::Update() {
@@ -281,16 +314,38 @@ void AutoplayBot::Update() {
   const GameController* game = BaseCore::Controllers::Game.Get();
   const Player* player = BaseCore::Controllers::Player.Get();
   const bool driving = game && game->IsGameStarted() && !game->IsGamePause() && player && player->IsActive();
-  if (driving && now >= _nextObstacleScan) {
-    RefreshObstacles();
-    _nextObstacleScan = now + 0.1f;
-  }
   if (driving) {
+    _wasDriving = true;
+    UpdateSkillNoise();
     Steer();
     return;
   }
+  if (_wasDriving && player && !player->IsActive()) LogLoss(*player);
+  _wasDriving = false;
+  _stored = 0;  // a new run starts with nothing remembered
   if (_finger == Finger::Steering) ReleaseSteering();
   if (now >= _nextClickTime && TryClickButton()) _finger = Finger::Clicking;
+}
+
+// What the bot had in mind when the run was lost: read together with the
+// obstacle's own "Run lost to" line (--log-level debug).
+void AutoplayBot::LogLoss(const Player& player) const {
+  const Engine::Vec3 at = player.BodyTransform()->position();
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "Bot lost at x %.2f z %.2f (skill %.2f, %d frames late): plan cost %.0f%s, path x %.2f %.2f %.2f %.2f",
+                at.x, at.z, _skill, _reactionFrames, _planner.PathCost(),
+                _planner.PathCost() >= BotPlanner::kHard ? " (no way past)" : "", _planner.PathX(1),
+                _planner.PathX(5), _planner.PathX(10), _planner.PathX(20));
+  Engine::Log::Debug(line);
+  if (Engine::Log::Level() > Engine::LogLevel::Debug) return;
+  for (int i = 0; i < _planner.HazardCount(); ++i) {
+    const BotPlanner::Hazard& h = const_cast<BotPlanner&>(_planner).HazardAt(i);
+    if (h.z1 < at.z - 3 || h.z0 > at.z + 6) continue;
+    std::snprintf(line, sizeof line, "  hazard x %.2f..%.2f z %.2f..%.2f v %.1f %.1f sweep %d cost %.0f", h.x0, h.x1,
+                  h.z0, h.z1, h.vx, h.vz, h.sweep, h.cost);
+    Engine::Log::Debug(line);
+  }
 }
 
 static bool Clickable(const Engine::PointerHandler* handler) {
@@ -351,27 +406,33 @@ void AutoplayBot::Steer() {
   const BaseCore::MyInput* input = BaseCore::Controllers::MyInput.Get();
   const float width = static_cast<float>(Engine::Screen::width());
   const float height = static_cast<float>(Engine::Screen::height());
+  const CameraController* camera = BaseCore::Controllers::Camera.Get();
+  const float controlMult = camera ? camera->ControlMult() : 1.0f;
+  // World units of sideways travel per pixel of drag, through the input's scaling.
+  const float perPixel = (input ? input->Sensitive : 0.01f) * controlMult *
+                         (width > 0 ? 1080.0f / width : 1.0f);
+  const float x = player->BodyTransform()->position().x;
   if (_finger != Finger::Steering) {
-    // Press in the lower middle of the screen, clear of the play panel's buttons.
-    _fingerPos = Engine::Vec2(width * 0.5f, height * 0.3f);
+    // Press in the lower part of the screen, clear of the play panel's
+    // buttons, where the finger would be if the middle of the screen were
+    // the middle of the track: the whole track is then within reach of
+    // one drag and the finger need not lift at a bad moment.
+    const float px = perPixel > 0 ? width * 0.5f + x / perPixel : width * 0.5f;
+    _fingerPos = Engine::Vec2(Engine::Clamp(px, width * 0.1f, width * 0.9f), height * 0.3f);
     Engine::Input::QueuePress(_fingerPos);
     _finger = Finger::Steering;
     return;
   }
-  const float x = player->BodyTransform()->position().x;
+  _pathSpeed = 0;
   const float target = ChooseTargetX(x, Engine::Time::time());
-  const float sideSpeed = Engine::Clamp(( target - x) * _steerGain, -_maxSideSpeed, _maxSideSpeed);
-  // Pixels that give this speed through the input's scaling: the vehicle's
-  // side speed follows offset / frame time.
+  // The path's own speed, plus a pull back onto it.
+  const float sideSpeed =
+      Engine::Clamp(_pathSpeed + (target - x) * _steerGain, -_maxSideSpeed, _maxSideSpeed);
   const float dt = Engine::Time::deltaTime();
-  const CameraController* camera = BaseCore::Controllers::Camera.Get();
-  const float controlMult = camera ? camera->ControlMult() : 1.0f;
-  const float perPixel = (input ? input->Sensitive : 0.01f) * controlMult *
-                         (width > 0 ? 1080.0f / width : 1.0f);
   if (perPixel <= 0 || dt <= 0) return;
   float dx = sideSpeed * dt / perPixel;
-  // Near a screen edge, lift and press again in the middle.
-  if (_fingerPos.x + dx < width * 0.05f || _fingerPos.x + dx > width * 0.95f) {
+  // Near a screen edge, lift and press again.
+  if (_fingerPos.x + dx < width * 0.03f || _fingerPos.x + dx > width * 0.97f) {
     ReleaseSteering();
     return;
   }

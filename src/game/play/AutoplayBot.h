@@ -6,17 +6,25 @@
 // towards the lane its policy picks. Without --autoplay it switches itself
 // off. Later behaviours (aiming for blocks, dodging hazards, picking offers)
 // plug in by overriding ChooseTargetX or by adding buttons to the list.
+#include <array>
 #include <string>
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/Random.h"
 #include "engine/Reflection.h"
+#include "game/play/BotPlanner.h"
 
 namespace Engine { class Button; }
+class BonusTrigger;
 
 namespace Game {
+
+class Conveyor;
+class Obstacle;
+class Player;
 
 class AutoplayBot : public Engine::Component {
  public:
@@ -25,28 +33,34 @@ class AutoplayBot : public Engine::Component {
   // looked up when needed, so buttons of panels built later count too.
   std::vector<std::string> _buttons;
   float _clickInterval = 0.75f;  // real seconds between two presses of buttons
-  float _steerGain = 6.0f;       // sideways speed per unit of distance to the target
-  float _maxSideSpeed = 10.0f;   // world units per second
+  float _steerGain = 10.0f;      // sideways speed per unit of distance to the target
+  float _maxSideSpeed = 12.0f;   // world units per second
   float _laneHalfWidth = 2.4f;   // the weave stays within +-this
 
   void Awake() override;
   void Update() override;
 
-  // World x the vehicle should head for now: an offered bonus gate ahead,
-  // else the weave; a row of blocks still far enough ahead is aimed at first
-  // (the block that is quickest to break, for its points and its distance),
-  // so the guns knock points off before the vehicle swerves past; nearer
-  // rows are threaded: the vehicle heads for the free range of the nearest
-  // row that is quickest to reach and lines up for the rows after it
-  // (blocks on belts count where they will be).
+  // World x the vehicle should head for now. The policy: what it wants (an
+  // offered bonus gate ahead, else the weakest block of the next row, so the
+  // guns knock it out, else a slow weave; in a boss fight the boss's gun
+  // block quickest to knock out) is handed to the path planner with every
+  // hazard ahead and how it moves (spike bars, sweeping and spinning bars,
+  // sentries and their shots, blocks on belts, thorns); the planner's path
+  // keeps clear of all of them and goes through blocks only where nothing is
+  // free, through the weakest, which the bot then lines up with to shoot.
+  // The bot acts on the plan it made `ReactionFrames()` frames ago (it sees
+  // the world late) plus a steering error, both set by --bot-skill and drawn
+  // from the run's seeded generator.
   virtual float ChooseTargetX(float playerX, float time);
-  float _lookAhead = 14;       // world units ahead that count
-  float _clearance = 0.75f;    // half the vehicle's width plus a margin
-  float _aimUntil = 7;         // a block row nearer than this is dodged, not aimed at
-  float _aimAhead = 22;        // block rows count from this far ahead
-  float _rowDepth = 1.6f;      // obstacles this close behind one another along the track form one row
+  float _inputLag = 0.05f;     // seconds from a drag to the vehicle moving by it
+  float _aimAhead = 22;        // block rows count for aiming from this far ahead
+  float _rowDepth = 1.6f;      // blocks this close behind one another along the track form one row
 
   int clicks() const { return _clicks; }
+  float skill() const { return _skill; }
+  // Frames between seeing the world and acting on it, now.
+  int ReactionFrames() const { return _reactionFrames; }
+  const BotPlanner& planner() const { return _planner; }
 
   static void Reflect(Engine::ClassBuilder<AutoplayBot>& b);
 
@@ -54,23 +68,43 @@ class AutoplayBot : public Engine::Component {
   bool TryClickButton();
   void Steer();
   void ReleaseSteering();
-  void RefreshObstacles();
-  struct Span { float z, minX, maxX; bool block; };  // block: can be shot away
-  struct Range { float lo, hi; };
-  void FreeRanges(float rowZ, bool blocksCount, std::vector<Range>& out) const;
-  bool BestInRow(float rowZ, float want, float from, float fromWeight, float& out);
-  // During a boss fight: the x to head for, lined up with the boss's gun
-  // block quickest to knock out (any block once the guns are gone), moved
-  // clear of enemy bullets about to arrive and of thorns left on the track
-  // ahead. False when no fight is on.
+  // Fills the planner with every hazard within reach, from the scene as it
+  // is this frame.
+  void ScanHazards(const Player& player);
+  void AddBelt(const Conveyor& belt, float vehicleZ, float speed);
+  // The x the policy wants before hazards are taken into account.
+  float WantedX(float playerX, float time);
+  // During a boss fight: the x lined up with the boss's gun block quickest
+  // to knock out (any block once the guns are gone). False when no fight is on.
   bool BossFightTargetX(float playerX, float& out);
-  std::vector<Range> _avoid;     // reused: x ranges to keep the vehicle's centre out of
-  std::vector<Span> _obstacles;  // reused
+  void UpdateSkillNoise();
+  void LogLoss(const Player& player) const;
+  bool _wasDriving = false;
+
+  BotPlanner _planner;
+  std::vector<Obstacle*> _foundObstacles;  // reused scene searches
+  std::vector<Conveyor*> _foundBelts;
+  std::vector<BonusTrigger*> _foundGates;
   struct Target { float x, z, hp; };
-  std::vector<Target> _blocks;   // every standing block, reused
-  std::vector<Span> _gates;      // offered bonus gates ahead (minX = maxX = the gate's x)
-  std::vector<Range> _ranges;    // reused
-  float _nextObstacleScan = 0;
+  std::vector<Target> _blocks;             // standing blocks ahead (not on belts or the boss)
+  struct BlockHazard { int index; float hp; };
+  std::vector<BlockHazard> _blockHazards;  // planner hazards that are blocks, costed by hit points
+  std::vector<float> _gates;               // x of offered bonus gates ahead
+  float _blockHalf = 0.5f;                 // half a block's width, from the blocks seen
+
+  // What the bot acts on: the paths of the last frames, newest at _head.
+  static constexpr int kMemory = 32;
+  std::array<std::array<float, BotPlanner::kSteps>, kMemory> _paths{};
+  std::array<float, kMemory> _pathDt{};    // frame time of each remembered plan
+  int _head = -1;
+  int _stored = 0;
+  float _skill = 0.7f;
+  int _reactionFrames = 0;
+  float _pathSpeed = 0;     // sideways speed of the path acted on, units/s
+  float _aimError = 0;      // the steering/aim error now (units), drifting to _aimErrorGoal
+  float _aimErrorGoal = 0;
+  float _nextNoiseTime = 0;
+  Engine::Rng _rng;
 
   enum class Finger { Up, Clicking, Steering };
   Finger _finger = Finger::Up;

@@ -130,3 +130,26 @@ TEST_F(MovingObstacleTest, ReachCoversTheWholeSweepAndEveryAngle) {
 }
 
 }  // namespace
+
+// The bot plans with PositionAhead: from points all over the cycle (3.65 s:
+// sweeps of 1.3 s, rests of 0.45 and 0.6), what it foretells for 0.3 to
+// 2.5 s on is where the bar then is, within about a frame's travel.
+TEST_F(MovingObstacleTest, PositionAheadForetellsTheSweepThroughRestsAndTurns) {
+  auto* bar = Load(R"("isMoving": true, "movePeriod": 1.3, "_forwardPause": 0.45, "_backwardPause": 0.6,
+    "randomStartPosition": false, "moveAmplitude": [1.25, 0, 0])");
+  const float aheads[] = {0.3f, 0.9f, 1.7f, 2.5f};
+  float now = 0;
+  for (float start : {0.2f, 3.05f, 6.3f, 9.9f, 13.0f}) {
+    ctx.StepSeconds(start - now);
+    now = start;
+    Vec3 foretold[4];
+    for (int i = 0; i < 4; ++i) foretold[i] = bar->PositionAhead(aheads[i]);
+    for (int i = 0; i < 4; ++i) {
+      ctx.StepSeconds(start + aheads[i] - now);
+      now = start + aheads[i];
+      EXPECT_NEAR(foretold[i].x, go->transform()->position().x, 0.12f)
+          << "from " << start << " s, " << aheads[i] << " s on";
+      EXPECT_EQ(foretold[i].z, 10.0f);
+    }
+  }
+}

@@ -1,0 +1,91 @@
+// The bot's path planner on small fixtures: a gap in a wall, a shot on its
+// way, a bar that sweeps, and a row with no way but through a block.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/play/BotPlanner.h"
+
+using Game::BotPlanner;
+
+namespace {
+
+// The step at which the vehicle (speed 6 from z 0) is level with z.
+int StepAt(float z) { return static_cast<int>(std::lround(z / 6.0f / BotPlanner::kStep)); }
+
+void Wall(BotPlanner& p, float z, float x0, float x1, float cost = BotPlanner::kHard) {
+  BotPlanner::Hazard& h = p.AddHazard();
+  h.x0 = x0, h.x1 = x1, h.z0 = z - 0.2f, h.z1 = z + 0.2f, h.cost = cost;
+}
+
+}  // namespace
+
+TEST(BotPlannerTest, ThreadsTheGapOfAWallAndAvoidsWhereAShotWillBe) {
+  BotPlanner p;
+  BotPlanner::Vehicle v;  // x 0, z 0, speed 6
+  // A wall across the track 8 ahead with a gap of 2.4 around x 1.5.
+  p.Begin();
+  Wall(p, 8, -3.6f, 0.3f);
+  Wall(p, 8, 2.7f, 3.6f);
+  p.Plan(v, -2.0f);  // wanted far left: the gap still wins
+  EXPECT_LT(p.PathCost(), BotPlanner::kBlock);
+  const float x = p.PathX(StepAt(8));
+  EXPECT_GT(x, 0.3f + 0.72f) << "inside the gap, clear of its left side";
+  EXPECT_LT(x, 2.7f - 0.72f) << "and of its right side";
+  // A shot 12 ahead in the vehicle's lane flying back at 8: it meets the
+  // vehicle after 12 / 14 s; the path is out of its way by then.
+  p.Begin();
+  BotPlanner::Hazard& shot = p.AddHazard();
+  shot.x0 = -0.22f, shot.x1 = 0.22f, shot.z0 = 11.78f, shot.z1 = 12.22f, shot.vz = -8;
+  p.Plan(v, 0.0f);
+  EXPECT_LT(p.PathCost(), BotPlanner::kBlock);
+  const int meet = static_cast<int>(12.0f / 14.0f / BotPlanner::kStep);
+  EXPECT_GT(std::fabs(p.PathX(meet)), 0.22f + 0.72f);
+  // Far from the shot's time the path comes back to the wanted x.
+  EXPECT_NEAR(p.PathX(BotPlanner::kSteps - 1), 0.0f, 0.15f);
+}
+
+TEST(BotPlannerTest, ASweepingBarIsPassedWhereItWillBeNotWhereItIs) {
+  // A bar 2.2 wide 6 ahead, now in the middle, moving right at 4 units/s
+  // (through the sweep table): by the time the vehicle reaches it (1 s) it
+  // stands around x 4, so the middle, where it is now, is the way.
+  BotPlanner p;
+  BotPlanner::Vehicle v;
+  v.x = 0;
+  p.Begin();
+  std::array<float, BotPlanner::kSteps>* offsets = nullptr;
+  const int sweep = p.AddSweep(offsets);
+  ASSERT_GE(sweep, 0);
+  for (int k = 0; k < BotPlanner::kSteps; ++k) (*offsets)[static_cast<size_t>(k)] = 4.0f * BotPlanner::kStep * static_cast<float>(k);
+  BotPlanner::Hazard& bar = p.AddHazard();
+  bar.x0 = -1.1f, bar.x1 = 1.1f, bar.z0 = 5.8f, bar.z1 = 6.2f, bar.sweep = sweep;
+  p.Plan(v, 0.0f);
+  EXPECT_LT(p.PathCost(), BotPlanner::kBlock);
+  EXPECT_NEAR(p.PathX(StepAt(6)), 0.0f, 0.3f);
+  // The same bar standing still: the vehicle must leave the middle.
+  p.Begin();
+  Wall(p, 6, -1.1f, 1.1f);
+  p.Plan(v, 0.0f);
+  EXPECT_GT(std::fabs(p.PathX(StepAt(6))), 1.1f + 0.72f);
+}
+
+TEST(BotPlannerTest, NoWayButThroughBlocksTakesTheCheapestBlock) {
+  BotPlanner p;
+  BotPlanner::Vehicle v;
+  p.Begin();
+  // Spikes on the left half, blocks on the right half: a dear one in the
+  // middle of the right half, a cheap one at the wall.
+  Wall(p, 8, -3.6f, 0.0f);
+  Wall(p, 8, 0.0f, 1.9f, BotPlanner::kBlock * 1.9f);
+  Wall(p, 8, 1.9f, 3.6f, BotPlanner::kBlock * 1.1f);
+  p.Plan(v, 0.0f);
+  EXPECT_TRUE(p.PathHitsBlock());
+  EXPECT_GE(p.PathCost(), BotPlanner::kBlock);
+  EXPECT_LT(p.PathCost(), BotPlanner::kHard) << "never through the spikes while a block is in the way instead";
+  EXPECT_GT(p.BlockX(), 1.9f);
+  // Without any hazard the path stays on the wanted x and hits nothing.
+  p.Begin();
+  p.Plan(v, 1.0f);
+  EXPECT_FALSE(p.PathHitsBlock());
+  EXPECT_NEAR(p.PathX(BotPlanner::kSteps - 1), 1.0f, 0.06f);
+}
