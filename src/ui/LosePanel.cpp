@@ -14,7 +14,7 @@ void LosePanel::Reflect(Engine::ClassBuilder<LosePanel>& b) {
 }
 
 void LosePanel::OnShowed() {
-  if (SoundProvider* sound = BaseCore::Controllers::SoundProvider.Get()) sound->PlaySound2D(SoundClip::Lose, 0.7f);
+  if (SoundProvider* sound = BaseCore::Controllers::SoundProvider.Get()) sound->PlaySound2D(SoundClip::Lose, 0.9f);
   BaseCore::App::Vibrate(Engine::HapticKind::Failure);
 }
 

@@ -104,13 +104,13 @@ void PlayFeedback::UpdateBonus(BaseCore::BonusType type, int currentLevel, int d
 }
 
 void PlayFeedback::BossStart() {
-  Play(SoundClip::Boss, 0.8f);
+  Play(SoundClip::Boss, 0.7f);
   BaseCore::App::Vibrate(Engine::HapticKind::Warning);
   Feedback::Shake(0.35f);
 }
 
 void PlayFeedback::GameWin(bool lastStage) {
-  Play(SoundClip::Win, 0.8f);
+  Play(SoundClip::Win, 1.0f);
   BaseCore::App::Vibrate(Engine::HapticKind::Success);
   // The last stage has the win panel for its moment.
   if (lastStage) return;

@@ -18,6 +18,8 @@ void Camera::Reflect(ClassBuilder<Camera>& b) {
       .Field("nearClipPlane", &Camera::nearClipPlane)
       .Field("farClipPlane", &Camera::farClipPlane)
       .Field("backgroundColor", &Camera::backgroundColor)
+      .Field("fogStart", &Camera::fogStart)
+      .Field("fogEnd", &Camera::fogEnd)
       .Field("depth", &Camera::depth);
 }
 

@@ -22,6 +22,11 @@ class Camera : public Component {
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+  // Distance fog towards the background colour, by view depth: none before
+  // fogStart, full at fogEnd (rising with the square in between). 0 takes
+  // the defaults, 0.35 x farClipPlane and farClipPlane.
+  float fogStart = 0;
+  float fogEnd = 0;
   int depth = 0;                // the highest-depth camera is the main one when none is tagged
 
   static void Reflect(ClassBuilder<Camera>& b);

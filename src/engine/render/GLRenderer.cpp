@@ -768,7 +768,8 @@ void GLRenderer::DrawMeshes(const Camera& cam, const Light* light, bool transpar
   glUniform2f(p.shadowTexel, 1.0f / kShadowSize, 1.0f / kShadowSize);
   const Color& bg = cam.backgroundColor;
   glUniform3f(p.fogColor, bg.r, bg.g, bg.b);
-  float fogStart = cam.farClipPlane * 0.35f, fogEnd = cam.farClipPlane;
+  float fogStart = cam.fogStart > 0 ? cam.fogStart : cam.farClipPlane * 0.35f;
+  float fogEnd = cam.fogEnd > fogStart ? cam.fogEnd : std::max(cam.farClipPlane, fogStart + 1.0f);
   glUniform2f(p.fog, fogStart, 1.0f / std::max(1e-3f, fogEnd - fogStart));
   glUniform1i(p.tex, 0);
   glUniform1i(p.shadowMap, 1);

@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# Screenshots of the game's moments and an index page, in BUILD/screens/
+# (not committed):
+#
+#   scripts/screens.sh [BUILD_DIR]        (default: build)
+#
+# Every picture comes from a seeded bot run (--autoplay --fixed-dt) of the
+# real game. Where play would take too long to get somewhere, the run reads
+# a patched copy of assets/ (BUILD/screens/assets/NAME): a later stage set in
+# PlayerState, the finish moved near the start with one boss in the stage's
+# set, the choice panel left for the player, bonus lines instead of the
+# panel, a one-stage level, the menu with its upgrades pop-up shown. The
+# moment to take is found first by a fast headless run of the same seed
+# (headless plays exactly the same frames), then one rendered run stops on
+# that frame. Needs python3; rendering is software GL, so runs go three at a
+# time (SCREENS_JOBS to change).
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(cd "${1:-$ROOT/build}" && pwd)
+GAME=$BUILD/cubedrive
+OUT=$BUILD/screens
+DT=0.0166667
+JOBS=${SCREENS_JOBS:-3}
+[ -x "$GAME" ] || { echo "screens: no game at $GAME (build first)" >&2; exit 1; }
+rm -rf "$OUT"
+mkdir -p "$OUT/assets" "$OUT/logs"
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+
+# variant NAME PATCH... : a copy of assets/ with the patches applied.
+variant() {
+  python3 - "$ROOT" "$OUT/assets/$1" "${@:2}" <<'PY'
+import json, os, shutil, subprocess, sys
+root, dest, patches = sys.argv[1], sys.argv[2], sys.argv[3:]
+shutil.copytree(os.path.join(root, "assets"), dest)
+def load(p): return json.load(open(os.path.join(dest, p)))
+def save(p, d): json.dump(d, open(os.path.join(dest, p), "w"), indent=1)
+def child(node, name): return next(c for c in node.get("children", []) if c["name"] == name)
+def scene_obj(scene, path):
+    parts = path.split("/")
+    node = next(o for o in scene["objects"] if o.get("name") == parts[0])
+    for p in parts[1:]: node = child(node, p)
+    return node
+def comp(node, type_): return next(c for c in node["components"] if c["type"] == type_)
+for patch in patches:
+    key, _, value = patch.partition("=")
+    if key == "stage":            # the run starts on this stage (0-based)
+        d = load("config/PlayerState.json"); d["_playerStage"] = int(value); save("config/PlayerState.json", d)
+    elif key == "stages":         # stages per level
+        d = load("config/DifficultySettings.json"); d["_levelStages"] = int(value); save("config/DifficultySettings.json", d)
+    elif key == "boss":           # STAGE:Template: the finish near the start, one boss in that stage's set
+        stage, template = value.split(":")
+        p = "templates/levels/Level01.json"; d = load(p)
+        level = comp(d, "Level")
+        level["_bossSets"][int(stage)]["BossesTemplates"] = ["bosses/" + template]
+        child(d, "Finish")["position"][2] = 16
+        child(d, "BossPoint")["position"][2] = 30
+        save(p, d)
+    elif key == "basehp":         # hit points of a block before the growth factors
+        d = load("config/DifficultySettings.json"); d["_blockBaseHP"] = float(value); save("config/DifficultySettings.json", d)
+    elif key == "nopress":        # the bot leaves these buttons alone (panels stay up): "PowerUp,Win"
+        s = load("scenes/Main.json")
+        bot = comp(next(o for o in s["objects"] if any(c["type"] == "AutoplayBot" for c in o.get("components", []))), "AutoplayBot")
+        bot["_buttons"] = [b for b in bot["_buttons"] if not any(w in b for w in value.split(","))]
+        save("scenes/Main.json", s)
+    elif key == "gates":          # offers come as bonus lines on the track
+        s = load("scenes/Main.json")
+        for o in s["objects"]:
+            for n in [o] + o.get("children", []):
+                for c in n.get("components", []):
+                    if "_showPanelOnLevel" in c: c["_showPanelOnLevel"] = False
+        save("scenes/Main.json", s)
+    elif key == "show":           # objects of the canvas shown from the start ("Menu,Menu/Upgrades")
+        subprocess.check_call([sys.executable, os.path.join(root, "tools/make_main_canvas.py"),
+                               os.path.join(dest, "templates/ui/MainCanvas.json"), value])
+    else:
+        sys.exit("screens: unknown patch " + patch)
+PY
+}
+
+# frame_of VARIANT SEED EVENT [NTH] [MAXFRAMES]: the frame of the NTH raise
+# of EVENT in a headless bot run, or nothing.
+frame_of() {
+  local log="$OUT/logs/$1-$2.jsonl"
+  if [ ! -f "$log" ]; then
+    "$GAME" --headless --autoplay --fixed-dt $DT --seed "$2" --frames "${5:-3600}" --assets "$OUT/assets/$1" \
+      --data-dir "$(mktemp -d)" --event-log "$log" --log-level error >/dev/null 2>&1 || true
+  fi
+  python3 - "$log" "$3" "${4:-1}" <<'PY'
+import json, sys
+n = 0
+for line in open(sys.argv[1]):
+    e = json.loads(line)
+    if e["event"] == sys.argv[2]:
+        n += 1
+        if n == int(sys.argv[3]): print(e["frame"]); break
+PY
+}
+
+# alive_seed VARIANT EVENT [SECONDS]: "SEED FRAME" for the first of seeds 1-8
+# whose bot run raises EVENT (then SECONDS more, default 0) before its
+# first loss; nothing when none does.
+alive_seed() {
+  local seed at lose
+  for seed in 1 2 3 4 5 6 7 8; do
+    at=$(frame_of "$1" $seed "$2")
+    [ -z "$at" ] && continue
+    at=$(plus "$at" "${3:-0}")
+    lose=$(frame_of "$1" $seed OnGameLose)
+    if [ -z "$lose" ] || [ "$lose" -gt "$at" ]; then echo "$seed $at"; return; fi
+  done
+}
+
+# shot NAME VARIANT SEED FRAMES SIZE AUTOPLAY CAPTION: queues one rendered run.
+SHOTS=()
+shot() {
+  if [ -z "$4" ]; then echo "screens: $1: the moment was not reached (variant $2, seed $3), skipped" >&2; return; fi
+  SHOTS+=("$1|$2|$3|$4|$5|$6|$7")
+}
+render() {
+  IFS='|' read -r name var seed frames size auto caption <<<"$1"
+  local flags=(--fixed-dt $DT --seed "$seed" --frames "$frames" --window "$size" --assets "$OUT/assets/$var"
+               --data-dir "$(mktemp -d)" --screenshot "$OUT/$name.png" --log-level error)
+  [ "$auto" = yes ] && flags+=(--autoplay)
+  if "$GAME" "${flags[@]}" >"$OUT/logs/$name.out" 2>&1; then echo "screens: $name.png"; else echo "screens: $name FAILED (logs/$name.out)" >&2; fi
+}
+export -f render
+export GAME OUT DT
+
+variant base
+variant stage2 stage=1
+variant stage3 stage=2
+variant nopick nopress=PowerUp
+variant stay nopress=Lose
+variant gates gates
+# The bot is no match for a boss yet: for the wins, blocks of about one point.
+variant win stages=1 boss=0:BossScout basehp=0.7 nopress=Win
+variant stageclear boss=0:BossScout basehp=0.7
+variant upgrades show=Menu,Menu/Upgrades
+for b in 0:BossScout 0:BossCrab 1:BossTower 1:BossWall 2:BossFortress 2:BossHive; do
+  variant "boss-${b#*:}" stage="${b%%:*}" boss="$b"
+done
+
+# seconds -> frames
+f() { python3 -c "print(int(round($1 / $DT)))"; }
+plus() { [ -n "$1" ] && echo $(( $1 + $(f "$2") )) || true; }
+
+# The first launch: the menu, then the first second of the first run with the steering hint.
+shot 01-menu base 1 "$(f 0.9)" 540x960 yes "First launch: the menu (540x960)"
+shot 02-first-run-hint base 1 "$(plus "$(frame_of base 1 OnGameStarted)" 0.35)" 540x960 yes "First run: the steering hint"
+shot 03-first-run-hint-tall base 1 "$(plus "$(frame_of base 1 OnGameStarted)" 0.35)" 1080x2340 yes "First run: the steering hint (1080x2340)"
+# Each stage 10 s into its run (a seed whose bot is still alive then).
+for st in 1 2 3; do
+  var=base; [ $st -gt 1 ] && var=stage$st
+  read -r seed at <<<"$(alive_seed $var OnGameStarted 10)" || true
+  shot "1$st-stage$st-10s" $var "${seed:-1}" "${at:-}" 540x960 yes "Stage $st, 10 s into the run"
+done
+shot 14-stage1-10s-tall base 1 "$(plus "$(frame_of base 1 OnGameStarted)" 10)" 1080x2340 yes "Stage 1 at 10 s (1080x2340)"
+# Each boss mid-fight: 2.6 s after the finish line (the banner has gone and
+# the camera has turned), or just before the bot's loss if that comes first.
+n=20
+for b in BossScout BossCrab BossTower BossWall BossFortress BossHive; do
+  n=$((n + 1))
+  start=$(frame_of "boss-$b" 1 OnBossStart); lose=$(frame_of "boss-$b" 1 OnGameLose)
+  mid=""
+  [ -n "$start" ] && mid=$(python3 -c "s=$start; l=${lose:-10**9}; print(min(s + $(f 2.6), l - 6))")
+  shot "$n-boss-$b" "boss-$b" 1 "$mid" 540x960 yes "$b mid-fight"
+done
+# The choice of three, left open (taken on the frame the bot picked in the
+# same run with the panel's buttons), a bonus line 1.2 s before the vehicle
+# drives through its gate, and the toast of a gained power-up.
+read -r seed at <<<"$(alive_seed base OnUpdateBonus)" || true
+shot 31-choice-panel nopick "${seed:-1}" "${at:-}" 540x960 yes "The power-up choice panel"
+shot 33-power-up-toast base "${seed:-1}" "$(plus "${at:-}" 0.35)" 540x960 yes "A power-up gained: the toast and the flash"
+read -r seed at <<<"$(alive_seed gates OnUpdateBonus -1.2)" || true
+shot 32-bonus-line gates "${seed:-1}" "${at:-}" 540x960 yes "A bonus line ahead (gates instead of the panel)"
+# The lose panel, a crash, the boss banner, the stage-won moment, the win panel.
+lose=$(frame_of stay 1 OnGameLose)
+shot 41-crash stay 1 "$(plus "$lose" 0.15)" 540x960 yes "A crash: the vehicle bursts, the view shakes"
+shot 42-lose-panel stay 1 "$(plus "$lose" 2)" 540x960 yes "The lose panel"
+shot 43-lose-panel-tall stay 1 "$(plus "$lose" 2)" 1080x2340 yes "The lose panel (1080x2340)"
+shot 44-boss-banner boss-BossScout 1 "$(plus "$(frame_of boss-BossScout 1 OnBossStart)" 0.6)" 540x960 yes "The boss banner"
+shot 45-stage-clear stageclear 1 "$(plus "$(frame_of stageclear 1 OnGameWin)" 0.5)" 540x960 yes "A stage won: STAGE CLEAR before the next stage"
+win=$(frame_of win 1 OnGameWin)
+shot 46-win-panel win 1 "$(plus "$win" 1.8)" 540x960 yes "The win panel with the level's coins"
+shot 47-win-panel-tall win 1 "$(plus "$win" 1.8)" 1080x2340 yes "The win panel (1080x2340)"
+# The upgrades pop-up over the menu.
+shot 51-upgrades upgrades 1 "$(f 1.2)" 540x960 no "The upgrades pop-up"
+shot 52-upgrades-tall upgrades 1 "$(f 1.2)" 1080x2340 no "The upgrades pop-up (1080x2340)"
+
+printf '%s\0' "${SHOTS[@]}" | xargs -0 -P "$JOBS" -I{} bash -c 'render "$@"' _ {}
+
+# The index page.
+{
+  echo '<!doctype html><html><head><meta charset="utf-8"><title>cubedrive screens</title>'
+  echo '<style>body{font-family:sans-serif;background:#222;color:#eee}figure{display:inline-block;margin:8px;vertical-align:top}'
+  echo 'img{height:480px;border:1px solid #555}figcaption{max-width:270px}</style></head><body><h1>cubedrive screens</h1>'
+  for s in "${SHOTS[@]}"; do
+    IFS='|' read -r name var seed frames size auto caption <<<"$s"
+    [ -f "$OUT/$name.png" ] || continue
+    echo "<figure><a href=\"$name.png\"><img src=\"$name.png\"></a><figcaption><b>$name</b>: $caption<br><small>seed $seed, frame $frames, $size, assets $var</small></figcaption></figure>"
+  done
+  echo '</body></html>'
+} >"$OUT/index.html"
+echo "screens: $(ls "$OUT"/*.png 2>/dev/null | wc -l) pictures, $OUT/index.html"
