@@ -14,6 +14,8 @@ uint64_t SplitMix(uint64_t& x) {
 }
 bool g_seeded = false;
 uint64_t g_seedStream = 0;
+uint64_t g_looksStream = 0;
+uint64_t ClockTicks() { return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()); }
 }  // namespace
 
 void Rng::Seed(uint64_t seed) {
@@ -38,6 +40,11 @@ uint32_t Rng::NextU32() {
   return result;
 }
 
+uint64_t Rng::Fingerprint() const {
+  uint64_t low = static_cast<uint64_t>(_s[2]) << 32 | _s[3];
+  return (static_cast<uint64_t>(_s[0]) << 32 | _s[1]) ^ SplitMix(low);
+}
+
 float Rng::Value() {
   // 24 random bits over [0, 1] inclusive at both ends.
   return static_cast<float>(NextU32() >> 8) / static_cast<float>((1u << 24) - 1);
@@ -59,7 +66,12 @@ Vec3 Rng::InsideUnitSphere() {
 }
 
 Rng& Random::Shared() {
-  static Rng rng(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  static Rng rng(ClockTicks());
+  return rng;
+}
+
+Rng& Random::Looks() {
+  static Rng rng(ClockTicks() ^ 0x6c6f6f6b73ull);
   return rng;
 }
 
@@ -68,7 +80,18 @@ void Random::InitState(uint64_t seed) { Shared().Seed(seed); }
 void Random::SetSeeded(bool seeded, uint64_t seed) {
   g_seeded = seeded;
   g_seedStream = seed * 7919u + 17u;
-  if (seeded) InitState(seed);
+  g_looksStream = seed * 104729u + 0x6c6f6f6b73ull;
+  if (seeded) {
+    InitState(seed);
+    uint64_t x = g_looksStream;
+    Looks().Seed(SplitMix(x));
+  }
+}
+
+uint64_t Random::MakeLooksSeed() {
+  if (g_seeded) return SplitMix(g_looksStream);
+  uint64_t mix = ClockTicks() ^ (static_cast<uint64_t>(Looks().NextU32()) << 17);
+  return SplitMix(mix);
 }
 
 uint64_t Random::MakeSeed() {

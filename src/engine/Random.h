@@ -18,6 +18,9 @@ class Rng {
   float Range(float lo, float hi);
   int Range(int lo, int hi);  // returns min when the range is empty
   Vec3 InsideUnitSphere();
+  // The generator's state in 64 bits, for digests of a run (two streams at
+  // the same point of the same seed give the same value); draws nothing.
+  uint64_t Fingerprint() const;
 
  private:
   uint32_t _s[4];
@@ -31,6 +34,14 @@ class Random {
   static int Range(int minInclusive, int maxExclusive) { return Shared().Range(minInclusive, maxExclusive); }
   static Vec3 insideUnitSphere() { return Shared().InsideUnitSphere(); }
   static Rng& Shared();
+  // The generator of what only shows (particles, fades): play
+  // never draws from it, so a new effect or a changed shake leaves play's
+  // stream (and the golden replay) as it was. Seeded from --seed as well, so
+  // seeded screenshots repeat too.
+  static Rng& Looks();
+  // A seed for a per-component generator of looks (a particle system), from
+  // a stream of its own: making one never shifts the seeds play gets.
+  static uint64_t MakeLooksSeed();
   // A seed for a new per-component generator: from the clock, or derived from
   // --seed in seeded runs.
   static uint64_t MakeSeed();

@@ -45,7 +45,7 @@ void ParticleBurst::Reflect(ClassBuilder<ParticleBurst>& b) {
 }
 
 void ParticleBurst::Awake() {
-  _rng.Seed(Random::MakeSeed());
+  _rng.Seed(Random::MakeLooksSeed());  // particles only show: never play's seeds
   if (maxParticles < 0) maxParticles = 0;
   _particles.reserve(static_cast<size_t>(maxParticles));
   if (playOnAwake) Play();
