@@ -43,6 +43,12 @@ TestContext::TestContext(float fixedDt, Engine::RuntimeOptions options) : _dt(fi
   options.headless = true;
   options.fixedDt = fixedDt;
   if (options.dataDir.empty()) options.dataDir = _dataDir;
+  // CUBEDRIVE_TEST_SEED=N runs every context seeded, to replay a test that
+  // fails only under some random stream.
+  if (const char* seed = std::getenv("CUBEDRIVE_TEST_SEED"); seed && !options.seeded) {
+    options.seeded = true;
+    options.seed = std::strtoull(seed, nullptr, 10);
+  }
   _runtime = std::make_unique<Engine::Runtime>(options);
 }
 
