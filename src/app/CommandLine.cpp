@@ -54,6 +54,7 @@ std::string Usage() {
          "  --screenshot FILE   write a PNG of the last frame\n"
          "  --stats             print frame-time figures at exit\n"
          "  --event-log FILE    write one JSON line per game event (replaces FILE)\n"
+         "  --digest FILE       at exit, write a digest of the events and the final game state\n"
          "  --autoplay          a bot plays the game\n"
          "  --bot-skill K       how well the bot plays, 0 to 1 (default 0.7): reaction\n"
          "                      delay and steering error shrink as K grows\n"
@@ -138,6 +139,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--event-log") {
       if (!value(v) || v.empty()) return fail("--event-log needs a file name");
       r.options.eventLog = v;
+    } else if (a == "--digest") {
+      if (!value(v) || v.empty()) return fail("--digest needs a file name");
+      r.options.digest = v;
     } else if (a == "--log-level") {
       if (!value(v) || !Engine::Log::ParseLevel(v, r.options.logLevel))
         return fail("--log-level needs one of debug, info, warning, error, off");

@@ -10,8 +10,10 @@
 //                              "played": 31.5, "coins": 1250}}
 // (player level and stage, the vehicle's share of the track, seconds played
 // in the run, coins paid by blocks since start-up). Opened by its module when
-// the runtime starts; flushed after every line. Without the flag a raise
-// costs one test of a pointer.
+// the runtime starts; flushed after every line. With --digest the same lines
+// are also counted and hashed (FNV-1a, 64 bits) for the run's digest, with or
+// without a file. Without either flag a raise costs one test of a flag.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -19,15 +21,26 @@ namespace BaseCore {
 
 class EventLog {
  public:
-  static bool IsOpen() { return s_file != nullptr; }
+  // Whether raises are recorded (to the file, into the digest, or both).
+  static bool IsOpen() { return s_file != nullptr || s_hashing; }
   // `argsJson` is the JSON array text of the arguments; `stateJson`, when not
   // empty, the JSON object text of the run's state.
   static void Write(const char* event, const std::string& argsJson, const std::string& stateJson = {});
-  static void Open(const std::string& path);
+  // `path` "" opens no file; `hash` starts counting and hashing the lines.
+  static void Open(const std::string& path, bool hash = false);
   static void Close();
 
+  // The lines recorded since Open, and the FNV-1a hash of their bytes
+  // (each line with its newline, exactly as the file holds them).
+  static uint64_t LineCount() { return s_lines; }
+  static uint64_t Hash() { return s_hash; }
+
  private:
+  static constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ull;
   static inline std::FILE* s_file = nullptr;
+  static inline bool s_hashing = false;
+  static inline uint64_t s_lines = 0;
+  static inline uint64_t s_hash = kFnvOffset;
 };
 
 }  // namespace BaseCore

@@ -39,6 +39,7 @@ struct RuntimeOptions {
   std::string screenshot;  // PNG of the last frame
   bool stats = false;
   std::string eventLog;
+  std::string digest;      // digest of the event log and the final state (docs/determinism.md)
   bool autoplay = false;
   float botSkill = 0.7f;      // --bot-skill: 0 a weak player, 1 a strong one
   bool debugOptions = false;  // testers' panel and developer screens in any build

@@ -22,6 +22,8 @@ TEST(CommandLineTest, BadValuesAreRefusedWithTheFlagNamed) {
       {"--screenshot", "--frames", "5"},   // the next flag is not a file name
       {"--data-dir", "--headless"},
       {"--event-log"},
+      {"--digest"},
+      {"--digest", "--headless"},
   };
   for (const auto& args : bad) {
     ParseResult r = ParseCommandLine(args);
