@@ -2,8 +2,8 @@
 // Replaces the global operator new/delete so that a benchmark can report how
 // many heap allocations its steady state makes (the goal is none). Include it
 // in exactly one file of a benchmark program; read g_allocations before and
-// after the work being measured. Bullet's own allocations bypass this (see
-// bench_physics and bench_voxel for its allocator hook).
+// after the work being measured. Bullet's memory bypasses operator new: the
+// engine's Bullet heap counts it (engine/physics/BulletMemory.h).
 #include <atomic>
 #include <cstdlib>
 #include <new>

@@ -23,6 +23,7 @@
 #include "engine/Scene.h"
 #include "engine/Template.h"
 #include "engine/Assets.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -31,21 +32,14 @@
 
 using namespace Engine;
 
-// Bullet's allocations are counted too, through its allocator hook, so the
-// benchmarks show that a step (and a pool cycle) allocates nothing once warm.
+// Bullet's memory comes from the engine's Bullet heap (engine/physics/
+// BulletMemory.h), which counts what it asks of the system and what Bullet
+// asks of it: "allocs" is operator new plus new system blocks for Bullet,
+// "bullet_requests" what Bullet took from the engine's free lists.
 namespace {
 
-void* CountedBulletAlloc(size_t size, int alignment) {
-  ++g_allocations;
-  return std::aligned_alloc(static_cast<size_t>(alignment), (size + static_cast<size_t>(alignment) - 1) /
-                                                                static_cast<size_t>(alignment) *
-                                                                static_cast<size_t>(alignment));
-}
-void CountedBulletFree(void* p) { std::free(p); }
-const bool g_bulletCounted = [] {
-  btAlignedAllocSetCustomAligned(CountedBulletAlloc, CountedBulletFree);
-  return true;
-}();
+long HeapAllocations() { return g_allocations.load() + static_cast<long>(BulletMemory::Read().systemAllocations); }
+long BulletRequests() { return static_cast<long>(BulletMemory::Read().requests); }
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kBurstSteps = 120;
@@ -110,8 +104,9 @@ struct EngineCubes {
       bodies[i]->SetAngularVelocity(Vec3(0));
     }
   }
-  void Report(benchmark::State& state, long allocations) {
-    state.counters["allocs"] = static_cast<double>(g_allocations - allocations);
+  void Report(benchmark::State& state, long allocations, long requests) {
+    state.counters["allocs"] = static_cast<double>(HeapAllocations() - allocations);
+    state.counters["bullet_requests"] = static_cast<double>(BulletRequests() - requests);
     state.counters["awake"] = world->activeBodyCount();
     state.counters["pairs"] = world->overlappingPairCount();
     state.SetItemsProcessed(state.iterations() * n);
@@ -138,7 +133,7 @@ void BM_EngineLooseCubes(benchmark::State& state) {
   for (int i = 0; i < kBurstSteps; ++i) e.world->FixedStep(kDt);
   e.Burst();
   int step = 0;
-  long allocations = g_allocations;
+  long allocations = HeapAllocations(), requests = BulletRequests();
   for (auto _ : state) {
     if (++step % kBurstSteps == 0) {
       state.PauseTiming();
@@ -147,7 +142,7 @@ void BM_EngineLooseCubes(benchmark::State& state) {
     }
     e.world->FixedStep(kDt);
   }
-  e.Report(state, allocations);
+  e.Report(state, allocations, requests);
 }
 // A whole number of bursts, so that both families time the same phases.
 BENCHMARK(BM_EngineLooseCubes)
@@ -265,9 +260,9 @@ void BM_EngineSleepingCubes(benchmark::State& state) {
   EngineCubes e(static_cast<int>(state.range(0)));
   e.Burst();
   for (int i = 0; i < 600 && e.world->activeBodyCount() > 0; ++i) e.world->FixedStep(kDt);
-  long allocations = g_allocations;
+  long allocations = HeapAllocations(), requests = BulletRequests();
   for (auto _ : state) e.world->FixedStep(kDt);
-  e.Report(state, allocations);
+  e.Report(state, allocations, requests);
 }
 BENCHMARK(BM_EngineSleepingCubes)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -292,7 +287,7 @@ void BM_EnginePoolCycle(benchmark::State& state) {
   size_t next = 0;
   int cycle = 0;
   double poolSeconds = 0, stepSeconds = 0;
-  long allocations = g_allocations;
+  long allocations = HeapAllocations(), requests = BulletRequests();
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     Vec3 center(static_cast<float>(cycle % 7 - 3) * 3.0f, 0.5f, static_cast<float>((cycle / 7) % 7 - 3) * 3.0f);
@@ -314,7 +309,7 @@ void BM_EnginePoolCycle(benchmark::State& state) {
     poolSeconds += std::chrono::duration<double>(t1 - t0).count();
     stepSeconds += std::chrono::duration<double>(t2 - t1).count();
   }
-  e.Report(state, allocations);
+  e.Report(state, allocations, requests);
   state.counters["pool_ms"] = poolSeconds * 1000 / static_cast<double>(state.iterations());
   state.counters["step_ms"] = stepSeconds * 1000 / static_cast<double>(state.iterations());
 }

@@ -35,7 +35,7 @@ void Collider::OnEnable() {
 
 void Collider::OnDisable() {
   if (_world) _world->ColliderDisabled(this);
-  _world = nullptr;
+  if (!_parked) _world = nullptr;  // a parked collider is still part of a body in that world
 }
 
 void Collider::SetIsTrigger(bool value) {

@@ -69,6 +69,7 @@ class Collider : public Component {
   int _standaloneIndex = -1;             // in the world's list of lone colliders
   int _bodySlot = -1;                    // index in the body's collider list
   int _pendingIndex = -1;                // waiting for a body that is being enabled
+  bool _parked = false;                  // switched off with its parked body, still in its shape
   uint32_t _proxyId = 0;                 // new each time it enters the world: tells entries apart
   uint64_t _syncedStamp = 0;
   int _syncedLayer = 0;

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <LinearMath/btPoolAllocator.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/Assets.h"
@@ -16,6 +18,7 @@
 #include "engine/Runtime.h"
 #include "engine/Transform.h"
 #include "engine/physics/BulletGlue.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -36,6 +39,8 @@ class FilteringDispatcher final : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    // A parked body (idle in a pool) touches nothing, not even triggers.
+    if (a->getActivationState() == DISABLE_SIMULATION || b->getActivationState() == DISABLE_SIMULATION) return false;
     if (!a->hasContactResponse() || !b->hasContactResponse()) return true;
     bool aMoves = !a->isStaticOrKinematicObject(), bMoves = !b->isStaticOrKinematicObject();
     if (!aMoves && !bMoves) return false;
@@ -126,6 +131,13 @@ struct BulletWorld {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 
+struct PhysicsWorld::ManifoldMark {
+  const btCollisionObject* a = nullptr;
+  const btCollisionObject* b = nullptr;
+  uint64_t key = 0;
+  int64_t step = INT64_MIN;
+};
+
 struct PhysicsWorld::ContactRecord {
   uint64_t key = 0;
   Ref<Collider> a, b;
@@ -156,6 +168,11 @@ PhysicsWorld::~PhysicsWorld() {
     c->_world = nullptr;
   }
   for (Collider* c : _pending) c->_pendingIndex = -1, c->_world = nullptr;
+  while (!_parkedBodies.empty()) {
+    Rigidbody* rb = _parkedBodies.back();
+    ReleaseParked(rb);
+    rb->_world = nullptr;
+  }
   for (Rigidbody* rb : _bodies) {
     if (rb->_inWorld) _bt->world.removeRigidBody(rb->_body);
     rb->_inWorld = false;
@@ -274,6 +291,12 @@ Rigidbody* PhysicsWorld::FindBodyFor(Collider* c, bool includePending) const {
 }
 
 void PhysicsWorld::ColliderEnabled(Collider* c) {
+  if (c->_parked) {
+    Rigidbody* parked = c->_body;
+    // Its body comes back in this activation and brings it along.
+    if (parked->enabled() && parked->gameObject()->activeInHierarchy()) return;
+    ReleaseParked(parked);  // the body stays off: the collider goes on alone
+  }
   EnsureShape(c);
   c->_syncedStamp = c->transform()->WorldStamp();
   c->_syncedLayer = c->gameObject()->layer();
@@ -301,7 +324,15 @@ void PhysicsWorld::ColliderEnabled(Collider* c) {
 void PhysicsWorld::ColliderDisabled(Collider* c) {
   RemovePending(c);
   if (c->_standaloneIndex >= 0) RemoveStandalone(c);
-  if (c->_bodySlot >= 0) DetachFromBody(c);
+  if (c->_bodySlot >= 0) {
+    // Switched off together with its body (an object going idle): the shape
+    // stays in the body, which is or will be parked.
+    if (c->_body->_parked || GoesIdleWith(c->_body)) {
+      c->_parked = true;
+      return;
+    }
+    DetachFromBody(c);
+  }
   c->_body = nullptr;
 }
 
@@ -310,7 +341,10 @@ void PhysicsWorld::ColliderChanged(Collider* c) {
   ColliderEnabled(c);
 }
 
-void PhysicsWorld::ColliderDestroyed(Collider* c) { ColliderDisabled(c); }
+void PhysicsWorld::ColliderDestroyed(Collider* c) {
+  if (c->_parked) ReleaseParked(c->_body);
+  ColliderDisabled(c);
+}
 
 void PhysicsWorld::AddStandalone(Collider* c) {
   if (!c->_object) {
@@ -403,6 +437,10 @@ void PhysicsWorld::ResolvePending() {
 
 // ---- bodies ----------------------------------------------------------------
 void PhysicsWorld::BodyEnabled(Rigidbody* rb) {
+  if (rb->_parked) {
+    if (UnparkBody(rb)) return;
+    ReleaseParked(rb);
+  }
   Transform* t = rb->transform();
   if (!rb->_body) {
     rb->_compound = new btCompoundShape(false, 0);
@@ -445,15 +483,23 @@ void PhysicsWorld::BodyEnabled(Rigidbody* rb) {
   RebuildBody(rb);
 }
 
+void PhysicsWorld::RemoveFromBodyList(Rigidbody* rb) {
+  if (rb->_index < 0) return;
+  Rigidbody* last = _bodies.back();
+  _bodies[static_cast<size_t>(rb->_index)] = last;
+  last->_index = rb->_index;
+  _bodies.pop_back();
+  rb->_index = -1;
+}
+
 void PhysicsWorld::BodyDisabled(Rigidbody* rb) {
-  if (rb->_inWorld) RemoveBodyFromWorld(rb);
-  if (rb->_index >= 0) {
-    Rigidbody* last = _bodies.back();
-    _bodies[static_cast<size_t>(rb->_index)] = last;
-    last->_index = rb->_index;
-    _bodies.pop_back();
-    rb->_index = -1;
+  if (rb->_parked) return;
+  if (GoesIdleWith(rb)) {
+    ParkBody(rb);
+    return;
   }
+  if (rb->_inWorld) RemoveBodyFromWorld(rb);
+  RemoveFromBodyList(rb);
   // Let go of the shape first: the colliders may go away before the body.
   while (rb->_compound->getNumChildShapes() > 0)
     rb->_compound->removeChildShapeByIndex(rb->_compound->getNumChildShapes() - 1);
@@ -465,6 +511,10 @@ void PhysicsWorld::BodyDisabled(Rigidbody* rb) {
   for (Collider* c : _scratchSolids) {
     c->_body = nullptr;
     c->_bodySlot = -1;
+    if (c->_parked) {
+      c->_parked = false;
+      if (!c->isActiveAndEnabled()) c->_world = nullptr;
+    }
   }
   // Colliders that stay on (the body alone was removed) become static or
   // join a body further up.
@@ -487,7 +537,137 @@ void PhysicsWorld::BodyDisabled(Rigidbody* rb) {
 }
 
 void PhysicsWorld::BodyDestroyed(Rigidbody* rb) {
+  if (rb->_parked) {
+    ReleaseParked(rb);
+    return;
+  }
   if (rb->_index >= 0 || rb->_inWorld) BodyDisabled(rb);
+}
+
+// ---- parking ---------------------------------------------------------------
+bool PhysicsWorld::GoesIdleWith(const Rigidbody* rb) const {
+  // The whole object is being switched off (not the component alone, not on
+  // its way to destruction) while its body is in the world.
+  const GameObject* go = rb->gameObject();
+  return rb->_inWorld && rb->enabled() && !go->activeInHierarchy() && !go->IsPendingDestroy();
+}
+
+namespace {
+// Drops every pair of one proxy that its box still overlaps: Bullet's own
+// removal walks every pair of the world for each body.
+struct PairEraser final : public btBroadphaseAabbCallback {
+  btBroadphaseProxy* self;
+  btOverlappingPairCache* cache;
+  btDispatcher* dispatcher;
+  bool process(const btBroadphaseProxy* other) override {
+    if (other != self) cache->removeOverlappingPair(self, const_cast<btBroadphaseProxy*>(other), dispatcher);
+    return true;
+  }
+};
+}  // namespace
+
+void PhysicsWorld::ParkBody(Rigidbody* rb) {
+  RemoveFromBodyList(rb);
+  if (rb->_movedIndex >= 0) {
+    _moved[static_cast<size_t>(rb->_movedIndex)] = nullptr;
+    rb->_movedIndex = -1;
+  }
+  btRigidBody* body = rb->_body;
+  auto* proxy = static_cast<btDbvtProxy*>(body->getBroadphaseHandle());
+  PairEraser eraser;
+  eraser.self = proxy;
+  eraser.cache = _bt->broadphase.getOverlappingPairCache();
+  eraser.dispatcher = &_bt->dispatcher;
+  // The tree leaf is the box pairs were made from (a little larger than the body's).
+  _bt->broadphase.aabbTest(proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs(), eraser);
+  proxy->m_collisionFilterGroup = 0;
+  proxy->m_collisionFilterMask = 0;
+  body->forceActivationState(DISABLE_SIMULATION);
+  body->clearForces();
+  // A spot of its own far below the world, so that parked boxes overlap
+  // nothing, not even each other, and cost the broadphase nothing.
+  const uint32_t slot = _parkSlot++ & 4095u;
+  const btVector3 at(-60000.0f + 4.0f * static_cast<float>(slot & 63u), -60000.0f,
+                     -60000.0f + 4.0f * static_cast<float>(slot >> 6));
+  _bt->broadphase.setAabb(proxy, at - btVector3(0.5f, 0.5f, 0.5f), at + btVector3(0.5f, 0.5f, 0.5f), &_bt->dispatcher);
+  rb->_inWorld = false;
+  rb->_parked = true;
+  rb->_parkedIndex = static_cast<int>(_parkedBodies.size());
+  _parkedBodies.push_back(rb);
+}
+
+bool PhysicsWorld::UnparkBody(Rigidbody* rb) {
+  // The quick way back covers one centred solid collider on the body's own
+  // object, unchanged while idle (a pooled loose cube); anything else is
+  // built afresh.
+  if (rb->_usesCompound || rb->_colliders.size() != 1 || !_pending.empty()) return false;
+  Collider* c = rb->_colliders[0];
+  if (c->gameObject() != rb->gameObject() || c->_isTrigger || !c->enabled() || c->LocalCenter() != Vec3(0.0f))
+    return false;
+  Rigidbody* last = _parkedBodies.back();
+  _parkedBodies[static_cast<size_t>(rb->_parkedIndex)] = last;
+  last->_parkedIndex = rb->_parkedIndex;
+  _parkedBodies.pop_back();
+  rb->_parkedIndex = -1;
+  rb->_parked = false;
+  c->_parked = false;
+
+  Transform* t = rb->transform();
+  const int layer = rb->gameObject()->layer();
+  rb->_index = static_cast<int>(_bodies.size());
+  _bodies.push_back(rb);
+  // Scale may have changed while idle (the cleaner shrinks cubes away).
+  rb->_syncedScale = t->lossyScale();
+  c->_syncedScale = rb->_syncedScale;
+  c->ApplyScale(c->_syncedScale);
+  c->_syncedStamp = t->WorldStamp();
+  c->_syncedLayer = layer;
+  c->_syncedTrigger = false;
+  c->_proxyId = _nextProxyId++;  // a new entry into the world: its contacts are new
+  btRigidBody* body = rb->_body;
+  btTransform pose = ToBt(t->position(), t->rotation());
+  rb->_motion->pose = pose;
+  body->setWorldTransform(pose);
+  body->setInterpolationWorldTransform(pose);
+  rb->_syncedStamp = t->WorldStamp();
+  rb->_hasMovePosition = rb->_hasMoveRotation = false;
+  body->setFriction(c->_friction);
+  body->forceActivationState(ACTIVE_TAG);
+  body->setDeactivationTime(0);
+  rb->ApplyProperties();  // inertia for the scale, gravity, the kinematic state
+  btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+  proxy->m_collisionFilterGroup = static_cast<int>(1u << layer);
+  proxy->m_collisionFilterMask = FilterMask(layer);
+  rb->_syncedLayer = layer;
+  rb->_inWorld = true;
+  if (!rb->_isKinematic) body->activate(true);
+  _bt->world.updateSingleAabb(body);
+  return true;
+}
+
+void PhysicsWorld::ReleaseParked(Rigidbody* rb) {
+  if (!rb->_parked) return;
+  Rigidbody* last = _parkedBodies.back();
+  _parkedBodies[static_cast<size_t>(rb->_parkedIndex)] = last;
+  last->_parkedIndex = rb->_parkedIndex;
+  _parkedBodies.pop_back();
+  rb->_parkedIndex = -1;
+  rb->_parked = false;
+  _bt->world.removeRigidBody(rb->_body);
+  rb->_body->forceActivationState(ACTIVE_TAG);
+  for (Collider* c : rb->_colliders) {
+    c->_parked = false;
+    c->_body = nullptr;
+    c->_bodySlot = -1;
+    if (!c->isActiveAndEnabled()) c->_world = nullptr;
+  }
+  rb->_colliders.clear();
+  while (rb->_compound->getNumChildShapes() > 0)
+    rb->_compound->removeChildShapeByIndex(rb->_compound->getNumChildShapes() - 1);
+  rb->_body->setCollisionShape(rb->_compound);
+  rb->_usesCompound = true;
+  rb->ApplyProperties();
+  if (!rb->isActiveAndEnabled()) rb->_world = nullptr;
 }
 
 void PhysicsWorld::BodyTypeChanged(Rigidbody* rb) {
@@ -636,7 +816,13 @@ void PhysicsWorld::SyncBody(Rigidbody* rb) {
 
 void PhysicsWorld::SyncTransforms() {
   ResolvePending();
-  for (size_t i = 0; i < _bodies.size(); ++i) SyncBody(_bodies[i]);
+  // Only what game code touched needs work; the check is kept small because
+  // it runs for every enabled body in every step.
+  for (size_t i = 0; i < _bodies.size(); ++i) {
+    Rigidbody* rb = _bodies[i];
+    if (rb->_hasMovePosition || rb->_hasMoveRotation || rb->transform()->WorldStamp() != rb->_syncedStamp)
+      SyncBody(rb);
+  }
   for (size_t i = 0; i < _standalone.size(); ++i) SyncCollider(_standalone[i]);
 }
 
@@ -650,6 +836,14 @@ void PhysicsWorld::WriteBack() {
   for (Rigidbody* rb : _moved) {
     if (!rb) continue;
     rb->_movedIndex = -1;
+    // A body with a shorter sleep delay than Bullet's (debris) asks to
+    // sleep once it has been slow that long; Bullet lets its island sleep in
+    // the next step unless something awake holds it.
+    if (rb->_sleepDelay >= 0 && !rb->_isKinematic) {
+      btRigidBody* body = rb->_body;
+      if (body->getActivationState() == ACTIVE_TAG && body->getDeactivationTime() >= rb->_sleepDelay)
+        body->setActivationState(WANTS_DEACTIVATION);
+    }
     const btTransform& pose = rb->_motion->pose;
     Transform* t = rb->transform();
     Vec3 p = FromBt(pose.getOrigin());
@@ -695,11 +889,16 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) c
 }
 
 void PhysicsWorld::CollectContacts() {
-  // This step's set starts empty, at least as large as the last one's.
+  // This step's set of awake pairs starts empty, at least as large as the last one's.
   if (_pairs.size() < _previousPairs.size()) _pairs.assign(_previousPairs.size(), 0);
   else std::fill(_pairs.begin(), _pairs.end(), 0);
   _pairCount = 0;
   _contacts.clear();
+  btPoolAllocator* pool = _bt->config.getPersistentManifoldPool();
+  const unsigned char* poolBase = pool->getPoolAddress();
+  const size_t poolElement = static_cast<size_t>(pool->getElementSize());
+  if (_marks.size() != static_cast<size_t>(pool->getMaxCount())) _marks.assign(static_cast<size_t>(pool->getMaxCount()), {});
+  const int64_t step = _steps, lastStep = _steps - 1;
   btDispatcher* d = _bt->world.getDispatcher();
   int manifolds = d->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
@@ -708,16 +907,30 @@ void PhysicsWorld::CollectContacts() {
     if (n == 0) continue;
     const btCollisionObject* oa = m->getBody0();
     const btCollisionObject* ob = m->getBody1();
+    // Manifolds past Bullet's pool (a huge scene) are tracked by key alone.
+    ManifoldMark* mark = pool->validPtr(m) ? &_marks[static_cast<size_t>(
+                                                 reinterpret_cast<const unsigned char*>(m) - poolBase) / poolElement]
+                                           : nullptr;
+    const bool sameMark = mark && mark->a == oa && mark->b == ob && mark->step == lastStep;
+    const bool resting = !oa->isActive() && !ob->isActive() && oa->hasContactResponse() && ob->hasContactResponse();
+    if (resting && sameMark) {
+      // Asleep against something static: Bullet did not look at this pair,
+      // so it is exactly as it was (settled debris lands here).
+      mark->step = step;
+      continue;
+    }
     const btManifoldPoint& first = m->getContactPoint(0);
     Collider* ca = ColliderOf(oa, first.m_index0);
     Collider* cb = ColliderOf(ob, first.m_index1);
     if (!ca || !cb || ca == cb) continue;
     uint64_t key = PairKey(ca->_proxyId, cb->_proxyId);
-    bool known = SetContains(_previousPairs, key);
-    if (!oa->isActive() && !ob->isActive() && oa->hasContactResponse() && ob->hasContactResponse()) {
-      // Asleep against something static: Bullet did not look at this pair,
-      // so it is exactly as it was (settled debris lands here).
-      if (known) SetInsert(_pairs, _pairCount, key);
+    bool known = (sameMark && mark->key == key) || SetContains(_previousPairs, key);
+    auto keep = [&] {
+      if (mark) *mark = ManifoldMark{oa, ob, key, step};
+      return SetInsert(_pairs, _pairCount, key);
+    };
+    if (resting) {
+      if (known) keep();
       continue;
     }
     bool touching = false;
@@ -726,7 +939,7 @@ void PhysicsWorld::CollectContacts() {
     // it, so a body resting on the track does not report again on every
     // wobble across zero distance.
     if (!touching && !known) continue;
-    if (!SetInsert(_pairs, _pairCount, key) || known) continue;
+    if (!keep() || known) continue;
     ContactRecord r;
     r.key = key;
     r.a = ca;
@@ -987,10 +1200,14 @@ int PhysicsWorld::overlappingPairCount() const {
 }
 
 std::string PhysicsWorld::StatsReport() {
-  char line[160];
-  std::snprintf(line, sizeof line, "physics: %d bodies (%d awake), %d static colliders, %.3f ms per step",
-                bodyCount(), activeBodyCount(), staticColliderCount(),
-                _steps ? _stepSeconds * 1000.0 / static_cast<double>(_steps) : 0.0);
+  char line[256];
+  const BulletMemory::Counters memory = BulletMemory::Read();
+  std::snprintf(line, sizeof line,
+                "physics: %d bodies (%d awake, %d parked), %d static colliders, %.3f ms per step; "
+                "Bullet heap %lld blocks from the system, %.1f MiB",
+                bodyCount(), activeBodyCount(), parkedBodyCount(), staticColliderCount(),
+                _steps ? _stepSeconds * 1000.0 / static_cast<double>(_steps) : 0.0,
+                static_cast<long long>(memory.systemAllocations), static_cast<double>(memory.bytesHeld) / 1048576.0);
   return line;
 }
 

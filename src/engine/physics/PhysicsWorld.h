@@ -5,6 +5,12 @@
 // copies new contacts into a buffer and then delivers OnTriggerEnter /
 // OnCollisionEnter, outside Bullet, to components still enabled by then.
 //
+// Objects switched off with their body (pooled debris going idle) stay in
+// Bullet's world, parked: not simulated, in no pair and no query, their
+// boxes far away. Switching them on again un-parks them at their transform
+// with no new Bullet objects; a body whose make-up changed while idle is
+// built afresh instead.
+//
 // Layers: a body or collider is in the Bullet filter group of its object's
 // layer and collides with the layers its row of the collision matrix allows
 // ("ignoreCollisions" in assets/engine/Layers.json, Physics::IgnoreLayerCollision).
@@ -54,6 +60,7 @@ class PhysicsWorld final : public Module {
   // Counters for --stats and tests.
   int bodyCount() const { return static_cast<int>(_bodies.size()); }
   int staticColliderCount() const { return static_cast<int>(_standalone.size()); }
+  int parkedBodyCount() const { return static_cast<int>(_parkedBodies.size()); }
   int activeBodyCount() const;
   int overlappingPairCount() const;  // broadphase pairs, filtered ones excluded
 
@@ -74,6 +81,7 @@ class PhysicsWorld final : public Module {
 
  private:
   struct ContactRecord;
+  struct ManifoldMark;
   void EnsureShape(Collider* c);
   void AddStandalone(Collider* c);
   void RemoveStandalone(Collider* c);
@@ -82,6 +90,12 @@ class PhysicsWorld final : public Module {
   void RebuildBody(Rigidbody* rb);
   void AddBodyToWorld(Rigidbody* rb);
   void RemoveBodyFromWorld(Rigidbody* rb);
+  void RemoveFromBodyList(Rigidbody* rb);
+  // Parking: see the top of this file.
+  bool GoesIdleWith(const Rigidbody* rb) const;
+  void ParkBody(Rigidbody* rb);
+  bool UnparkBody(Rigidbody* rb);   // false when the body must be built afresh
+  void ReleaseParked(Rigidbody* rb);  // out of Bullet's world, colliders let go
   Rigidbody* FindBodyFor(Collider* c, bool includePending) const;
   void ResolvePending();
   // Takes a collider off the pending list (swap with the last); none if not on it.
@@ -102,6 +116,8 @@ class PhysicsWorld final : public Module {
   uint32_t _nextProxyId = 1;
   std::vector<Collider*> _standalone;   // colliders alone in the world (static or trigger)
   std::vector<Rigidbody*> _bodies;      // enabled bodies
+  std::vector<Rigidbody*> _parkedBodies;
+  uint32_t _parkSlot = 0;
   std::vector<Rigidbody*> _moved;       // bodies Bullet moved in the last step
   std::vector<Collider*> _pending;      // waiting for a body enabled in the same activation
   std::vector<Collider*> _scratch, _scratchSolids;
@@ -110,6 +126,10 @@ class PhysicsWorld final : public Module {
   std::vector<uint64_t> _pairs, _previousPairs;
   size_t _pairCount = 0, _previousPairCount = 0;
   std::vector<ContactRecord> _contacts;
+  // One per slot of Bullet's contact-manifold pool: the pair a manifold
+  // stood for in the last step it was in contact, so that pairs at rest
+  // (a sleeping body on something static) carry over without a look-up.
+  std::vector<ManifoldMark> _marks;
   int64_t _steps = 0;
   double _stepSeconds = 0;
   bool _delivering = false;

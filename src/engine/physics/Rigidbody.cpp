@@ -53,14 +53,27 @@ Rigidbody::~Rigidbody() {
   delete _compound;
 }
 
+bool Rigidbody::ValidateData(std::string& field, std::string& problem) const {
+  // Negative means Bullet's default; anything else must be a real number of its unit.
+  if (_sleepDelay > 60) {
+    field = "sleepDelay";
+    problem = "at most 60 seconds (negative: the default of 2 s)";
+    return false;
+  }
+  return true;
+}
+
 void Rigidbody::OnEnable() {
+  ++_enableCount;
+  // Parked in another runtime's world (a test's nested runtime): let go there.
+  if (_parked && _world != PhysicsWorld::Current()) _world->BodyDestroyed(this);
   _world = PhysicsWorld::Current();
   if (_world) _world->BodyEnabled(this);
 }
 
 void Rigidbody::OnDisable() {
   if (_world) _world->BodyDisabled(this);
-  _world = nullptr;
+  if (!_parked) _world = nullptr;  // a parked body stays in its world until it comes back or dies
 }
 
 void Rigidbody::ApplyProperties() {
@@ -98,6 +111,9 @@ void Rigidbody::ApplyProperties() {
     _body->setMassProps(m, inertia);
     if (_body->getActivationState() == DISABLE_DEACTIVATION) _body->forceActivationState(ACTIVE_TAG);
   }
+  if (_parked) _body->forceActivationState(DISABLE_SIMULATION);  // idle bodies stay out of the simulation
+  _body->setSleepingThresholds(_sleepThreshold >= 0 ? _sleepThreshold : 0.8f,
+                               _angularSleepThreshold >= 0 ? _angularSleepThreshold : 1.0f);
   _body->updateInertiaTensor();
 }
 
@@ -252,7 +268,7 @@ void Rigidbody::AddExplosionForce(float force, const Vec3& center, float radius,
 }
 
 void Rigidbody::Sleep() {
-  if (!_body || _isKinematic) return;
+  if (!_body || _isKinematic || _parked) return;
   _body->setLinearVelocity(btVector3(0, 0, 0));
   _body->setAngularVelocity(btVector3(0, 0, 0));
   _body->forceActivationState(ISLAND_SLEEPING);
@@ -260,6 +276,11 @@ void Rigidbody::Sleep() {
 
 void Rigidbody::WakeUp() {
   if (_body && !_isKinematic) _body->activate(true);
+}
+
+float Rigidbody::restingTime() const {
+  if (!_body || !_inWorld || _isKinematic) return 0;
+  return _body->getDeactivationTime();
 }
 
 bool Rigidbody::IsSleeping() const {

@@ -95,6 +95,12 @@ class Rigidbody final : public Component {
   void Sleep();
   void WakeUp();
   bool IsSleeping() const;
+  // Seconds the body has been slower than its sleep thresholds (0 while it
+  // moves faster or is not simulated).
+  float restingTime() const;
+  // How many times the component has been enabled: a pooled object's lives
+  // told apart.
+  uint32_t enableCount() const { return _enableCount; }
   // Centre of mass back to the object's origin and inertia from the shape.
   void ResetCenterOfMass() {}
   void ResetInertiaTensor();
@@ -108,8 +114,12 @@ class Rigidbody final : public Component {
         .Field("angularDrag", &Rigidbody::_angularDrag)
         .Field("useGravity", &Rigidbody::_useGravity)
         .Field("isKinematic", &Rigidbody::_isKinematic)
-        .Field("constraints", &Rigidbody::_constraints);
+        .Field("constraints", &Rigidbody::_constraints)
+        .Field("sleepThreshold", &Rigidbody::_sleepThreshold)
+        .Field("angularSleepThreshold", &Rigidbody::_angularSleepThreshold)
+        .Field("sleepDelay", &Rigidbody::_sleepDelay);
   }
+  bool ValidateData(std::string& field, std::string& problem) const override;
 
  private:
   friend class PhysicsWorld;
@@ -128,6 +138,13 @@ class Rigidbody final : public Component {
   bool _useGravity = true;
   bool _isKinematic = false;
   RigidbodyConstraints _constraints = RigidbodyConstraints::None;
+  // Sleep: a body slower than both thresholds (m/s, rad/s) for sleepDelay
+  // seconds goes to sleep. Negative values keep Bullet's own (0.8 m/s,
+  // 1 rad/s, 2 s); debris wants shorter.
+  float _sleepThreshold = -1;
+  float _angularSleepThreshold = -1;
+  float _sleepDelay = -1;
+  uint32_t _enableCount = 0;
 
   PhysicsWorld* _world = nullptr;
   btRigidBody* _body = nullptr;          // owned
@@ -135,6 +152,12 @@ class Rigidbody final : public Component {
   btCompoundShape* _compound = nullptr;  // owned; used unless one centred collider is the whole shape
   std::vector<Collider*> _colliders;     // solid colliders in the shape
   bool _inWorld = false;
+  // Its object is switched off (idle in a pool): the Bullet body stays in
+  // Bullet's world but is parked there (not simulated, filtered out of every
+  // pair and query, its box far away), so switching the object back on
+  // costs no new broadphase proxy. _inWorld is false meanwhile.
+  bool _parked = false;
+  int _parkedIndex = -1;                  // in the world's list of parked bodies
   bool _usesCompound = false;
   int _index = -1;                        // in the world's body list
   int _movedIndex = -1;                   // in the world's list of bodies moved by the last step

@@ -11,6 +11,7 @@
 #include "engine/DataError.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -471,6 +472,93 @@ TEST_F(PhysicsTest, RemovingTheBodyLeavesAStaticColliderAndPoolingReusesIt) {
   ctx.StepSeconds(2.0f);
   EXPECT_NEAR(cube->transform()->position().x, 5.0f, 0.01f);
   EXPECT_NEAR(cube->transform()->position().y, 0.25f, 0.05f);
+}
+
+// Pooled objects switched off keep their body parked inside Bullet: it
+// touches nothing and shows up in no query, and it comes back where its
+// transform is, with no new Bullet memory.
+TEST_F(PhysicsTest, AParkedBodyTouchesNothingAndComesBackWhereItsTransformIs) {
+  Box("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20), kTrack);
+  GameObject* cube = Box("Cube", Vec3(0, 0.25f, 0), Vec3(0.5f), kCubes);
+  Rigidbody* rb = Body(cube);
+  auto* hits = cube->AddComponent<CollisionCounter>();
+  ctx.StepSeconds(1.0f);
+  ASSERT_EQ(hits->count, 1);
+  auto* world = PhysicsWorld::Current();
+  const int pairsResting = world->overlappingPairCount();
+  const Vec3 rest = cube->transform()->position();
+
+  cube->SetActive(false);
+  EXPECT_EQ(world->bodyCount(), 0);
+  EXPECT_EQ(world->parkedBodyCount(), 1);
+  EXPECT_EQ(world->overlappingPairCount(), pairsResting - 1);  // its pair with the ground is gone
+  EXPECT_FALSE(Physics::CheckSphere(Vec3(0, 0.25f, 0), 0.5f, LayerMask::Of(kCubes)));
+  EXPECT_FALSE(Physics::Linecast(Vec3(0, 5, 0), Vec3(0, 0.3f, 0), LayerMask::Of(kCubes)));
+  // A body dropped through where it lay falls to the ground (on a layer that
+  // would collide with it), and stepping leaves the parked one alone.
+  GameObject* probe = Box("Probe", Vec3(0, 2, 0), Vec3(0.5f), 0);
+  Body(probe);
+  ctx.StepSeconds(1.5f);
+  EXPECT_NEAR(probe->transform()->position().y, 0.25f, 0.05f);
+  EXPECT_EQ(cube->transform()->position(), rest);
+  scene().DestroyImmediate(probe);
+
+  // Back at a new place, with the velocity it is given, and its landing is
+  // a new contact.
+  const int64_t systemBlocks = BulletMemory::Read().systemAllocations;
+  cube->transform()->SetPosition(Vec3(4, 1, 0));
+  cube->SetActive(true);
+  EXPECT_EQ(world->parkedBodyCount(), 0);
+  EXPECT_EQ(world->bodyCount(), 1);
+  EXPECT_FALSE(rb->IsSleeping());
+  EXPECT_EQ(rb->position(), Vec3(4, 1, 0));
+  rb->SetVelocity(Vec3(3, 0, 0));
+  ctx.Step(1);
+  EXPECT_NEAR(cube->transform()->position().x, 4.05f, 0.002f);
+  EXPECT_NEAR(rb->velocity().x, 3.0f, 0.01f);
+  ctx.StepSeconds(1.5f);
+  EXPECT_EQ(hits->count, 2);
+  EXPECT_NEAR(cube->transform()->position().y, 0.25f, 0.05f);
+  EXPECT_EQ(BulletMemory::Read().systemAllocations, systemBlocks) << "coming back took new Bullet memory";
+
+  // Destroying a parked object, and the world going with parked bodies in it, are clean.
+  cube->SetActive(false);
+  scene().DestroyImmediate(cube);
+  EXPECT_EQ(world->parkedBodyCount(), 0);
+  GameObject* idle = Box("Idle", Vec3(0, 3, 0), Vec3(0.5f), kCubes);
+  Body(idle);
+  ctx.Step(1);
+  idle->SetActive(false);
+  EXPECT_EQ(world->parkedBodyCount(), 1);
+}
+
+// What changed while an object was idle is what comes back: a resized box,
+// a body switched off (its collider returns as a static one), a collider
+// switched off (the body returns without a shape).
+TEST_F(PhysicsTest, ChangesMadeWhileParkedTakeEffectOnReturn) {
+  Box("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20), kTrack);
+  GameObject* a = Box("A", Vec3(0, 0.25f, 0), Vec3(0.5f), kCubes);
+  GameObject* b = Box("B", Vec3(3, 0.25f, 0), Vec3(0.5f), kCubes);
+  GameObject* c = Box("C", Vec3(-3, 0.25f, 0), Vec3(0.5f), kCubes);
+  for (GameObject* go : {a, b, c}) Body(go);
+  ctx.StepSeconds(0.5f);
+  const float bRest = b->transform()->position().y;
+  for (GameObject* go : {a, b, c}) go->SetActive(false);
+  auto* world = PhysicsWorld::Current();
+  ASSERT_EQ(world->parkedBodyCount(), 3);
+
+  a->GetComponent<BoxCollider>()->SetSize(Vec3(1));
+  b->GetComponent<Rigidbody>()->SetEnabled(false);
+  c->GetComponent<BoxCollider>()->SetEnabled(false);
+  for (GameObject* go : {a, b, c}) go->SetActive(true);
+  EXPECT_EQ(world->parkedBodyCount(), 0);
+  EXPECT_EQ(world->bodyCount(), 2);
+  EXPECT_EQ(world->staticColliderCount(), 2);  // the ground and B
+  ctx.StepSeconds(1.0f);
+  EXPECT_NEAR(a->transform()->position().y, 0.5f, 0.05f);  // the bigger box rests higher
+  EXPECT_TRUE(Physics::Linecast(Vec3(3, 5, 0), Vec3(3, 0.3f, 0), LayerMask::Of(kCubes)));
+  EXPECT_EQ(b->transform()->position().y, bRest);
+  EXPECT_LT(c->transform()->position().y, -1.0f);  // no shape: falls through the ground
 }
 
 }  // namespace
