@@ -16,8 +16,6 @@
 // Google Benchmark's time, p99 and allocations per frame are counters.
 #include <benchmark/benchmark.h>
 
-#include <LinearMath/btAlignedAllocator.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -34,6 +32,7 @@
 #include "engine/Scene.h"
 #include "engine/Template.h"
 #include "engine/Transform.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "game/voxel/BlockBuilder.h"
@@ -43,15 +42,12 @@
 
 using namespace Engine;
 
-// Bullet's allocations bypass operator new: they are counted through its
-// allocator hook.
+// Bullet's memory comes from the engine's Bullet heap, which counts the
+// blocks it takes from the system (bullet_allocs) and the blocks Bullet asks
+// of it (bullet_requests, served from its free lists once warm).
 namespace {
-std::atomic<long> g_bulletAllocations{0};
-void* BulletAlloc(size_t n) {
-  g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n);
-}
-void BulletFree(void* p) { std::free(p); }
+long BulletSystemBlocks() { return static_cast<long>(BulletMemory::Read().systemAllocations); }
+long BulletRequests() { return static_cast<long>(BulletMemory::Read().requests); }
 }  // namespace
 
 namespace {
@@ -73,7 +69,7 @@ std::string SceneJson() {
      "components": [{"type": "Camera", "fieldOfView": 60, "farClipPlane": 120}]},
     {"name": "Sun", "rotation": [50, 40, 0], "components": [{"type": "Light"}]},
     {"name": "Pool", "components": [{"type": "RixPool", "templateDatas": [{"template": "voxel/LooseCube", "initPoolSize": 5000}]}]},
-    {"name": "Cubes", "components": [{"type": "CubesCleaner"}]},
+    {"name": "Cubes", "components": [{"type": "CubesCleaner"}, {"type": "CubesBudget"}]},
     {"name": "Track", "layer": "Track", "position": [0, -0.1, 40], "scale": [7, 0.2, 120],
      "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "Track"}, {"type": "BoxCollider"}]},
     {"name": "WallLeft", "layer": "Walls", "position": [-3.65, 0.4, 40], "scale": [0.3, 1, 120],
@@ -101,7 +97,6 @@ struct VoxelScene {
   std::vector<GameObject*> scratch;
 
   VoxelScene() {
-    btAlignedAllocSetCustom(BulletAlloc, BulletFree);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     RuntimeOptions o;
     o.fixedDt = kDt;
@@ -160,17 +155,18 @@ struct VoxelScene {
 
 void BM_BurstFrame(benchmark::State& state) {
   VoxelScene v;
-  long allocs = 0, bulletAllocs = 0, cubes = 0, bursts = 0;
+  long allocs = 0, bulletAllocs = 0, bulletRequests = 0, cubes = 0, bursts = 0;
   double splitMs = 0;
   for (auto _ : state) {
-    const long a0 = g_allocations.load(), b0 = g_bulletAllocations.load();
+    const long a0 = g_allocations.load(), b0 = BulletSystemBlocks(), r0 = BulletRequests();
     const auto t0 = Clock::now();
     v.Burst();
     splitMs += MsSince(t0);
     v.Frame();
     state.SetIterationTime(MsSince(t0) / 1000.0);
     allocs += g_allocations.load() - a0;
-    bulletAllocs += g_bulletAllocations.load() - b0;
+    bulletAllocs += BulletSystemBlocks() - b0;
+    bulletRequests += BulletRequests() - r0;
     cubes += v.LooseCubes();
     ++bursts;
     state.PauseTiming();
@@ -183,6 +179,7 @@ void BM_BurstFrame(benchmark::State& state) {
   state.counters["split_ms"] = splitMs / n;  // the Split calls alone, before the tick
   state.counters["allocs"] = static_cast<double>(allocs) / n;
   state.counters["bullet_allocs"] = static_cast<double>(bulletAllocs) / n;
+  state.counters["bullet_requests"] = static_cast<double>(bulletRequests) / n;
   state.counters["gl"] = v.gl ? 1 : 0;
 }
 BENCHMARK(BM_BurstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -205,12 +202,12 @@ void BM_FramesAfterBurst(benchmark::State& state) {
       frame = 0;
       state.ResumeTiming();
     }
-    const long a0 = g_allocations.load(), b0 = g_bulletAllocations.load();
+    const long a0 = g_allocations.load(), b0 = BulletSystemBlocks();
     const auto t0 = Clock::now();
     v.Frame();
     const double ms = MsSince(t0);
     allocs += g_allocations.load() - a0;
-    bulletAllocs += g_bulletAllocations.load() - b0;
+    bulletAllocs += BulletSystemBlocks() - b0;
     state.SetIterationTime(ms / 1000.0);
     times.push_back(ms);
     ++frame;

@@ -19,6 +19,7 @@
 #include "game/play/Level.h"
 #include "game/play/Player.h"
 #include "game/shooting/Bullet.h"
+#include "game/voxel/CubesBudget.h"
 #include "ui/FadeScreen.h"
 
 namespace Game {
@@ -199,6 +200,7 @@ Engine::Sequence GameController::ReloadLevelSequence() {
 void GameController::ClearCubes() {
   Engine::Transform* parent = _cubesParent.Get();
   if (!parent) return;
+  if (CubesBudget* budget = CubesBudget::On(parent)) budget->Clear();  // cubes of the old level still queued
   // A snapshot: returning takes each cube off the parent, and cubes the pool
   // did not make are destroyed at the end of the frame instead.
   for (Engine::Transform* cube : Toolbox::Utils::GetChilds(parent))

@@ -10,6 +10,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderers.h"
 #include "game/play/GameController.h"
+#include "game/voxel/CubesBudget.h"
 
 CD_REGISTER_COMPONENT(BlockSplitter);
 
@@ -40,17 +41,20 @@ void BlockSplitter::Split(const Engine::Vec3& point, float force, float radius, 
   const Engine::Quat rotation = self->rotation();
   Engine::Transform* parent = _cubesParent();
   const Engine::Vec3 scale = _cubeTemplate ? _cubeTemplate.get()->RootScale() : Engine::Vec3(1.0f);
+  CubesBudget* budget = CubesBudget::On(parent);
+  CubeSpawn spawn;
+  spawn.cubeTemplate = _cubeTemplate;
+  spawn.rotation = rotation;
+  spawn.scale = scale;
+  spawn.point = point;
+  spawn.force = force * 100.0f;
+  spawn.radius = radius;
   for (const Cube& cube : _deletedCubes) {
     if (Engine::Random::value() > spawnProb) continue;
-    const Engine::Vec3 position = self->TransformPoint(cube.NeedLocalPosition);
-    Engine::GameObject* go = SimplePool::RixPool::GetObject(_cubeTemplate, position, rotation, parent);
-    go->transform()->SetLocalScale(scale);
-    go->SetActive(true);
-    SetColor(go->GetComponent<Engine::MeshRenderer>(), cube.HasColor ? cube.Color : color);
-    if (Engine::Rigidbody* body = go->GetComponent<Engine::Rigidbody>()) {
-      body->SetVelocity(Engine::Vec3(0.0f));
-      body->AddExplosionForce(force * 100.0f, point, radius);
-    }
+    spawn.position = self->TransformPoint(cube.NeedLocalPosition);
+    spawn.color = cube.HasColor ? cube.Color : color;
+    if (budget) budget->Spawn(spawn);
+    else CubesBudget::SpawnNow(spawn, parent);
   }
   OnSplit.Raise(static_cast<int>(_deletedCubes.size()));
   if (_destroyAfterSplit) Engine::Destroy(gameObject());

@@ -19,6 +19,7 @@
 #include "game/play/Level.h"
 #include "game/play/Player.h"
 #include "game/shooting/BonusController.h"
+#include "game/voxel/CubesBudget.h"
 
 using namespace BaseCore;
 using Game::Player;
@@ -160,6 +161,9 @@ TEST_F(PlayerTest, DestroyedVehicleStaysWhereItDiedWhileItsCubesFlyOutAndSettle)
   };
   const std::vector<Engine::GameObject*> before = activeCubes();
   const std::set<Engine::GameObject*> old(before.begin(), before.end());
+  // The whole vehicle in this frame (the scene's budget would spread its
+  // cubes over two frames; that is tested in VoxelTest).
+  if (CubesBudget* budget = CubesBudget::On(cubesParent)) budget->_activationsPerFrame = 100000;
 
   player->TakeDamage(1);
   const Engine::Vec3 died = player->BodyTransform()->position();

@@ -6,6 +6,7 @@
 #include "common/RixPool.h"
 #include "core/GameTestContext.h"
 #include "engine/Assets.h"
+#include "engine/DataError.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
@@ -18,6 +19,7 @@
 #include "game/voxel/BlockSplitter.h"
 #include "game/voxel/CubeLoop.h"
 #include "game/voxel/CubesCleaner.h"
+#include "game/voxel/CubesBudget.h"
 
 using Engine::IVec3;
 using Engine::Vec3;
@@ -201,6 +203,115 @@ TEST(VoxelBurstTest, CubesLandOnTheTrackInsideTheWallsWithoutStacking) {
   EXPECT_LT(highest, 0.15f);  // a cube on top of another would sit at about 0.2
   EXPECT_LT(rightmost, 3.5f);  // the wall's inner face
   BlockSplitter::FallbackCubesParent.Reset();
+}
+
+// The budget on the cubes' parent: a burst bigger than one frame's share
+// comes out over the next frames, in order, each cube exactly once; and past
+// the cap the oldest moving cubes stop (asleep when landed, else pooled).
+class CubesBudgetTest : public ::testing::Test {
+ protected:
+  void Load(int perFrame, int maxAwake) {
+    ctx.Load(R"({"objects": [
+      {"name": "Pool", "components": [{"type": "RixPool", "templateDatas": [{"template": "voxel/LooseCube", "initPoolSize": 260}]}]},
+      {"name": "Cubes", "components": [{"type": "CubesBudget", "_activationsPerFrame": )" +
+             std::to_string(perFrame) + R"(, "_maxAwake": )" + std::to_string(maxAwake) + R"(}]},
+      {"name": "Track", "layer": "Track", "position": [0, -0.1, 0], "scale": [20, 0.2, 20], "components": [{"type": "BoxCollider"}]},
+      {"name": "Block", "position": [0, 0, 0], "components": [
+        {"type": "BlockBuilder"}, {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"}]}]})");
+    cubes = ctx.scene().Find("Cubes")->transform();
+    budget = cubes->gameObject()->GetComponent<CubesBudget>();
+    BlockSplitter::FallbackCubesParent = cubes;
+    Engine::GameObject* block = ctx.scene().Find("Block");
+    block->GetComponent<BlockBuilder>()->InitCount(125, nullptr);
+    splitter = block->GetComponent<BlockSplitter>();
+  }
+  void Burst() { splitter->Split(Vec3(0, 0.2f, -0.5f), 1.25f, 2, Engine::Color(1, 1, 1, 1), 1.0f); }
+  void TearDown() override { BlockSplitter::FallbackCubesParent.Reset(); }
+
+  TestKit::GameTestContext ctx;
+  Engine::Transform* cubes = nullptr;
+  CubesBudget* budget = nullptr;
+  BlockSplitter* splitter = nullptr;
+};
+
+TEST_F(CubesBudgetTest, ABurstBiggerThanTheBudgetComesOutOverTheNextFramesEachCubeOnce) {
+  Load(40, 1000);
+  Burst();
+  Burst();  // a second block in the same frame queues behind the first
+  EXPECT_EQ(cubes->children().size(), 40u);
+  EXPECT_EQ(budget->queued(), 210);
+  std::vector<Engine::GameObject*> seen;
+  const Vec3 firstRecord = cubes->children()[0]->position();
+  for (int frame = 1; frame <= 6; ++frame) {
+    ctx.Step();
+    EXPECT_EQ(cubes->children().size(), std::min<size_t>(250, 40u * static_cast<size_t>(frame + 1))) << frame;
+  }
+  EXPECT_EQ(budget->queued(), 0);
+  for (Engine::Transform* t : cubes->children()) {
+    EXPECT_TRUE(t->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(t->gameObject()->GetComponent<Engine::Rigidbody>()->IsSleeping());
+    seen.push_back(t->gameObject());
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "a cube came out twice";
+  // A late cube starts from its own record, pushed like the first ones: the
+  // first record of the second block (the 126th cube) started where the
+  // first block's first record did, and flies off.
+  EXPECT_GT(glm::distance(cubes->children()[125]->position(), firstRecord), 0.01f);
+
+  // Clearing the level forgets what is still queued.
+  Burst();
+  budget->Clear();
+  ctx.Step();
+  EXPECT_EQ(budget->queued(), 0);
+}
+
+TEST_F(CubesBudgetTest, PastTheCapTheOldestMovingCubesSleepWhenLandedOrGoBackToThePool) {
+  Load(1000, 100);
+  Burst();
+  std::vector<Engine::Transform*> spawned(cubes->children().begin(), cubes->children().end());
+  ASSERT_EQ(spawned.size(), 125u);
+  ctx.Step();
+  // All were in flight: the 25 oldest went back to the pool.
+  ASSERT_EQ(cubes->children().size(), 100u);
+  EXPECT_TRUE(std::equal(spawned.begin() + 25, spawned.end(), cubes->children().begin()));
+  EXPECT_FALSE(spawned[0]->gameObject()->activeSelf());
+
+  // Let the survivors land (each slow for the budget's rest time), then burst again.
+  auto body = [](Engine::Transform* t) { return t->gameObject()->GetComponent<Engine::Rigidbody>(); };
+  for (int frame = 0; frame < 240; ++frame) {
+    bool landed = true;
+    for (Engine::Transform* t : cubes->children())
+      landed = landed && (body(t)->IsSleeping() || body(t)->restingTime() >= 0.25f);
+    if (landed) break;
+    ctx.Step();
+  }
+  std::vector<Engine::Transform*> first(cubes->children().begin(), cubes->children().end());
+  int stillAwake = 0;
+  for (Engine::Transform* t : first) stillAwake += body(t)->IsSleeping() ? 0 : 1;
+  EXPECT_GT(stillAwake, 0) << "all slept on their own: the cap was not exercised";
+  Burst();
+  ctx.Step();
+  // The landed ones were stopped where they lie; only the new burst moves.
+  for (Engine::Transform* t : first) {
+    ASSERT_EQ(t->parent(), cubes);
+    EXPECT_TRUE(body(t)->IsSleeping());
+    EXPECT_LT(t->position().y, 0.2f) << "put to sleep in the air";
+  }
+  int awake = 0;
+  for (Engine::Transform* t : cubes->children()) awake += body(t)->IsSleeping() ? 0 : 1;
+  EXPECT_EQ(awake, 100);
+  EXPECT_EQ(budget->tracked(), 100);
+}
+
+TEST(CubesBudgetDataTest, BadDesignerValuesAreRefused) {
+  const char* cases[][2] = {{"_activationsPerFrame", "0"}, {"_maxAwake", "-1"}, {"_restTime", "-0.5"}};
+  for (const auto& c : cases) {
+    TestKit::GameTestContext bad;
+    const std::string json = std::string(R"({"objects": [{"name": "Cubes", "components": [{"type": "CubesBudget", ")") +
+                             c[0] + "\": " + c[1] + "}]}]}";
+    EXPECT_THROW(bad.Load(json), Engine::DataError) << c[0];
+  }
 }
 
 }  // namespace
