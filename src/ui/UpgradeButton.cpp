@@ -82,5 +82,6 @@ void UpgradeButton::OnClick() {
   const float price = _upgrade->Price();
   _upgrade->AddLevel(1, true);
   _currency->AddCoins(-price, true, true);
+  s_coinsSpent += price;
   VibrationProvider::Vibrate(VibrationProvider::VibrationType::Pop);
 }

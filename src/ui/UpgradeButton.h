@@ -27,10 +27,14 @@ class UpgradeButton : public Engine::Component {
   void UpdateVisuals(double oldCount, double count);
   // Buys one level (saved) and spends its price when the currency covers it.
   void OnClick();
+  // Coins spent on upgrades through these buttons since start-up (for
+  // --stats: the bank's balance of a bot run).
+  static double CoinsSpent() { return s_coinsSpent; }
 
   static void Reflect(Engine::ClassBuilder<UpgradeButton>& b);
 
  private:
+  static inline double s_coinsSpent = 0;
   Engine::Sprite* IconSprite();
   Engine::Sprite* _iconSprite = nullptr;
   bool _iconLooked = false;

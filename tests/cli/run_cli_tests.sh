@@ -112,6 +112,16 @@ done
 # The same run: the bot took a power-up from the choice panel.
 expect_in "autoplay takes a power-up" "$work/touch.jsonl" '"event": "OnUpdateBonus"'
 
+# A seeded bot run gets through the spawned track to the boss and wins the
+# stage: the event log shows OnBossStart, then OnGameWin.
+check "autoplay wins a stage" 0 "$exe" --headless --autoplay --seed 1 --seconds 100 --fixed-dt 0.0166667 --data-dir "$work/d-boss" --event-log "$work/boss.jsonl"
+if ! awk '/"event": "OnBossStart"/ { boss = 1 } boss && /"event": "OnGameWin"/ { won = 1 } END { exit !won }' "$work/boss.jsonl"; then
+  echo "FAIL autoplay wins a stage: no OnGameWin after an OnBossStart in the seeded run"
+  failures=$((failures + 1))
+else
+  echo "ok   autoplay: OnBossStart, then OnGameWin"
+fi
+
 # --watch: a broken designer file written while the game runs is refused
 # with its name and field, and the game keeps running to its end.
 cp -r "$assets" "$work/assets-watch"
@@ -154,9 +164,14 @@ check "presets out of class order" 1 "$exe" --headless --frames 10 --assets "$wo
 expect_in "preset order error names the object and entry" "$work/err.txt" "object 'Runtime/BlockFactory': field '_colorBlockPresets[1]'"
 
 # A bot run: the bank grows by exactly the coins the blocks paid, less what
-# the unfinished last run still holds in its counter.
-check "autoplay coins" 0 "$exe" --headless --autoplay --seconds 60 --fixed-dt 0.0166667 --data-dir "$work/d-coins" --stats
-read -r paid counter <<<"$(sed -n "s/.*coins paid by blocks \([0-9]*\), in the run's counter \([0-9]*\).*/\1 \2/p" "$work/out.txt")"
+# the unfinished last run still holds in its counter and what the bot spent
+# on upgrades in the menu (seeded: this run wins a stage and buys one).
+check "autoplay coins" 0 "$exe" --headless --autoplay --seed 1 --seconds 150 --fixed-dt 0.0166667 --data-dir "$work/d-coins" --stats
+read -r paid counter spent <<<"$(sed -n "s/.*coins paid by blocks \([0-9]*\), in the run's counter \([0-9]*\), spent on upgrades \([0-9]*\).*/\1 \2 \3/p" "$work/out.txt")"
+if [ "${spent:-0}" -le 0 ]; then
+  echo "FAIL autoplay coins: the bot bought no upgrade (spent ${spent:-?})"
+  failures=$((failures + 1))
+fi
 # The spawner laid rows along the track, and the bot broke some of them.
 read -r lines laidblocks broken <<<"$(sed -n 's/.*track: lines laid \([0-9]*\), blocks laid \([0-9]*\), blocks broken \([0-9]*\).*/\1 \2 \3/p' "$work/out.txt")"
 if [ "${lines:-0}" -lt 30 ] || [ "${laidblocks:-0}" -lt 100 ] || [ "${broken:-0}" -lt 1 ]; then
@@ -166,8 +181,8 @@ fi
 bankfile="$work/d-coins/data/Data.CurrencyDataCurrency.TotalCoins.json"
 bank=0
 [ -f "$bankfile" ] && bank=$(sed -n 's/.*"Count": *\([-0-9.e+]*\).*/\1/p' "$bankfile")
-if [ -z "${paid:-}" ] || ! awk -v b="$bank" -v p="$paid" -v c="$counter" 'BEGIN { exit !(b == p - c) }'; then
-  echo "FAIL autoplay coins: bank ${bank}, paid ${paid:-?}, still in the counter ${counter:-?}"
+if [ -z "${paid:-}" ] || ! awk -v b="$bank" -v p="$paid" -v c="$counter" -v s="$spent" 'BEGIN { exit !(b == p - c - s) }'; then
+  echo "FAIL autoplay coins: bank ${bank}, paid ${paid:-?}, still in the counter ${counter:-?}, spent ${spent:-?}"
   failures=$((failures + 1))
 fi
 

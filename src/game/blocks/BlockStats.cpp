@@ -1,7 +1,8 @@
 // The --stats line of the blocks: live blocks and loose cubes, now and at
 // their peak (sampled once per frame, after the frame's destroys), and the
 // coins the blocks paid with what the run's counter still holds, so that a
-// bot run can check the bank: bank growth = paid - still in the counter.
+// bot run can check the bank: bank growth = paid - still in the counter -
+// spent on upgrades.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/Transform.h"
 #include "game/blocks/Block3D.h"
 #include "game/play/GameController.h"
+#include "ui/UpgradeButton.h"
 
 namespace Game {
 namespace {
@@ -32,11 +34,12 @@ class BlockStats : public Engine::Module {
     const double counter = data && !data->Currency().empty() && data->Currency()[0]
                                ? std::max(0.0, data->Currency()[0]->Count() - data->Claimed())
                                : 0.0;
-    char line[200];
+    char line[240];
     std::snprintf(line, sizeof line,
                   "blocks: live %d, peak %d, broken %d; loose cubes: live %d, peak %d; coins paid by blocks %.0f, in the run's "
-                  "counter %.0f",
-                  Block3D::LiveCount(), _peakBlocks, Block3D::BrokenCount(), _cubes, _peakCubes, Block3D::CoinsPaid(), double(counter));
+                  "counter %.0f, spent on upgrades %.0f",
+                  Block3D::LiveCount(), _peakBlocks, Block3D::BrokenCount(), _cubes, _peakCubes, Block3D::CoinsPaid(), double(counter),
+                  UpgradeButton::CoinsSpent());
     return line;
   }
 

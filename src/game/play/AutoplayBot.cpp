@@ -17,6 +17,9 @@
 #include "engine/Transform.h"
 #include "engine/ui/Button.h"
 #include "ui/BlobButton.h"
+#include "ui/UpgradeButton.h"
+#include "data/CurrencySO.h"
+#include "data/UpgradeSO.h"
 #include "engine/ui/RectTransform.h"
 #include "game/play/CameraController.h"
 #include "engine/physics/Collider.h"
@@ -38,6 +41,9 @@ CD_REGISTER_COMPONENT(AutoplayBot);
 
 void AutoplayBot::Reflect(Engine::ClassBuilder<AutoplayBot>& b) {
   b.Field("_buttons", &AutoplayBot::_buttons)
+      .Field("_upgradeOpen", &AutoplayBot::_upgradeOpen)
+      .Field("_upgradeCard", &AutoplayBot::_upgradeCard)
+      .Field("_upgradeClose", &AutoplayBot::_upgradeClose)
       .Field("_clickInterval", &AutoplayBot::_clickInterval)
       .Field("_steerGain", &AutoplayBot::_steerGain)
       .Field("_maxSideSpeed", &AutoplayBot::_maxSideSpeed)
@@ -382,22 +388,69 @@ static Engine::GameObject* PreferredOffer(Engine::GameObject* card) {
   return card;
 }
 
+int AutoplayBot::CheapestAffordable(const float* prices, int count, double bank) {
+  int best = -1;
+  for (int i = 0; i < count; ++i)
+    if (std::isfinite(prices[i]) && prices[i] >= 0 && prices[i] <= bank && (best < 0 || prices[i] < prices[best]))
+      best = i;
+  return best;
+}
+
+// The upgrade pop-up's buy button the bot should press now: that of the
+// cheapest upgrade the bank covers. Null when none is affordable (or no
+// pop-up is there).
+Engine::GameObject* AutoplayBot::UpgradeToBuy() const {
+  Engine::Scene* scene = Engine::Scene::Current();
+  Engine::GameObject* card = scene && !_upgradeCard.empty() ? scene->Find(_upgradeCard) : nullptr;
+  if (!card) return nullptr;
+  constexpr int kMaxUpgrades = 8;
+  float prices[kMaxUpgrades];
+  Engine::GameObject* buys[kMaxUpgrades];
+  int count = 0;
+  double bank = 0;
+  for (Engine::Transform* child : card->transform()->children()) {
+    const auto* upgrade = child->gameObject()->GetComponent<UpgradeButton>();
+    if (!upgrade || !upgrade->_upgrade || !upgrade->_currency || count == kMaxUpgrades) continue;
+    Engine::GameObject* buy = child->gameObject()->FindChild("Buy");
+    if (!buy) continue;
+    bank = upgrade->_currency->Count();
+    prices[count] = upgrade->_upgrade->Price();
+    buys[count++] = buy;
+  }
+  const int pick = CheapestAffordable(prices, count, bank);
+  return pick >= 0 ? buys[pick] : nullptr;
+}
+
+bool AutoplayBot::Press(Engine::GameObject* go) {
+  // The game's own buttons are springy BlobButtons; plain Buttons count too.
+  Engine::PointerHandler* button = go ? go->GetComponent<Engine::PointerHandler>() : nullptr;
+  if (!button || !button->isActiveAndEnabled() || !Clickable(button)) return false;
+  const auto* rect = button->gameObject()->GetComponent<Engine::RectTransform>();
+  if (!rect) return false;
+  Engine::Vec2 corners[4];
+  rect->GetWorldCorners(corners);
+  _fingerPos = (corners[0] + corners[2]) * 0.5f;
+  Engine::Input::QueuePress(_fingerPos);
+  ++_clicks;
+  return true;
+}
+
 bool AutoplayBot::TryClickButton() {
   Engine::Scene* scene = Engine::Scene::Current();
-  for (const std::string& path : _buttons) {
-    Engine::GameObject* go = PreferredOffer(scene ? scene->Find(path) : nullptr);
-    // The game's own buttons are springy BlobButtons; plain Buttons count too.
-    Engine::PointerHandler* button = go ? go->GetComponent<Engine::PointerHandler>() : nullptr;
-    if (!button || !button->isActiveAndEnabled() || !Clickable(button)) continue;
-    const auto* rect = button->gameObject()->GetComponent<Engine::RectTransform>();
-    if (!rect) continue;
-    Engine::Vec2 corners[4];
-    rect->GetWorldCorners(corners);
-    _fingerPos = (corners[0] + corners[2]) * 0.5f;
-    Engine::Input::QueuePress(_fingerPos);
-    ++_clicks;
-    return true;
+  if (!scene) return false;
+  // In the menu, before playing, the bank goes on upgrades as a player's
+  // would: open the pop-up when the cheapest upgrade is affordable, buy the
+  // cheapest affordable one through its own buy button while any is, then
+  // close the pop-up.
+  Engine::GameObject* close = _upgradeClose.empty() ? nullptr : scene->Find(_upgradeClose);
+  if (close && close->activeInHierarchy()) {
+    if (Press(UpgradeToBuy())) return true;
+    return Press(close);
   }
+  Engine::GameObject* open = _upgradeOpen.empty() ? nullptr : scene->Find(_upgradeOpen);
+  if (open && open->activeInHierarchy() && UpgradeToBuy() && Press(open)) return true;
+  for (const std::string& path : _buttons)
+    if (Press(PreferredOffer(scene->Find(path)))) return true;
   return false;
 }
 

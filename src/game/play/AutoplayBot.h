@@ -32,6 +32,12 @@ class AutoplayBot : public Engine::Component {
   // the first one that is on screen and interactable is pressed. Paths are
   // looked up when needed, so buttons of panels built later count too.
   std::vector<std::string> _buttons;
+  // The menu's upgrades: the button that opens the pop-up, the pop-up's card
+  // (its children with an UpgradeButton and a "Buy" child are the
+  // upgrades) and its close button. Empty: the bot buys nothing.
+  std::string _upgradeOpen = "Canvas/Menu/Main/Upgrade";
+  std::string _upgradeCard = "Canvas/Menu/Upgrades/Card";
+  std::string _upgradeClose = "Canvas/Menu/Upgrades/Card/Close";
   float _clickInterval = 0.75f;  // real seconds between two presses of buttons
   float _steerGain = 10.0f;      // sideways speed per unit of distance to the target
   float _maxSideSpeed = 12.0f;   // world units per second
@@ -57,6 +63,9 @@ class AutoplayBot : public Engine::Component {
   float _rowDepth = 1.6f;      // blocks this close behind one another along the track form one row
 
   int clicks() const { return _clicks; }
+  // The bot's buying rule: the index of the cheapest price the bank
+  // covers, -1 when none (prices that are not finite or below 0 never).
+  static int CheapestAffordable(const float* prices, int count, double bank);
   float skill() const { return _skill; }
   // Frames between seeing the world and acting on it, now.
   int ReactionFrames() const { return _reactionFrames; }
@@ -66,6 +75,8 @@ class AutoplayBot : public Engine::Component {
 
  private:
   bool TryClickButton();
+  bool Press(Engine::GameObject* go);
+  Engine::GameObject* UpgradeToBuy() const;
   void Steer();
   void ReleaseSteering();
   // Fills the planner with every hazard within reach, from the scene as it

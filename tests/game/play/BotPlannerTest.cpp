@@ -1,9 +1,13 @@
-// The bot's path planner on small fixtures: a gap in a wall, a shot on its
-// way, a bar that sweeps, and a row with no way but through a block.
+// The bot: its path planner on small fixtures (a gap in a wall, a shot on its
+// way, a bar that sweeps, a row with no way but through a block) and its
+// rule for buying upgrades.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include <vector>
+
+#include "game/play/AutoplayBot.h"
 #include "game/play/BotPlanner.h"
 
 using Game::BotPlanner;
@@ -88,4 +92,21 @@ TEST(BotPlannerTest, NoWayButThroughBlocksTakesTheCheapestBlock) {
   p.Plan(v, 1.0f);
   EXPECT_FALSE(p.PathHitsBlock());
   EXPECT_NEAR(p.PathX(BotPlanner::kSteps - 1), 1.0f, 0.06f);
+}
+
+// The bot's buying rule in the menu: the cheapest upgrade the bank covers.
+TEST(AutoplayBotTest, BuysTheCheapestUpgradeTheBankCovers) {
+  const float nan = std::nanf("");
+  const struct { std::vector<float> prices; double bank; int pick; const char* why; } cases[] = {
+      {{100, 60}, 250, 1, "both affordable: the cheaper"},
+      {{100, 60}, 60, 1, "exactly the price"},
+      {{100, 60}, 59.5, -1, "neither"},
+      {{100, 300}, 150, 0, "only the first"},
+      {{80, 80}, 100, 0, "a tie: the first in the pop-up"},
+      {{nan, -5, 40}, 50, 2, "a broken price is never bought"},
+      {{}, 1000, -1, "no upgrades"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Game::AutoplayBot::CheapestAffordable(c.prices.data(), static_cast<int>(c.prices.size()), c.bank), c.pick)
+        << c.why;
 }
