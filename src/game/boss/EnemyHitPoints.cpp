@@ -77,11 +77,6 @@ void EnemyHitPoints::Lay(float progress) {
   if (PropertiesEnemyShoot* gun = _gun.Get(); gun && !gun->enabled()) gun->SetEnabled(true);
 }
 
-bool EnemyHitPoints::IsBroken() const {
-  const Block3D* block = _block.Get();
-  return _laid && block && block->CurrentHP() <= 0;
-}
-
 void EnemyHitPoints::Broken() {
   ++EnemyShotStats::destroyed;
   if (PropertiesEnemyShoot* gun = _gun.Get()) gun->SetEnabled(false);

@@ -33,7 +33,6 @@ class EnemyHitPoints : public Engine::Component {
   // Whole again, with the hit points of a block at `progress` along the
   // track times _hitPointsMult; the gun on.
   void Lay(float progress);
-  bool IsBroken() const;
 
   // A block's starting hit points at `progress` for the current player
   // level and stage (before its colour class and the random spread).
