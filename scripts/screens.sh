@@ -46,6 +46,11 @@ for patch in patches:
     key, _, value = patch.partition("=")
     if key == "stage":            # the run starts on this stage (0-based)
         d = load("config/PlayerState.json"); d["_playerStage"] = int(value); save("config/PlayerState.json", d)
+        # Not a first start (which would reset the stage): preferences of a
+        # player of this version who has seen the steering hint.
+        version = load("config/Settings.json")["System"]["Version"]
+        json.dump({"version": version, "PlayerLevel": 0, "Tutorial": 1, "Music": 1, "Sounds": 1, "Vibra": 1,
+                   "RateUsWasMade": 0}, open(dest + ".prefs.json", "w"), indent=1)
     elif key == "stages":         # stages per level
         d = load("config/DifficultySettings.json"); d["_levelStages"] = int(value); save("config/DifficultySettings.json", d)
     elif key == "boss":           # STAGE:Template: the finish near the start, one boss in that stage's set
@@ -78,13 +83,21 @@ for patch in patches:
 PY
 }
 
+# datadir VARIANT: a fresh data directory, with the variant's preferences if it has any.
+datadir() {
+  local d; d=$(mktemp -d)
+  if [ -f "$OUT/assets/$1.prefs.json" ]; then cp "$OUT/assets/$1.prefs.json" "$d/prefs.json"; fi
+  echo "$d"
+}
+export -f datadir
+
 # frame_of VARIANT SEED EVENT [NTH] [MAXFRAMES]: the frame of the NTH raise
 # of EVENT in a headless bot run, or nothing.
 frame_of() {
   local log="$OUT/logs/$1-$2.jsonl"
   if [ ! -f "$log" ]; then
     "$GAME" --headless --autoplay --fixed-dt $DT --seed "$2" --frames "${5:-3600}" --assets "$OUT/assets/$1" \
-      --data-dir "$(mktemp -d)" --event-log "$log" --log-level error >/dev/null 2>&1 || true
+      --data-dir "$(datadir "$1")" --event-log "$log" --log-level error >/dev/null 2>&1 || true
   fi
   python3 - "$log" "$3" "${4:-1}" <<'PY'
 import json, sys
@@ -120,7 +133,7 @@ shot() {
 render() {
   IFS='|' read -r name var seed frames size auto caption <<<"$1"
   local flags=(--fixed-dt $DT --seed "$seed" --frames "$frames" --window "$size" --assets "$OUT/assets/$var"
-               --data-dir "$(mktemp -d)" --screenshot "$OUT/$name.png" --log-level error)
+               --data-dir "$(datadir "$var")" --screenshot "$OUT/$name.png" --log-level error)
   [ "$auto" = yes ] && flags+=(--autoplay)
   if "$GAME" "${flags[@]}" >"$OUT/logs/$name.out" 2>&1; then echo "screens: $name.png"; else echo "screens: $name FAILED (logs/$name.out)" >&2; fi
 }
@@ -175,7 +188,7 @@ shot 33-power-up-toast base "${seed:-1}" "$(plus "${at:-}" 0.35)" 540x960 yes "A
 read -r seed at <<<"$(alive_seed gates OnUpdateBonus -1.2)" || true
 shot 32-bonus-line gates "${seed:-1}" "${at:-}" 540x960 yes "A bonus line ahead (gates instead of the panel)"
 # The lose panel, a crash, the boss banner, the stage-won moment, the win panel.
-lose=$(frame_of stay 1 OnGameLose)
+lose=$(frame_of stay 1 OnGameLose 1 9000)
 shot 41-crash stay 1 "$(plus "$lose" 0.15)" 540x960 yes "A crash: the vehicle bursts, the view shakes"
 shot 42-lose-panel stay 1 "$(plus "$lose" 2)" 540x960 yes "The lose panel"
 shot 43-lose-panel-tall stay 1 "$(plus "$lose" 2)" 1080x2340 yes "The lose panel (1080x2340)"

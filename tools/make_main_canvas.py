@@ -226,7 +226,7 @@ def play():
             "_toastIcon":fb+"/Toast/Icon","_toastText":fb+"/Toast/Text","_flash":fb+"/Flash",
             "_stageClear":fb+"/StageClear","_stageClearGroup":fb+"/StageClear"}],[
         node("Flash",[stretch(), img([1,0.95,0.7,0])], active=False),
-        node("Toast",[rt((0.5,1),(0.5,1),(0.5,0.5),(0,-340),(780,150)),{"type":"CanvasGroup","interactable":False,"blocksRaycasts":False}],[
+        node("Toast",[rt((0.5,1),(0.5,1),(0.5,0.5),(0,-430),(780,150)),{"type":"CanvasGroup","interactable":False,"blocksRaycasts":False}],[
             node("Shadow",[stretch(pad=(60,60),pos=(0,-12)), img([0,0,0,0.45],"Shadow",border=1.2)]),
             node("Back",[stretch(), img([0.04,0.07,0.17,0.82],"RoundedRect",border=0.9)]),
             node("Icon",[rt((0,0.5),(0,0.5),(0,0.5),(18,0),(116,116)), img(WHITE,"icon_fire_rate")]),
