@@ -53,6 +53,7 @@ std::string Usage() {
          "  --window WxH        window size in pixels (default 540x960)\n"
          "  --screenshot FILE   write a PNG of the last frame\n"
          "  --stats             print frame-time figures at exit\n"
+         "  --count-allocs      count heap allocations per frame (printed with --stats)\n"
          "  --event-log FILE    write one JSON line per game event (replaces FILE)\n"
          "  --digest FILE       at exit, write a digest of the events and the final game state\n"
          "  --autoplay          a bot plays the game\n"
@@ -89,6 +90,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--headless") {
       r.options.headless = true;
     } else if (a == "--stats") {
+      r.options.stats = true;
+    } else if (a == "--count-allocs") {
+      r.options.countAllocs = true;
       r.options.stats = true;
     } else if (a == "--autoplay") {
       r.options.autoplay = true;

@@ -66,6 +66,7 @@ void Initializing::Awake() {
   const SystemSettings& system = settings->System;
   if (system.NoSleep) NoSleep();
   SetFPSLimit(system.VSyncCount, system.TargetFrameRate);
+  Engine::Application::SetIdleFrameRate(system.IdleFrameRate);
 
   // 7. The services that start-up registers, in this order.
   Controllers::Camera = FindService<::Game::CameraController>("CameraController");

@@ -85,6 +85,7 @@ void SystemSettings::Reflect(Engine::ClassBuilder<SystemSettings>& b) {
   b.Field("Version", &SystemSettings::Version)
       .Field("TargetFrameRate", &SystemSettings::TargetFrameRate)
       .Field("VSyncCount", &SystemSettings::VSyncCount)
+      .Field("IdleFrameRate", &SystemSettings::IdleFrameRate)
       .Field("NoSleep", &SystemSettings::NoSleep)
       .Field("IsDebug", &SystemSettings::IsDebug)
       .Field("IsMusic", &SystemSettings::IsMusic)

@@ -14,6 +14,8 @@ class SystemSettings : public ISettings {
   std::string Version = "0.0.0";
   int TargetFrameRate = 0;
   int VSyncCount = 0;
+  // Frames per second on still screens (menu, pause, end panels); 0 = no slowing.
+  int IdleFrameRate = 30;
   bool NoSleep = false;
   bool IsDebug = true;
   bool IsMusic = true;

@@ -11,6 +11,7 @@ void Input::BeginFrame() {
   s.down = s.up = false;
   s.previousPosition = s.position;
   for (bool& k : s.keyDown) k = false;
+  s.events = !s.queue.empty();
   for (const Event& e : s.queue) {
     switch (e.kind) {
       case Kind::Press:

@@ -24,6 +24,7 @@ struct InputState {
   Vec2 position{0.0f}, previousPosition{0.0f};
   bool keyDown[static_cast<int>(Key::Count)] = {};
   bool keyHeld[static_cast<int>(Key::Count)] = {};
+  bool events = false;  // any event applied at this frame's start
   std::vector<InputEvent> queue;
 };
 
@@ -36,6 +37,8 @@ class Input {
   static Vec2 pointerDelta() { return s.position - s.previousPosition; }
   static bool GetKeyDown(Key key) { return s.keyDown[static_cast<int>(key)]; }
   static bool GetKey(Key key) { return s.keyHeld[static_cast<int>(key)]; }
+  // Any pointer or key event arrived for this frame (the runtime's idle pacing).
+  static bool anyEventThisFrame() { return s.events; }
 
   // Queued by backends (SDL touch and mouse) and by scripted input (tests,
   // the autoplay bot). Applied at the next frame start, in order.

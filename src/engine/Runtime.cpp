@@ -8,12 +8,14 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/AllocCounter.h"
 #include "engine/Assets.h"
 #include "engine/DataError.h"
 #include "engine/FileSystem.h"
@@ -59,6 +61,7 @@ struct BrowserLoop {
   double last = 0, start = 0, simulated = 0, lastReport = 0;
   bool first = true;
   bool shown = false;
+  bool idle = false;  // the last frame asked for the idle rate
 };
 #endif
 
@@ -144,6 +147,8 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
   Random::SetSeeded(_options.seeded, _options.seed);
   TaskPool::SetSynchronous(_options.fixedDt > 0);
   Input::Reset();
+  Application::SetIdleScreen(false);
+  if (const char* v = std::getenv("CUBEDRIVE_REDRAW_ALWAYS")) Application::SetRedrawAlways(*v && *v != '0');
   Screen::SetSize(_options.windowWidth, _options.windowHeight);
 
   // Files.
@@ -156,6 +161,13 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
   if (!_previous) {
     g_signalled = 0;
     InstallSignalHandlers();
+  }
+
+  if (_options.countAllocs) {
+    // Reserved up front: the sample store must not count as the game's allocation.
+    _frameAllocs.reserve(1 << 16);
+    if (const char* trace = std::getenv("CUBEDRIVE_ALLOC_TRACE")) _allocTraceFrame = std::atoll(trace);
+    AllocCounter::SetEnabled(true);
   }
 
   _scheduler = std::make_unique<SequenceScheduler>();
@@ -242,8 +254,16 @@ void Runtime::Tick(float realDelta) {
   if (Prefs::IsDirty()) Prefs::Save();
 }
 
+bool Runtime::IdlePacing() {
+  // A still screen with no recent input runs at the designer's idle rate.
+  if (Input::anyEventThisFrame()) _lastInputTime = Time::unscaledTime();
+  return Application::idleScreen() && !Application::redrawAlways() && Application::idleFrameRate() > 0 &&
+         Time::unscaledTime() - _lastInputTime > Application::kIdleAfterInput;
+}
+
 void Runtime::Pace(double frameStart) {
   int fps = Application::targetFrameRate();
+  if (IdlePacing()) fps = fps > 0 ? std::min(fps, Application::idleFrameRate()) : Application::idleFrameRate();
   if (fps <= 0) return;
   double target = frameStart + 1.0 / fps;
   double now = Now();
@@ -257,6 +277,7 @@ int Runtime::Run() {
   bool first = true;
   while (!_quit) {
     double frameStart = Now();
+    const int64_t allocsBefore = AllocCounter::Count();
     float dt = _options.fixedDt > 0 ? _options.fixedDt
                                      : (first ? 1.0f / 60.0f : static_cast<float>(frameStart - last));
     first = false;
@@ -264,13 +285,7 @@ int Runtime::Run() {
     Tick(dt);
     simulated += dt;
     if (g_signalled) _quit = true;
-    // Kept for --stats only, and bounded: a long session must not grow
-    // without end (past the cap the oldest samples are overwritten).
-    if (_options.stats) {
-      const float ms = static_cast<float>((Now() - frameStart) * 1000.0);
-      if (_frameTimes.size() < kMaxFrameSamples) _frameTimes.push_back(ms);
-      else _frameTimes[_frameSampleCursor++ % kMaxFrameSamples] = ms;
-    }
+    RecordFrame(frameStart, allocsBefore);
     if (_options.frames >= 0 && Time::frameCount() >= _options.frames) _quit = true;
     double elapsed = _options.fixedDt > 0 ? simulated : Now() - startReal;
     if (_options.seconds >= 0 && elapsed >= _options.seconds) _quit = true;
@@ -279,6 +294,25 @@ int Runtime::Run() {
   SendApplicationQuit();
   if (_options.stats) PrintStats();
   return _exitCode;
+}
+
+// Kept for --stats only, and bounded: a long session must not grow without
+// end (past the cap the oldest samples are overwritten).
+void Runtime::RecordFrame(double frameStart, int64_t allocsBefore) {
+  if (_options.stats) {
+    const float ms = static_cast<float>((Now() - frameStart) * 1000.0);
+    if (_frameTimes.size() < kMaxFrameSamples) _frameTimes.push_back(ms);
+    else _frameTimes[_frameSampleCursor++ % kMaxFrameSamples] = ms;
+  }
+  if (_options.countAllocs) {
+    const int64_t n = AllocCounter::Count() - allocsBefore;
+    const uint32_t c = static_cast<uint32_t>(std::min<int64_t>(n, UINT32_MAX));
+    // The sample store grows before counting frames that matter; its own
+    // growth is an allocation of the frame that triggers it, so it is reserved.
+    if (_frameAllocs.size() < kMaxFrameSamples) _frameAllocs.push_back(c);
+    else _frameAllocs[_allocSampleCursor++ % kMaxFrameSamples] = c;
+    if (_allocTraceFrame >= 0 && Time::frameCount() == _allocTraceFrame) AllocCounter::SetTrace(200);
+  }
 }
 
 int Runtime::RunOwned(std::unique_ptr<Runtime> runtime) {
@@ -300,19 +334,25 @@ void Runtime::BrowserFrame(void* arg) {
   const RuntimeOptions& o = rt._options;
   try {
     double frameStart = Now();
+    // The page's animation frames come at the display's rate: on a still
+    // screen, frames between the idle rate's ticks are left out (input
+    // waits for the next tick, at most one idle frame).
+    if (!loop->first && o.fixedDt <= 0 && loop->idle &&
+        frameStart - loop->last < 1.0 / Application::idleFrameRate() - 0.004)
+      return;
+    const int64_t allocsBefore = AllocCounter::Count();
     float dt = o.fixedDt > 0 ? o.fixedDt : (loop->first ? 1.0f / 60.0f : static_cast<float>(frameStart - loop->last));
     loop->first = false;
     loop->last = frameStart;
     rt.Tick(dt);
+    loop->idle = rt.IdlePacing();
     loop->simulated += dt;
     if (!loop->shown) {
       loop->shown = true;
       Web::FirstFrameShown();
     }
+    rt.RecordFrame(frameStart, allocsBefore);
     if (o.stats) {
-      const float ms = static_cast<float>((Now() - frameStart) * 1000.0);
-      if (rt._frameTimes.size() < kMaxFrameSamples) rt._frameTimes.push_back(ms);
-      else rt._frameTimes[rt._frameSampleCursor++ % kMaxFrameSamples] = ms;
       // A page is seldom closed through the game: report as it goes.
       if (Now() - loop->lastReport >= 10) {
         loop->lastReport = Now();
@@ -373,6 +413,32 @@ void Runtime::PrintStats() {
   std::printf("frames: %zu\n", _frameTimes.size());
   std::printf("frame time median: %.3f ms\n", FrameTimePercentile(0.5));
   std::printf("frame time p99: %.3f ms\n", FrameTimePercentile(0.99));
+  if (_options.countAllocs && !_frameAllocs.empty()) {
+    // The first second builds the scene and warms the pools: reported apart.
+    const size_t warm = std::min<size_t>(60, _frameAllocs.size());
+    uint64_t warmTotal = 0, total = 0, frames = 0, withAny = 0, max = 0;
+    size_t maxAt = 0;
+    for (size_t i = 0; i < _frameAllocs.size(); ++i) {
+      const uint32_t n = _frameAllocs[i];
+      if (i < warm) {
+        warmTotal += n;
+        continue;
+      }
+      total += n;
+      ++frames;
+      if (n) ++withAny;
+      if (n > max) max = n, maxAt = i;
+    }
+    std::vector<uint32_t> sorted(_frameAllocs.begin() + static_cast<std::ptrdiff_t>(warm), _frameAllocs.end());
+    std::sort(sorted.begin(), sorted.end());
+    const uint32_t median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    std::printf("allocations per frame: mean %.2f, median %u, max %llu (frame %zu), %.1f %% of frames allocate, "
+                "%llu in the first %zu frames\n",
+                frames ? static_cast<double>(total) / static_cast<double>(frames) : 0.0, median,
+                static_cast<unsigned long long>(max), maxAt + 1,
+                frames ? 100.0 * static_cast<double>(withAny) / static_cast<double>(frames) : 0.0,
+                static_cast<unsigned long long>(warmTotal), warm);
+  }
   for (auto& m : _modules) {
     std::string line = m->StatsReport();
     if (!line.empty()) std::printf("%s\n", line.c_str());

@@ -38,6 +38,7 @@ struct RuntimeOptions {
   int windowHeight = 960;
   std::string screenshot;  // PNG of the last frame
   bool stats = false;
+  bool countAllocs = false;  // heap allocations per frame in the --stats report
   std::string eventLog;
   std::string digest;      // digest of the event log and the final state (docs/determinism.md)
   bool autoplay = false;
@@ -93,12 +94,17 @@ class Runtime {
   // recorded with --stats only.
   double FrameTimePercentile(double p) const;
   const std::vector<float>& frameTimes() const { return _frameTimes; }
+  // Heap allocations of each frame, recorded with --count-allocs only.
+  const std::vector<uint32_t>& frameAllocations() const { return _frameAllocs; }
 
  private:
   void Pace(double frameStart);
+  // True when the frame just run asks for the still-screen rate.
+  bool IdlePacing();
   static void BrowserFrame(void* arg);
   void LoadLayers();
   void PrintStats();
+  void RecordFrame(double frameStart, int64_t allocsBefore);
 
   RuntimeOptions _options;
   std::unique_ptr<SequenceScheduler> _scheduler;
@@ -110,6 +116,10 @@ class Runtime {
   static constexpr size_t kMaxFrameSamples = 1 << 20;  // about 4.8 hours at 60 fps, 4 MB
   std::vector<float> _frameTimes;
   size_t _frameSampleCursor = 0;
+  std::vector<uint32_t> _frameAllocs;
+  size_t _allocSampleCursor = 0;
+  int64_t _allocTraceFrame = -1;
+  float _lastInputTime = -1e9f;  // unscaled time of the last input event (idle pacing)  // CUBEDRIVE_ALLOC_TRACE: trace allocations after this frame
   Runtime* _previous = nullptr;
 };
 

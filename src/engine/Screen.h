@@ -33,6 +33,23 @@ class Application {
   static void SetTargetFrameRate(int fps) { s_targetFrameRate = fps; }
   static int vSyncCount() { return s_vSyncCount; }
   static void SetVSyncCount(int count) { s_vSyncCount = count; }
+  // Still screens: the game says when one shows (the menu, the pause
+  // pop-up, an end panel). Then the loop slows to idleFrameRate once no
+  // input has come for a moment (kIdleAfterInput), and the renderer presents
+  // a new picture only when something drawn changed (see Renderer.h).
+  static bool idleScreen() { return s_idleScreen; }
+  static void SetIdleScreen(bool idle) { s_idleScreen = idle; }
+  // Frames per second on a still screen (designer data); 0 or below: no slowing.
+  static int idleFrameRate() { return s_idleFrameRate; }
+  static void SetIdleFrameRate(int fps) { s_idleFrameRate = fps; }
+  // Real seconds after the last input during which a still screen keeps the
+  // full rate (a press's spring, a pop-up it opens).
+  static constexpr float kIdleAfterInput = 0.5f;
+  // Every frame drawn in full at the full rate, still screen or not: the
+  // developer switch CUBEDRIVE_REDRAW_ALWAYS=1 (read at start), for
+  // comparing pictures and costs with the skipping.
+  static bool redrawAlways() { return s_redrawAlways; }
+  static void SetRedrawAlways(bool on) { s_redrawAlways = on; }
   static bool isMobilePlatform();
   // Ends the frame loop after the current frame.
   static void Quit(int exitCode = 0);
@@ -49,6 +66,9 @@ class Application {
  private:
   static inline int s_targetFrameRate = -1;
   static inline int s_vSyncCount = 0;
+  static inline bool s_idleScreen = false;
+  static inline bool s_redrawAlways = false;
+  static inline int s_idleFrameRate = 30;
   static inline int s_memoryOverride = -1;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/Transform.h"
@@ -46,6 +47,7 @@ void MainCanvasManager::OnEnable() {
 }
 
 void MainCanvasManager::OnDisable() {
+  Engine::Application::SetIdleScreen(false);
   Events::OnBeginOfLevelCreation.Unsubscribe(this, &MainCanvasManager::ShowMainMenu);
   Events::OnGameStarted.Unsubscribe(this, &MainCanvasManager::ShowPlayPanel);
   Events::OnGameLose.Unsubscribe(this, &MainCanvasManager::ShowLose);
@@ -53,6 +55,12 @@ void MainCanvasManager::OnDisable() {
 }
 
 void MainCanvasManager::Update() {
+  // Every panel but the play panel is a still screen, and so is a paused
+  // run: the loop slows down and unchanged frames are not drawn again.
+  Panel* active = _activePanel.Get();
+  const ::Game::GameController* game = BaseCore::Controllers::Game.Get();
+  const bool paused = Engine::Time::timeScale() == 0 || (game && game->IsGamePause());
+  Engine::Application::SetIdleScreen(!active || active != _playPanel.Get() || paused);
   // The platform maps the phone's Back key to Escape.
   if (!Engine::Input::GetKeyDown(Engine::Key::Escape)) return;
   if (Panel* panel = _activePanel.Get(); panel && panel->gameObject()->activeInHierarchy()) panel->OnBack();

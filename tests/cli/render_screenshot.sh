@@ -34,6 +34,21 @@ ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" CUBEDRIVE_GLES=1 SDL_VIDEODRIVER
 grep -qiE "shader|OpenGL error|framebuffer incomplete" "$work/err.txt" && fail "GL trouble reported on OpenGL ES"
 echo "ok   OpenGL ES screenshot"
 
+# Still screens (the menu): the 3D picture is drawn once and copied under the
+# moving interface. The picture must be the one a full redraw gives.
+for mode in skip always; do
+  redraw=0; [ "$mode" = always ] && redraw=1
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" CUBEDRIVE_REDRAW_ALWAYS=$redraw SDL_VIDEODRIVER=offscreen "$exe" \
+    --frames 150 --fixed-dt 0.0166667 --seed 3 --stats --screenshot "$work/menu-$mode.png" --data-dir "$work/m-$mode" \
+    >"$work/out-$mode.txt" 2>"$work/err.txt" || fail "menu run ($mode) exited with $?"
+done
+cmp -s "$work/menu-skip.png" "$work/menu-always.png" || fail "the still menu differs from a full redraw"
+reused=$(sed -n 's/.*3D picture reused \([0-9]*\).*/\1/p' "$work/out-skip.txt")
+[ "${reused:-0}" -gt 50 ] || fail "the still menu drew its 3D picture again (reused ${reused:-none})"
+reused=$(sed -n 's/.*3D picture reused \([0-9]*\).*/\1/p' "$work/out-always.txt")
+[ "${reused:-1}" -eq 0 ] || fail "CUBEDRIVE_REDRAW_ALWAYS=1 still reused the 3D picture"
+echo "ok   still menu: 3D picture reused, same pixels as a full redraw"
+
 "$exe" --headless --scene RenderDemo --frames 5 --screenshot "$work/none.png" --data-dir "$work/d" \
   >"$work/out.txt" 2>"$work/err.txt" || fail "headless run exited with $?"
 [ ! -e "$work/none.png" ] || fail "headless run wrote a screenshot"

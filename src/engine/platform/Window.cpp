@@ -165,7 +165,9 @@ void Window::HandleEvent(const void* raw) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           SDL_GL_GetDrawableSize(_window, &_drawW, &_drawH);
           Screen::SetSize(_drawW, _drawH);
+          _exposed = true;
           break;
+        case SDL_WINDOWEVENT_EXPOSED: _exposed = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: Apply(_focus.On(FocusTracker::Event::FocusLost)); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: Apply(_focus.On(FocusTracker::Event::FocusGained)); break;
         case SDL_WINDOWEVENT_MINIMIZED:

@@ -37,6 +37,13 @@ class Window : public Module {
   // The debug options panel over the finished frame, when it is open; the
   // renderer calls it before a screenshot is read and the buffers swap.
   void DrawOverlay();
+  // True once after the window was uncovered or resized: a renderer that
+  // skips unchanged frames must draw the next one.
+  bool TakeExposed() {
+    bool e = _exposed;
+    _exposed = false;
+    return e;
+  }
 
   void BeginFrame() override;
 
@@ -52,6 +59,7 @@ class Window : public Module {
   bool _gles = false;
   std::unique_ptr<DebugOverlay> _overlay;  // made when the panel first opens
   int _drawW = 0, _drawH = 0;
+  bool _exposed = true;
   int _appliedVSync = -99;
   int _appliedSleep = -99;
   FocusTracker _focus;

@@ -3,6 +3,8 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <glm/gtc/matrix_transform.hpp>
@@ -15,12 +17,14 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/debug/DebugPanel.h"
 #include "engine/platform/Web.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Effects.h"
+#include "engine/render/FrameHash.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Renderers.h"
@@ -308,6 +312,7 @@ class GLRenderer : public Renderer {
   void Render() override;
   void Shutdown() override;
   void Finish() override { glFinish(); }
+  std::string StatsReport() override;
 
  private:
   void Upload(const Mesh* m);
@@ -324,6 +329,16 @@ class GLRenderer : public Renderer {
   void DrawQuads(const std::vector<WorldVertex>& verts, const std::vector<QuadRun>& runs, const Mat4& viewProj);
   void Draw2DList();
   void Capture();
+  // Digests of what the frame is about to draw (see FrameHash.h).
+  uint64_t SceneHash(const Camera* cam, const Light* light, int w, int h) const;
+  uint64_t ShadowHash() const;
+  uint64_t ScreenHash() const;
+  // The still-screen picture of the 3D scene: drawn into _sceneFbo, then
+  // copied to the window under the 2D list while the scene stays the same.
+  void EnsureSceneTarget(int w, int h);
+  void DrawSceneTexture(int w, int h);
+  void UploadInstances();
+  void DrawScene(const Camera* cam, const Light* light, GLuint target, int w, int h);
   void PushQuad(const Vec3 c[4], const Vec2 uv[4], const Vec4& color, const Texture* tex);
 
   Runtime& _runtime;
@@ -359,6 +374,24 @@ class GLRenderer : public Renderer {
   FrameStats _stats;
   const Mesh* _cube = nullptr;
 
+  // Skipping what did not change. The shadow map is kept while no caster
+  // moved and the light box stayed; on a still screen the whole frame is
+  // skipped when nothing drawn changed, and the 3D pass when only the 2D
+  // list did. Application::redrawAlways() turns the skipping off (still
+  // screens are then drawn in full through the same scene target).
+  bool _redrawAlways = false;
+  bool _shadowValid = false;
+  Mat4 _shadowViewProj{0.0f};
+  uint64_t _shadowHash = 0;
+  bool _shadowHashKnown = false;
+  bool _sceneValid = false;  // _sceneFbo holds the picture of _sceneHash
+  uint64_t _sceneHash = 0, _screenHash = 0;
+  bool _presented = false;   // the window shows _sceneHash + _screenHash
+  GLuint _sceneFbo = 0, _sceneColor = 0, _sceneDepth = 0;
+  int _sceneW = 0, _sceneH = 0;
+  bool _sceneTargetOk = true;
+  int64_t _framesSkipped = 0, _scenesReused = 0, _shadowsReused = 0;
+
   bool _reportedError = false;
   std::vector<uint8_t> _capture;
   int _captureW = 0, _captureH = 0;
@@ -372,9 +405,13 @@ GLRenderer::~GLRenderer() {
   if (_white) glDeleteTextures(1, &_white);
   if (_shadowTex) glDeleteTextures(1, &_shadowTex);
   if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
+  if (_sceneFbo) glDeleteFramebuffers(1, &_sceneFbo);
+  if (_sceneColor) glDeleteTextures(1, &_sceneColor);
+  if (_sceneDepth) glDeleteRenderbuffers(1, &_sceneDepth);
 }
 
 void GLRenderer::Start() {
+  _redrawAlways = Application::redrawAlways();
   _lit.Build("#define INSTANCED 1\n");
   _litSingle.Build("#define INSTANCED 0\n");
   _depth.Build("#define INSTANCED 1\n");
@@ -670,6 +707,9 @@ void GLRenderer::Gather(const Camera& cam) {
     _stats.instances += static_cast<int>(b.instances.size());
     ++_stats.batches;
   }
+}
+
+void GLRenderer::UploadInstances() {
   glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
   size_t bytes = _frameInstances.size() * sizeof(Instance);
   if (bytes > _instanceCapacity) {
@@ -985,44 +1025,243 @@ void GLRenderer::Draw2DList() {
   glDisable(GL_SCISSOR_TEST);
 }
 
+uint64_t GLRenderer::SceneHash(const Camera* cam, const Light* light, int w, int h) const {
+  FrameHash f;
+  f.Value(w);
+  f.Value(h);
+  f.Value(cam != nullptr);
+  if (cam) {
+    f.Value(cam->viewProjectionMatrix());
+    f.Value(cam->backgroundColor);
+    f.Value(cam->transform()->position());
+    f.Value(cam->transform()->forward());
+    f.Value(cam->farClipPlane);
+    f.Value(cam->orthographic);
+  }
+  f.Value(light != nullptr);
+  if (light) {
+    f.Value(light->direction());
+    f.Value(light->color);
+    f.Value(light->intensity);
+    f.Value(light->ambientColor);
+    f.Value(light->shadowStrength);
+  }
+  f.Value(_shadowsWanted);
+  f.Value(_lightViewProj);
+  for (const MeshBatch& b : _batches) {
+    if (b.instances.empty() && b.shadowOnly.empty()) continue;
+    const Material* m = b.material;
+    f.Value(b.mesh);
+    f.Value(m);
+    f.Value(m->color);
+    f.Value(m->texture);
+    f.Value(m->texture ? m->texture->version() : 0u);
+    f.Value(m->textureOffset);
+    f.Value(m->textureScale);
+    f.Value(m->unlit);
+    f.Value(m->transparent);
+    f.Value(m->receiveShadows);
+    f.Value(b.castShadows);
+    f.Value(b.instances.size());
+    f.Value(b.shadowOnly.size());
+  }
+  f.Add(_frameInstances.data(), _frameInstances.size() * sizeof(Instance));
+  f.Add(_worldVerts.data(), _worldVerts.size() * sizeof(WorldVertex));
+  for (const QuadRun& r : _worldRuns) {
+    f.Value(r.texture);
+    f.Value(r.texture ? r.texture->version() : 0u);
+    f.Value(r.firstVertex);
+    f.Value(r.vertexCount);
+  }
+  return f.value();
+}
+
+uint64_t GLRenderer::ShadowHash() const {
+  // Where the casters stand, not their colours: a hit flash leaves the map as it is.
+  FrameHash f;
+  for (const MeshBatch& b : _batches) {
+    if (!b.castShadows || b.material->transparent) continue;
+    const size_t n = b.instances.size() + b.shadowOnly.size();
+    if (n == 0) continue;
+    f.Value(b.mesh);
+    f.Value(n);
+    for (size_t i = 0; i < n; ++i) f.Value(_frameInstances[b.first + i].model);
+  }
+  return f.value();
+}
+
+uint64_t GLRenderer::ScreenHash() const {
+  const DrawList2D& list = DrawList2D::Get();
+  FrameHash f;
+  f.Add(list.vertices().data(), list.vertices().size() * sizeof(Vertex2D));
+  for (const Batch2D& b : list.batches()) {
+    f.Value(b.texture);
+    f.Value(b.texture ? b.texture->version() : 0u);
+    f.Value(b.alphaTexture);
+    f.Value(b.scissor);
+    f.Value(b.firstQuad);
+    f.Value(b.quadCount);
+  }
+  return f.value();
+}
+
+void GLRenderer::EnsureSceneTarget(int w, int h) {
+  if (_sceneFbo && w == _sceneW && h == _sceneH) return;
+  if (!_sceneFbo) {
+    glGenFramebuffers(1, &_sceneFbo);
+    glGenTextures(1, &_sceneColor);
+    glGenRenderbuffers(1, &_sceneDepth);
+  }
+  _sceneW = w, _sceneH = h;
+  _sceneValid = false;
+  glBindTexture(GL_TEXTURE_2D, _sceneColor);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // Same size as the window: nearest sampling copies pixel for pixel.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindRenderbuffer(GL_RENDERBUFFER, _sceneDepth);
+  // The window's own format (24-bit depth with stencil), so that depth ties
+  // resolve as they do when drawing straight into the window.
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _sceneColor, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _sceneDepth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    Log::Warning("scene framebuffer incomplete: still screens are drawn like play");
+    _sceneTargetOk = false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GLRenderer::DrawSceneTexture(int w, int h) {
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  const Vec4 white(1.0f);
+  const WorldVertex quad[6] = {{{0, 0, 0}, {0, 0}, white},   {{fw, 0, 0}, {1, 0}, white}, {{fw, fh, 0}, {1, 1}, white},
+                               {{0, 0, 0}, {0, 0}, white},   {{fw, fh, 0}, {1, 1}, white}, {{0, fh, 0}, {0, 1}, white}};
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glUseProgram(_quadProgram);
+  Mat4 proj = glm::ortho(0.0f, fw, 0.0f, fh, -1.0f, 1.0f);
+  glUniformMatrix4fv(_quadViewProj, 1, GL_FALSE, glm::value_ptr(proj));
+  glUniform1i(_quadTex, 0);
+  glBindVertexArray(_quadVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _quadVbo);
+  if (sizeof quad > _quadCapacity) _quadCapacity = std::max(sizeof quad, _quadCapacity * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_quadCapacity), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, _sceneColor);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  ++_stats.drawCalls;
+}
+
+void GLRenderer::DrawScene(const Camera* cam, const Light* light, GLuint target, int w, int h) {
+  _shadowsDrawn = false;
+  if (cam) {
+    UploadInstances();
+    if (_shadowsWanted) {
+      // The map stays while the light box and every caster stay: first the
+      // box (cheap), then a digest of the casters' matrices.
+      if (_shadowValid && !_redrawAlways && _lightViewProj == _shadowViewProj) {
+        const uint64_t casters = ShadowHash();
+        if (_shadowHashKnown && casters == _shadowHash) {
+          _shadowsDrawn = true;
+          ++_shadowsReused;
+        } else {
+          DrawShadowMap();
+          _shadowHash = casters;
+          _shadowHashKnown = true;
+        }
+      } else {
+        DrawShadowMap();
+        _shadowValid = true;
+        _shadowViewProj = _lightViewProj;
+        _shadowHashKnown = false;
+      }
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, w, h);
+  Color bg = cam ? cam->backgroundColor : Color::Black();
+  glClearColor(bg.r, bg.g, bg.b, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!cam) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // meshes list their triangles clockwise seen from outside
+  glDisable(GL_BLEND);
+  DrawMeshes(*cam, light, false);
+  // Everything see-through: blended, depth-tested, not depth-written.
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawMeshes(*cam, light, true);
+  glDisable(GL_CULL_FACE);
+  DrawQuads(_worldVerts, _worldRuns, cam->viewProjectionMatrix());
+  glDepthMask(GL_TRUE);
+}
+
 void GLRenderer::Render() {
   _stats = FrameStats{};
   if (!_cube) _cube = Assets::Get<Mesh>("Cube");
   int w = _window.drawableWidth(), h = _window.drawableHeight();
   Camera* cam = Camera::main();
   Light* light = Light::main();
-  _shadowsDrawn = false;
+  const bool exposed = _window.TakeExposed();
+  const RuntimeOptions& o = _runtime.options();
+  const bool capture = !o.screenshot.empty() && (o.frames < 0 || Time::frameCount() >= o.frames);
 
+  _shadowsWanted = false;
   if (cam) {
     _frustum.From(cam->viewProjectionMatrix());
     _shadowsWanted = light && light->shadows && light->shadowStrength > 0;
     if (_shadowsWanted) FitShadowBox(*light, *cam);
     Gather(*cam);
-    if (_shadowsWanted) DrawShadowMap();
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, w, h);
-  Color bg = cam ? cam->backgroundColor : Color::Black();
-  glClearColor(bg.r, bg.g, bg.b, 1);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (cam) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);  // meshes list their triangles clockwise seen from outside
-    glDisable(GL_BLEND);
-    DrawMeshes(*cam, light, false);
-    // Everything see-through: blended, depth-tested, not depth-written.
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    DrawMeshes(*cam, light, true);
-    glDisable(GL_CULL_FACE);
     BuildWorldQuads(*cam);
-    DrawQuads(_worldVerts, _worldRuns, cam->viewProjectionMatrix());
-    glDepthMask(GL_TRUE);
+  }
+
+  bool still = Application::idleScreen();
+  uint64_t scene = 0;
+  if (still) {
+    // A still screen: present a new picture only when something drawn
+    // changed. A skipped frame swaps nothing, so the window keeps showing
+    // the last presented picture, which is this frame's too.
+    scene = SceneHash(cam, light, w, h);
+    const uint64_t screen = ScreenHash();
+    if (_presented && !_redrawAlways && !exposed && !capture && !DebugPanel::IsOpen() && scene == _sceneHash &&
+        screen == _screenHash) {
+      DrawList2D::Get().Clear();
+      ++_framesSkipped;
+      return;
+    }
+    EnsureSceneTarget(w, h);
+    still = _sceneTargetOk;  // no usable scene target: draw as in play
+    _screenHash = screen;
+  }
+  if (still) {
+    // Only the 2D list changed (a pop-up sliding over the frozen run): the
+    // 3D picture is copied instead of drawn again.
+    if (!_sceneValid || scene != _sceneHash || _redrawAlways) {
+      DrawScene(cam, light, _sceneFbo, w, h);
+      _sceneHash = scene;
+      _sceneValid = true;
+    } else {
+      ++_scenesReused;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    DrawSceneTexture(w, h);
+    _presented = true;
+  } else {
+    DrawScene(cam, light, 0, w, h);
+    _sceneValid = false;
+    _presented = false;
   }
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -1031,8 +1270,7 @@ void GLRenderer::Render() {
   glBindVertexArray(0);
 
   _window.DrawOverlay();
-  const RuntimeOptions& o = _runtime.options();
-  if (!o.screenshot.empty() && (o.frames < 0 || Time::frameCount() >= o.frames)) Capture();
+  if (capture) Capture();
   _window.SwapBuffers();
   RecordFrame(_stats);
   // In a browser glGetError waits for the GPU process to finish the frame:
@@ -1043,6 +1281,14 @@ void GLRenderer::Render() {
     _reportedError = true;
     Log::Warning("OpenGL error " + std::to_string(err) + " during a frame");
   }
+}
+
+std::string GLRenderer::StatsReport() {
+  char line[200];
+  std::snprintf(line, sizeof line, "; frames skipped unchanged %lld, 3D picture reused %lld, shadow map reused %lld",
+                static_cast<long long>(_framesSkipped), static_cast<long long>(_scenesReused),
+                static_cast<long long>(_shadowsReused));
+  return Renderer::StatsReport() + line;
 }
 
 void GLRenderer::Capture() {

@@ -1,0 +1,31 @@
+#pragma once
+// Heap allocation counter: the engine replaces the global operator new and
+// delete (every executable that links the engine gets them) so that a run
+// can tell how many allocations each frame makes. Off by default: then each
+// allocation pays one relaxed load and a branch. `--count-allocs` switches it
+// on for a game run (the runtime then adds per-frame figures to `--stats`);
+// benchmarks switch it on through bench/CountingAllocator.h.
+//
+// Allocations made by libraries through malloc directly (Bullet's own
+// allocator, SDL, the GL driver) are not seen here.
+//
+// Finding what allocates: with CUBEDRIVE_ALLOC_TRACE=N in the environment,
+// the runtime prints a backtrace to stderr for each allocation of a frame
+// after frame N (at most 200 of them); resolve the addresses with
+// addr2line -e build/cubedrive -f -C.
+#include <atomic>
+#include <cstdint>
+
+namespace Engine::AllocCounter {
+
+// Counted so far (all threads) while counting was on.
+int64_t Count();
+void SetEnabled(bool on);
+bool Enabled();
+// The live counter, for benchmarks that add allocations made elsewhere
+// (Bullet's allocator hook) or read it around a measured step.
+std::atomic<long>& Counter();
+// Print a backtrace for each of the next `limit` allocations (0 stops).
+void SetTrace(int limit);
+
+}  // namespace Engine::AllocCounter
