@@ -113,6 +113,23 @@ class Component : public Object {
   }
   uint8_t hookMask() const { return _hooks; }
 
+  // What an interface element is, set once by the toolkit's base classes
+  // (engine/ui/) in their constructors, so that the interface module tells
+  // pictures, groups and canvases apart without casting every component of
+  // every node each frame. 0 for everything else.
+  enum UiRole : uint8_t {
+    kUiCanvas = 1,
+    kUiGroup = 2,
+    kUiGraphic = 4,
+    kUiButton = 8,
+    kUiRect = 16,
+    kUiHandler = 32,
+  };
+  uint8_t uiRole() const { return _uiRole; }
+
+ protected:
+  void SetUiRole(uint8_t role) { _uiRole = role; }
+
  private:
   friend class GameObject;
   friend class Scene;
@@ -126,6 +143,7 @@ class Component : public Object {
   bool _enabledCalled = false;
   bool _pendingDestroy = false;
   uint8_t _hooks = 0;
+  uint8_t _uiRole = 0;
   int _listIndex[3] = {-1, -1, -1};
   int _sequenceCount = 0;
 };

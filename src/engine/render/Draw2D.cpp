@@ -221,6 +221,16 @@ void DrawList2D::AddQuad(const Vec2 corners[4], const Vec2 uvs[4], const Vec4& c
   ++_batches.back().quadCount;
 }
 
+void DrawList2D::AddQuads(const Vertex2D* vertices, size_t quads, const Texture* tex, bool alphaTexture) {
+  if (quads == 0) return;
+  Vec4 scissor = _scissors.empty() ? Vec4(0, 0, -1, -1) : _scissors.back();
+  if (_batches.empty() || _batches.back().texture != tex || _batches.back().alphaTexture != alphaTexture ||
+      _batches.back().scissor != scissor)
+    _batches.push_back({tex, alphaTexture, scissor, static_cast<uint32_t>(quadCount()), 0});
+  _vertices.insert(_vertices.end(), vertices, vertices + quads * 4);
+  _batches.back().quadCount += static_cast<uint32_t>(quads);
+}
+
 void DrawList2D::PushScissor(const Vec4& r) {
   Vec4 rect = r;
   if (!_scissors.empty() && _scissors.back().z >= 0) {

@@ -29,6 +29,9 @@ class DrawList2D {
   static DrawList2D& Get();
 
   void AddQuad(const Vec2 corners[4], const Vec2 uvs[4], const Vec4& color, const Texture* tex, bool alphaTexture);
+  // Quads recorded earlier (4 vertices each), all with one texture: a label
+  // replays its cached glyphs this way.
+  void AddQuads(const Vertex2D* vertices, size_t quads, const Texture* tex, bool alphaTexture);
   void PushScissor(const Vec4& rect);
   void PopScissor();
   // Called by the renderer once the frame is drawn (and at the end of every

@@ -21,6 +21,7 @@ const EnumInfo& DescribeEnum(ButtonTransition);
 class Button : public PointerHandler {
  public:
   static void Reflect(ClassBuilder<Button>& b);
+  Button() { SetUiRole(kUiHandler | kUiButton); }
 
   bool interactable = true;
   ButtonTransition transition = ButtonTransition::ColorTint;

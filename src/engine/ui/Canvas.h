@@ -20,6 +20,7 @@ const EnumInfo& DescribeEnum(ScreenMatchMode);
 class Canvas final : public Component {
  public:
   static void Reflect(ClassBuilder<Canvas>& b);
+  Canvas() { SetUiRole(kUiCanvas); }
 
   Vec2 referenceResolution{1080.0f, 1920.0f};
   ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
@@ -42,6 +43,7 @@ class Canvas final : public Component {
 class CanvasGroup final : public Component {
  public:
   static void Reflect(ClassBuilder<CanvasGroup>& b);
+  CanvasGroup() { SetUiRole(kUiGroup); }
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;

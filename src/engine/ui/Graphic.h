@@ -15,6 +15,7 @@ template <class T> class ClassBuilder;
 class Graphic : public Component {
  public:
   static void Reflect(ClassBuilder<Graphic>& b);
+  Graphic() { SetUiRole(kUiGraphic); }
 
   Color color;
   bool raycastTarget = true;

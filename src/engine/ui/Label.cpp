@@ -74,6 +74,14 @@ void Label::Draw(const RectFrame& frame, float groupAlpha) {
   if (c.a <= 0 || _text.empty()) return;
   const Font* f = ResolveFont();
   if (!f) return;
+  DrawList2D& list = DrawList2D::Get();
+  const LayoutKey key{frame.matrix, frame.size, c, fontSize, minFontSize, static_cast<int>(alignment),
+                      wrap, bold, bestFit, f};
+  if (_cached && key == _key && _text == _cachedText) {
+    list.AddQuads(_quads.data(), _quads.size() / 4, f->atlas(), true);
+    return;
+  }
+  ++s_layouts;
   TextStyle style;
   style.size = FittedFontSize(frame.size) * frame.Scale();
   style.color = c;
@@ -82,7 +90,13 @@ void Label::Draw(const RectFrame& frame, float groupAlpha) {
   style.bold = bold;
   Vec2 corners[4];
   frame.Corners(corners);
+  const size_t first = list.vertices().size();
   Draw2D::Text(f, _text, corners, style);
+  // Kept for the next frames; assign reuses the buffers once they are big enough.
+  _quads.assign(list.vertices().begin() + static_cast<std::ptrdiff_t>(first), list.vertices().end());
+  _cachedText = _text;
+  _key = key;
+  _cached = true;
 }
 
 }  // namespace Engine

@@ -7,8 +7,10 @@
 // allocate once its longest text has been seen.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/render/Draw2D.h"
+#include "engine/render/DrawList2D.h"
 #include "engine/ui/Graphic.h"
 
 namespace Engine {
@@ -36,12 +38,34 @@ class Label final : public Graphic {
   // The size the text is drawn at in a rectangle of `rect` canvas units.
   float FittedFontSize(const Vec2& rect);
 
+  // Lays the text out again only when the text, the rectangle, the colour or
+  // a style field changed since the last frame; otherwise the glyph quads of
+  // the last layout are submitted again.
   void Draw(const RectFrame& frame, float groupAlpha) override;
+  // Layouts made by all labels (not taken from their caches); tests.
+  static int64_t layoutsMade() { return s_layouts; }
 
  private:
   const Font* ResolveFont();
   std::string _text;
   bool _fontFailed = false;
+
+  // What the cached quads were laid out from.
+  struct LayoutKey {
+    glm::mat3 matrix;
+    Vec2 size;
+    Color color;
+    float fontSize, minFontSize;
+    int alignment;
+    bool wrap, bold, bestFit;
+    const Font* font;
+    bool operator==(const LayoutKey&) const = default;
+  };
+  LayoutKey _key{};
+  bool _cached = false;
+  std::string _cachedText;
+  std::vector<Vertex2D> _quads;  // 4 per glyph quad
+  static inline int64_t s_layouts = 0;
 };
 
 }  // namespace Engine

@@ -24,6 +24,7 @@ struct PointerEventData {
 
 class PointerHandler : public Component {
  public:
+  PointerHandler() { SetUiRole(kUiHandler); }
   virtual void OnPointerDown(const PointerEventData& /*e*/) {}
   virtual void OnPointerUp(const PointerEventData& /*e*/) {}
   virtual void OnPointerEnter(const PointerEventData& /*e*/) {}

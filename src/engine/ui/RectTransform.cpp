@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include <cstring>
+
 #include "engine/GameObject.h"
 #include "engine/Reflection.h"
 #include "engine/Screen.h"
@@ -55,13 +57,24 @@ float Roll(const Transform* t) {
 }
 }  // namespace
 
+const RectFrame& RectTransform::FrameIn(const RectFrame& parent) const {
+  const Transform* t = transform();
+  LayoutKey key{parent.matrix, parent.size,   anchorMin,        anchorMax,       pivot,
+                anchoredPosition, sizeDelta, t->localPosition(), t->localScale(), t->localRotation()};
+  // Bitwise: the key holds floats only, with no padding.
+  if (_cached && std::memcmp(&key, &_key, sizeof key) == 0) return _frame;
+  _key = key;
+  _cached = true;
+  ++s_computed;
+  Vec2 offset = anchoredPosition + Vec2(t->localPosition());
+  _frame = parent.Child(anchorMin, anchorMax, pivot, offset, sizeDelta, Vec2(t->localScale()), Roll(t));
+  return _frame;
+}
+
 RectFrame RectTransform::LocalFrame(const GameObject* go, const RectFrame& parent) {
-  const RectTransform* rt = go->GetComponent<RectTransform>();
-  if (!rt) return parent;
-  const Transform* t = go->transform();
-  Vec2 offset = rt->anchoredPosition + Vec2(t->localPosition());
-  return parent.Child(rt->anchorMin, rt->anchorMax, rt->pivot, offset, rt->sizeDelta, Vec2(t->localScale()),
-                      Roll(t));
+  for (size_t i = 0, n = go->componentCount(); i < n; ++i)
+    if (go->componentAt(i)->uiRole() & kUiRect) return static_cast<const RectTransform*>(go->componentAt(i))->FrameIn(parent);
+  return parent;
 }
 
 RectFrame RectTransform::WorldFrameOf(const GameObject* go) {

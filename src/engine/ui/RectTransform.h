@@ -15,6 +15,8 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 
+#include <cstdint>
+
 namespace Engine {
 
 template <class T> class ClassBuilder;
@@ -37,6 +39,7 @@ struct RectFrame {
 class RectTransform final : public Component {
  public:
   static void Reflect(ClassBuilder<RectTransform>& b);
+  RectTransform() { SetUiRole(kUiRect); }
 
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
@@ -57,6 +60,25 @@ class RectTransform final : public Component {
   static RectFrame WorldFrameOf(const GameObject* go);
   // The frame of `go` when its parent's frame is `parent`.
   static RectFrame LocalFrame(const GameObject* go, const RectFrame& parent);
+  // This rectangle's frame inside `parent`. Computed again only when the
+  // parent's frame, one of the fields above or the Transform's local
+  // position, rotation or scale differ from the last call (so writing the
+  // public fields directly, or tweening them, is always seen).
+  const RectFrame& FrameIn(const RectFrame& parent) const;
+  // Frames computed (not taken from the cache) by all rectangles; tests.
+  static int64_t framesComputed() { return s_computed; }
+
+ private:
+  struct LayoutKey {
+    glm::mat3 parentMatrix;
+    Vec2 parentSize, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+    Vec3 localPosition, localScale;
+    Quat localRotation;
+  };
+  mutable LayoutKey _key{};
+  mutable RectFrame _frame;
+  mutable bool _cached = false;
+  static inline int64_t s_computed = 0;
 };
 
 }  // namespace Engine

@@ -63,30 +63,51 @@ void UiSystem::Layout() {
   }
 }
 
+namespace {
+bool IsCanvas(const GameObject* go) {
+  for (size_t i = 0, n = go->componentCount(); i < n; ++i)
+    if (go->componentAt(i)->uiRole() & Component::kUiCanvas) return true;
+  return false;
+}
+}  // namespace
+
 void UiSystem::Walk(GameObject* go, const RectFrame& parent, float alpha, bool blocks) {
   if (!go->activeInHierarchy()) return;
-  bool isCanvas = go->GetComponent<Canvas>() != nullptr;
-  RectFrame frame = isCanvas ? parent : RectTransform::LocalFrame(go, parent);
+  // One pass over the node's components, told apart by the role each UI
+  // class sets at construction (no casts): its rectangle, groups, graphics
+  // and buttons.
+  const RectTransform* rect = nullptr;
+  bool isCanvas = false;
   size_t firstGraphic = _entries.size();
   for (size_t i = 0, n = go->componentCount(); i < n; ++i) {
     Component* c = go->componentAt(i);
+    const uint8_t role = c->uiRole();
+    if (role == 0) continue;
+    if (role & Component::kUiCanvas) isCanvas = true;
+    if (role & Component::kUiRect) {
+      if (!rect) rect = static_cast<const RectTransform*>(c);
+      continue;
+    }
     if (!c->enabled()) continue;
-    if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
+    if (role & Component::kUiGroup) {
+      auto* group = static_cast<CanvasGroup*>(c);
       alpha *= Clamp01(group->alpha);
       blocks = blocks && group->blocksRaycasts;
-    } else if (auto* g = dynamic_cast<Graphic*>(c)) {
-      _entries.push_back({Ref<Graphic>(g), frame, 1.0f, true});
-    } else if (auto* b = dynamic_cast<Button*>(c)) {
-      b->RefreshTransition();
+    } else if (role & Component::kUiGraphic) {
+      _entries.push_back({Ref<Graphic>(static_cast<Graphic*>(c)), RectFrame{}, 1.0f, true});
+    } else if (role & Component::kUiButton) {
+      static_cast<Button*>(c)->RefreshTransition();
     }
   }
+  const RectFrame frame = isCanvas || !rect ? parent : rect->FrameIn(parent);
   // Groups apply to every graphic of their object, wherever they are listed.
   for (size_t i = firstGraphic; i < _entries.size(); ++i) {
+    _entries[i].frame = frame;
     _entries[i].alpha = alpha;
     _entries[i].raycast = blocks;
   }
   for (Transform* child : go->transform()->children()) {
-    if (child->gameObject()->GetComponent<Canvas>()) continue;  // a nested canvas draws on its own
+    if (IsCanvas(child->gameObject())) continue;  // a nested canvas draws on its own
     Walk(child->gameObject(), frame, alpha, blocks);
   }
 }
@@ -103,9 +124,11 @@ Graphic* UiSystem::RaycastTopmost(const Vec2& screen) const {
 PointerHandler* UiSystem::HandlerOf(Graphic* hit) {
   if (!hit) return nullptr;
   for (GameObject* g = hit->gameObject(); g; g = g->Parent()) {
-    for (size_t i = 0, n = g->componentCount(); i < n; ++i)
-      if (auto* h = dynamic_cast<PointerHandler*>(g->componentAt(i)); h && h->isActiveAndEnabled()) return h;
-    if (g->GetComponent<Canvas>()) break;
+    for (size_t i = 0, n = g->componentCount(); i < n; ++i) {
+      Component* c = g->componentAt(i);
+      if ((c->uiRole() & Component::kUiHandler) && c->isActiveAndEnabled()) return static_cast<PointerHandler*>(c);
+    }
+    if (IsCanvas(g)) break;
   }
   return nullptr;
 }

@@ -2,7 +2,9 @@
 // designer-bound clicks, sliders and groups.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestContext.h"
@@ -411,4 +413,53 @@ TEST_F(UiTest, BestFitShrinksTextThatDoesNotFit) {
   EXPECT_NEAR(label->FittedFontSize({natural.x / 2, 500}), 30.0f, 0.5f);
   EXPECT_NEAR(label->FittedFontSize({1000, natural.y / 3}), 20.0f, 0.5f);
   EXPECT_EQ(label->FittedFontSize({1, 1}), label->minFontSize);  // never below the minimum
+}
+
+// Layout caching: a node's frame and a label's glyphs are computed again only
+// when something they depend on changed, and every such change is seen.
+TEST_F(UiTest, LayoutIsRedoneOnlyWhenSomethingChanged) {
+  ctx.Load(kMenu);
+  ctx.Step(2);
+  auto* caption = Find("Canvas/Play/Caption")->GetComponent<Label>();
+  auto* play = Find("Canvas/Play")->GetComponent<RectTransform>();
+  auto counts = [] { return std::pair(RectTransform::framesComputed(), Label::layoutsMade()); };
+
+  auto steady = counts();
+  ctx.Step(5);
+  EXPECT_EQ(counts(), steady) << "nothing changed, yet frames or labels were laid out again";
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int64_t frames, labels;  // recomputed in the next frame
+  } steps[] = {
+      {"new text", [&] { caption->SetText("PAUSE"); }, 0, 1},
+      {"same text again", [&] { caption->SetText("PAUSE"); }, 0, 0},
+      {"label colour", [&] { caption->color = Color(1, 0, 0, 1); }, 0, 1},
+      {"label size", [&] { caption->fontSize = 30; }, 0, 1},
+      // The button's rectangle moves: its child's frame and the label follow.
+      {"anchored position", [&] { play->anchoredPosition.x += 100; }, 2, 1},
+      {"transform scale", [&] { play->transform()->SetLocalScale(Vec3(1.2f, 1.2f, 1)); }, 2, 1},
+      {"screen size", [&] { Screen::SetSize(540, 960); }, 3, 1},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    auto before = counts();
+    s.change();
+    ctx.Step();
+    auto after = counts();
+    EXPECT_EQ(after.first - before.first, s.frames);
+    EXPECT_EQ(after.second - before.second, s.labels);
+    ctx.Step();
+    EXPECT_EQ(counts(), after) << "laid out again on the frame after the change";
+  }
+  // The moved, scaled button is hit where it now is, not where it was.
+  RectFrame f = play->WorldFrame();
+  Vec2 corners[4];
+  f.Corners(corners);
+  Vec2 centre = (corners[0] + corners[2]) * 0.5f;
+  Graphic* hit = ctx.runtime().GetModule<UiSystem>()->RaycastTopmost(centre);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->gameObject()->name(), "Caption");
+  EXPECT_NEAR(centre.x, 270 + 50, 1.0f);  // 100 canvas units right at a scale of 0.5
 }
