@@ -9,10 +9,11 @@
 // Allocations made by libraries through malloc directly (Bullet's own
 // allocator, SDL, the GL driver) are not seen here.
 //
-// Finding what allocates: with CUBEDRIVE_ALLOC_TRACE=N in the environment,
-// the runtime prints a backtrace to stderr for each allocation of a frame
-// after frame N (at most 200 of them); resolve the addresses with
-// addr2line -e build/cubedrive -f -C.
+// Finding what allocates: with CUBEDRIVE_ALLOC_TRACE=N (or N:COUNT) in the
+// environment and --count-allocs, the runtime prints a backtrace to stderr
+// for each allocation after frame N (the first 200, or COUNT); resolve the
+// addresses with addr2line -e build/cubedrive -f -C (scripts/alloc-sites.py
+// groups them by call site).
 #include <atomic>
 #include <cstdint>
 

@@ -166,7 +166,12 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
   if (_options.countAllocs) {
     // Reserved up front: the sample store must not count as the game's allocation.
     _frameAllocs.reserve(1 << 16);
-    if (const char* trace = std::getenv("CUBEDRIVE_ALLOC_TRACE")) _allocTraceFrame = std::atoll(trace);
+    if (const char* trace = std::getenv("CUBEDRIVE_ALLOC_TRACE")) {
+      // "FRAME" or "FRAME:COUNT" (200 backtraces unless told).
+      char* end = nullptr;
+      _allocTraceFrame = std::strtoll(trace, &end, 10);
+      if (end && *end == ':') _allocTraceCount = static_cast<int>(std::strtol(end + 1, nullptr, 10));
+    }
     AllocCounter::SetEnabled(true);
   }
 
@@ -311,7 +316,7 @@ void Runtime::RecordFrame(double frameStart, int64_t allocsBefore) {
     // growth is an allocation of the frame that triggers it, so it is reserved.
     if (_frameAllocs.size() < kMaxFrameSamples) _frameAllocs.push_back(c);
     else _frameAllocs[_allocSampleCursor++ % kMaxFrameSamples] = c;
-    if (_allocTraceFrame >= 0 && Time::frameCount() == _allocTraceFrame) AllocCounter::SetTrace(200);
+    if (_allocTraceFrame >= 0 && Time::frameCount() == _allocTraceFrame) AllocCounter::SetTrace(_allocTraceCount);
   }
 }
 

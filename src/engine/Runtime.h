@@ -119,6 +119,7 @@ class Runtime {
   std::vector<uint32_t> _frameAllocs;
   size_t _allocSampleCursor = 0;
   int64_t _allocTraceFrame = -1;
+  int _allocTraceCount = 200;
   float _lastInputTime = -1e9f;  // unscaled time of the last input event (idle pacing)  // CUBEDRIVE_ALLOC_TRACE: trace allocations after this frame
   Runtime* _previous = nullptr;
 };

@@ -201,17 +201,30 @@ void Scene::Walk(int l, void (Component::*hook)()) {
 }
 
 void Scene::RunStarts() {
+  // Only the runtime calls this, between phases; components queued by a
+  // Start are taken by the next round of the loop below.
+  if (_runningStarts) return;
+  struct Guard {
+    bool& flag;
+    std::vector<Ref<Component>>& batch;
+    ~Guard() {
+      flag = false;
+      batch.clear();
+    }
+  };
+  _runningStarts = true;
+  Guard guard{_runningStarts, _startBatch};
   while (!_startQueue.empty()) {
-    std::vector<Ref<Component>> batch;
-    batch.swap(_startQueue);
-    for (auto& r : batch) {
-      Component* c = r.Get();
+    _startBatch.swap(_startQueue);
+    for (size_t i = 0; i < _startBatch.size(); ++i) {
+      Component* c = _startBatch[i].Get();
       if (!c) continue;
       c->_startQueued = false;
       if (c->_started || !c->_enabledCalled) continue;  // queued again when next enabled
       c->_started = true;
       c->Start();
     }
+    _startBatch.clear();
   }
 }
 

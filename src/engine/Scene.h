@@ -93,6 +93,10 @@ class Scene {
   bool _listDirty[3] = {false, false, false};
   int _walking[3] = {0, 0, 0};
   std::vector<Ref<Component>> _startQueue;
+  // The queue being started; swapped with _startQueue so that both keep
+  // their capacity and enabling components in play allocates nothing.
+  std::vector<Ref<Component>> _startBatch;
+  bool _runningStarts = false;
   // Reused by activation walks, one set per nesting depth (an OnEnable may
   // switch other objects on), so SetActive in play allocates nothing.
   struct ActivationBuffers {

@@ -1,13 +1,29 @@
 #include "game/voxel/CubeLoop.h"
 
 #include <algorithm>
+#include <vector>
 
-std::vector<Engine::IVec3> CubeLoop::GetLoop(int size, int type) const {
-  switch (type) {
-    case 1: return CubePattern_1(size);
-    case 2: return CubePattern_2(size);
-    default: return CubePattern_0(size);
+const std::vector<Engine::IVec3>& CubeLoop::GetLoop(int size, int type) const {
+  if (type < 0 || type > 2) type = 0;
+  // Sizes the blocks use are small; anything else is made on every call
+  // into a slot of its own kind.
+  constexpr int kKept = 16;
+  static std::vector<Engine::IVec3> kept[3][kKept];
+  static bool made[3][kKept] = {};
+  static std::vector<Engine::IVec3> other;
+  auto make = [&] {
+    switch (type) {
+      case 1: return CubePattern_1(size);
+      case 2: return CubePattern_2(size);
+      default: return CubePattern_0(size);
+    }
+  };
+  if (size < 0 || size >= kKept) return other = make();
+  if (!made[type][size]) {
+    kept[type][size] = make();
+    made[type][size] = true;
   }
+  return kept[type][size];
 }
 
 namespace {

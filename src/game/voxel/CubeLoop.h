@@ -10,8 +10,9 @@ class CubeLoop {
  public:
   // type 1: rings per layer, then two full layers on top (what every
   // builder uses); 0: layer by layer, row by row; 2: type 1 backwards.
-  // Any other type is 0.
-  std::vector<Engine::IVec3> GetLoop(int size, int type) const;
+  // Any other type is 0. Each loop is made once and kept (blocks are built
+  // in play: copying a kept loop into a warm buffer allocates nothing).
+  const std::vector<Engine::IVec3>& GetLoop(int size, int type) const;
 
   static std::vector<Engine::IVec3> CubePattern_0(int size);
   static std::vector<Engine::IVec3> CubePattern_1(int size);
