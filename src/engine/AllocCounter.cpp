@@ -65,12 +65,30 @@ inline void Note() {
 
 }  // namespace Engine::AllocCounter
 
-// The replaced global allocation functions. The array, nothrow and sized
-// forms of the standard library forward to these two.
-void* operator new(std::size_t n) {
+// The replaced global allocation functions: every plain, array and nothrow
+// form, so that each pair of new and delete is ours (a sanitizer's runtime
+// would otherwise supply the forms left out, and pair them with our delete).
+// The aligned forms stay the library's, new and delete alike.
+namespace {
+void* Allocate(std::size_t n) {
   Engine::AllocCounter::Note();
-  if (void* p = std::malloc(n ? n : 1)) return p;
+  return std::malloc(n ? n : 1);
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (void* p = Allocate(n)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](std::size_t n) {
+  if (void* p = Allocate(n)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

@@ -1136,26 +1136,12 @@ void GLRenderer::EnsureSceneTarget(int w, int h) {
 }
 
 void GLRenderer::DrawSceneTexture(int w, int h) {
-  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-  const Vec4 white(1.0f);
-  const WorldVertex quad[6] = {{{0, 0, 0}, {0, 0}, white},   {{fw, 0, 0}, {1, 0}, white}, {{fw, fh, 0}, {1, 1}, white},
-                               {{0, 0, 0}, {0, 0}, white},   {{fw, fh, 0}, {1, 1}, white}, {{0, fh, 0}, {0, 1}, white}};
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_BLEND);
-  glUseProgram(_quadProgram);
-  Mat4 proj = glm::ortho(0.0f, fw, 0.0f, fh, -1.0f, 1.0f);
-  glUniformMatrix4fv(_quadViewProj, 1, GL_FALSE, glm::value_ptr(proj));
-  glUniform1i(_quadTex, 0);
-  glBindVertexArray(_quadVao);
-  glBindBuffer(GL_ARRAY_BUFFER, _quadVbo);
-  if (sizeof quad > _quadCapacity) _quadCapacity = std::max(sizeof quad, _quadCapacity * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_quadCapacity), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, _sceneColor);
-  glDrawArrays(GL_TRIANGLES, 0, 6);
-  ++_stats.drawCalls;
+  // A blit, not a textured quad: software GL copies rows instead of shading
+  // every pixel.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _sceneFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GLRenderer::DrawScene(const Camera* cam, const Light* light, GLuint target, int w, int h) {
