@@ -29,7 +29,8 @@ scripts/install-deps.sh):
   /usr/bin/python3 tools/balance.py --report-only build/balance   # redraw from saved runs
 
 Exit status: 0 when every run ended cleanly, 1 when the report was written but
-some runs failed (or none succeeded), 2 for bad options.
+some runs failed (or none succeeded), 2 for bad options, 130 when stopped by
+Ctrl+C (the report then holds the games finished before).
 """
 import argparse
 import concurrent.futures
@@ -248,7 +249,7 @@ class Runner:
                     self.procs[index] = proc
                 try:
                     code = proc.wait(timeout=timeout)
-                    if self.stopping and code != 0:
+                    if self.stopping:  # cut short: its figures would be of a shorter game
                         info.update(status="stopped", error="stopped by Ctrl+C")
                     elif code == 0:
                         info.update(status="ok")
@@ -936,6 +937,8 @@ def main(argv):
     speed = f", {t['sim_hours_per_wall_hour']:.0f} game hours per wall hour" if t["sim_hours_per_wall_hour"] else ""
     print(f"balance: report {os.path.join(out, 'report.html')} ({report['summary']['attempts']} stage attempts, "
           f"{t['simulated_hours']:.2f} game hours{speed}; {failed} of {len(results)} games failed)", file=sys.stderr)
+    if settings.get("stopped_early") and not args.report_only:
+        return 130
     return 0 if failed == 0 and results else 1
 
 
