@@ -10,11 +10,12 @@ and its event log, and writes
   OUT/report.json   the same figures as numbers, for scripts
   OUT/runs/NNNN/    what each run left: analytics.jsonl, prefs.json, data/,
                     events.jsonl (the event log without the touch lines),
+                    losses.txt (the game's debug line naming what ended each lost run),
                     run.json (seed, skill, status), output.txt (on failure)
 
 Figures: win rate per level and stage, time per stage and per level, coins
 earned per stage against the upgrade prices, power-ups picked, where runs die
-along the track, boss fight length. A run that crashes or times out is listed
+along the track and what ends them, boss fight length. A run that crashes or times out is listed
 in the report and left out of the figures; it does not stop the others.
 
 The analytics lines give stage starts and ends, power-ups and upgrades; the
@@ -54,6 +55,27 @@ FIXED_DT = "0.0166667"
 MARKER = "balance-report"  # report.json's "tool": a folder we may clear
 TOUCH_EVENTS = ('"OnDragTouchPanel"', '"OnDownTouchPanel"', '"OnUpTouchPanel"')
 DEATH_BINS = 20  # bins of the track share in "where runs die"
+# The game's debug line for each lost run, naming the obstacle that ended it:
+#   [debug] Run lost to Level01/Spawner/Lines/Chess2/Block/Trigger at x 1.80 z 98.84 ...
+LOSS_LINE = "Run lost to "
+
+
+def loss_cause(line):
+    """What ended a run, as a short kind: the block line kind of the track, a
+    shot, a hazard, or the boss's blocks."""
+    path = line.split(LOSS_LINE, 1)[1].split(" at x ")[0].strip()
+    parts = [p for p in path.split("/") if p]
+    if parts and parts[0].startswith("Level"):
+        parts = parts[1:]
+    if not parts:
+        return "unknown"
+    if len(parts) >= 3 and parts[0] == "Spawner" and parts[1] == "Lines":
+        return "blocks: " + parts[2]
+    if "Bullets" in parts:
+        return "shot: " + parts[-1]
+    if parts[0].startswith("Boss") or any(p.startswith("Boss") for p in parts[:2]):
+        return "boss: " + parts[0]
+    return "/".join(parts[:2])
 
 
 class OptionError(Exception):
@@ -219,7 +241,7 @@ class Runner:
         a = self.args
         cmd = [a.game, "--headless", "--autoplay", "--fixed-dt", a.fixed_dt, "--seed", str(seed),
                "--seconds", repr(a.minutes * 60.0), "--data-dir", data_dir, "--event-log", event_log,
-               "--log-level", "warning"]
+               "--log-level", "debug"]  # debug: the "Run lost to ..." line names what ended a run
         if skill is not None:
             cmd += ["--bot-skill", repr(skill)]
         if a.assets:
@@ -301,7 +323,11 @@ def keep_run_files(tmp, data_dir, event_log, output, run_dir, failed):
             for line in src:
                 if not any(t in line for t in TOUCH_EVENTS):
                     dst.write(line)
-    if failed or os.path.getsize(output) > 0:
+    with open(output, errors="replace") as src, open(os.path.join(run_dir, "losses.txt"), "w") as dst:
+        for line in src:
+            if LOSS_LINE in line:
+                dst.write(line)
+    if failed:
         shutil.copy(output, os.path.join(run_dir, "output.txt"))
 
 
@@ -387,6 +413,18 @@ def read_run(run_dir, info, upgrades_cfg):
         elif name == "get_upgrade":
             levels[p.get("upgrade_name")] = p.get("upgrade_level")
             upgrades_bought.append({"name": p.get("upgrade_name"), "level": p.get("upgrade_level")})
+    causes = []
+    try:
+        with open(os.path.join(run_dir, "losses.txt"), errors="replace") as f:
+            causes = [loss_cause(line) for line in f if LOSS_LINE in line]
+    except OSError:
+        pass
+    losses = [a for a in attempts if a.get("result") == "lose"]
+    if len(causes) == len(losses):
+        for a, c in zip(losses, causes):
+            a["cause"] = c
+    elif causes:
+        problems.append(f"{len(causes)} loss lines for {len(losses)} lost stages: causes counted without their stage")
     # The event log's run lines, in the same order as the analytics' stage lines.
     starts, ends, level_clock = [], [], []
     boss = None
@@ -434,7 +472,8 @@ def read_run(run_dir, info, upgrades_cfg):
             level_times.append({"level": a["level"], "skill": info.get("skill"),
                                 "minutes": (a["end_time"] - first_start[a["level"]]) / 60.0,
                                 "attempts": sum(1 for b in attempts if b["level"] == a["level"])})
-    return {"attempts": attempts, "upgrades": upgrades_bought, "level_times": level_times, "problems": problems}
+    return {"attempts": attempts, "upgrades": upgrades_bought, "level_times": level_times, "problems": problems,
+            "loose_causes": causes if len(causes) != len(losses) else []}
 
 
 def read_upgrades(assets):
@@ -599,6 +638,19 @@ def build_figures(runs, upgrades_cfg, difficulty):
                                           "track_share": quantiles([a["progress"] for a in sel
                                                                     if "boss_seconds" not in a and a.get("progress") is not None])})
 
+    fig["loss_causes"] = []
+    by_cause = {}
+    for a in losses:
+        if "cause" in a:
+            by_cause.setdefault(a["cause"], {}).setdefault(str(a["stage"]), 0)
+            by_cause[a["cause"]][str(a["stage"])] += 1
+    for r in ok:
+        for c in r["parsed"].get("loose_causes", []):
+            by_cause.setdefault(c, {}).setdefault("?", 0)
+            by_cause[c]["?"] += 1
+    for c, by in sorted(by_cause.items(), key=lambda kv: -sum(kv[1].values())):
+        fig["loss_causes"].append({"cause": c, "losses": sum(by.values()), "by_stage": by})
+
     fig["boss_fight"] = []
     for level, stage in stages:
         for result in ("win", "lose"):
@@ -762,6 +814,20 @@ def draw(fig, skills):
     ax.set_ylabel("lost runs")
     legend(ax)
     out(f, "Where runs die", "Every lost stage attempt, by the vehicle's share of the track; the last bar: lost in the boss fight.")
+
+    # What ends runs.
+    f, ax = plt.subplots(figsize=(11, 0.6 + 0.28 * max(len(fig["loss_causes"]), 3)))
+    causes = fig["loss_causes"][::-1]
+    keys = sorted({k for c in causes for k in c["by_stage"]})
+    left = [0] * len(causes)
+    for k, key in enumerate(keys):
+        vals = [c["by_stage"].get(key, 0) for c in causes]
+        ax.barh([c["cause"] for c in causes], vals, left=left, color=colours[k % 10] if key != "?" else "#999",
+                label=f"stage {int(key) + 1}" if key != "?" else "stage unknown")
+        left = [a + b for a, b in zip(left, vals)]
+    ax.set_xlabel("lost runs")
+    legend(ax)
+    out(f, "What ends runs", "The obstacle each lost run touched last: the block line kind of the track, a shot, a hazard.")
 
     # Boss fight length.
     f, ax = plt.subplots(figsize=(11, 3.2))

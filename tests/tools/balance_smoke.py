@@ -35,7 +35,8 @@ with tempfile.TemporaryDirectory() as tmp:
     check("two runs, both ok", [x["status"] for x in runs] == ["ok", "ok"], str(runs))
     check("seeds 5 and 6", [x["seed"] for x in runs] == [5, 6], str(runs))
     fig = report["figures"]
-    for key in ("win_rate", "stage_time", "level_time", "coins", "prices", "power_ups", "deaths", "boss_fight"):
+    for key in ("win_rate", "stage_time", "level_time", "coins", "prices", "power_ups", "deaths", "loss_causes",
+                "boss_fight"):
         check("figure " + key, key in fig)
     # Each game starts stage 0-0 within its 30 s and loses or wins one at least; the win-rate rows count what the analytics say.
     attempts = report["summary"]["attempts"]
@@ -57,7 +58,7 @@ with tempfile.TemporaryDirectory() as tmp:
     check("throughput figure", report["throughput"]["sim_hours_per_wall_hour"] > 0)
     with open(os.path.join(out, "report.html")) as f:
         page = f.read()
-    check("six figures on the page", page.count("<svg") == 6, str(page.count("<svg")))
+    check("seven figures on the page", page.count("<svg") == 7, str(page.count("<svg")))
 
     r = run("--report-only", out)
     with open(os.path.join(out, "report.json")) as f:
