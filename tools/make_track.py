@@ -8,7 +8,7 @@ Outputs (re-run after editing this script, never edit them by hand):
   assets/templates/track/Line.json, Chess2.json, Chess3.json   block lines (cells only)
   assets/templates/track/Conveyor.json, ConveyorCell.json      the Moving line and its cell
   assets/templates/track/BonusLine.json                        the gate row
-  assets/config/LinePreset*.json                               the presets and their windows
+  assets/config/LinePreset*.json                               the presets and their windows per stage
                                                                (Enemy entries lay the sentries of ENEMY_LINES)
   assets/materials/Belt.json, BeltCell.json, Gate*.json        their materials
 and, in assets/templates/levels/Level01.json and LevelCustom.json, only the
@@ -168,32 +168,43 @@ def bonus_line():
     }
 
 
-# name: (lines, start progress, end progress, start weight, end weight).
-# Early on single rows with wide ways through; from a quarter of the track
-# on, belts and zigzags; in the last half long runs with little room, while
-# the single rows fade out. Weights cross over, so the track gets denser and
-# tougher as the spawn point advances.
+# name: (lines, stage 1 window, stage 2 window, stage 3 window), each window
+# (start progress, end progress, start weight, end weight) or None where the
+# preset does not come on that stage. The three stages of a level climb:
+#   stage 1, an introduction that reads at a glance: single rows with wide
+#     ways through, a zigzag or a double row now and then, a belt only in the
+#     second half and a lone sentry only near the boss;
+#   stage 2 brings the belts and the sweeping hazards: belts and belt pairs
+#     from the start, zigzags and double rows taking over from the single
+#     rows, sentries from a fifth of the track, ambushes and the first
+#     gauntlets in its second half;
+#   stage 3 is dense: single rows only at the start, zigzags, doubles, belt
+#     pairs and gauntlets most of the way, sentries and ambushes throughout
+#     and the crossfire pairs from a third of the track.
+# Within a stage the weights still cross over, so each stage gets denser
+# and tougher as the spawn point advances. Hit points climb with the stage
+# on their own (the difficulty settings).
 #
 # A vehicle (1.9 long) touches a row (1 deep) over about 3 units of travel,
 # so two rows whose ways through do not line up stand 5 units apart (four
 # Empty entries): the vehicle gets a third of a second to swing across.
 E4 = ["Empty"] * 4
 PRESETS = {
-    "Single": (["Line"], 0.0, 0.6, 1.0, 0.2),
-    "Pair": (["Chess_3"], 0.0, 0.5, 0.8, 0.2),
-    "Middle": (["Chess_2"], 0.0, 0.4, 0.6, 0.1),
-    "Zigzag": (["Chess_2"] + E4 + ["Chess_3"], 0.1, 1.0, 0.3, 1.0),
-    "Double": (["Line"] + E4 + ["Line"], 0.2, 1.0, 0.2, 0.8),
-    "Belt": (["Moving"], 0.15, 1.0, 0.5, 0.7),
-    "BeltPair": (["Moving"] + E4 + ["Moving"], 0.45, 1.0, 0.2, 0.9),
-    "Gauntlet": (["Line"] + E4 + ["Chess_3"] + E4 + ["Chess_2"] + E4 + ["Line"], 0.55, 1.0, 0.1, 1.2),
-    # Track enemies (Enemy: a sentry from ENEMY_LINES) only in the second
-    # half, growing likelier towards the boss: one alone, one behind the
-    # middle way of a Chess_2 row (its shots come down that way), and late
-    # on a pair 6 units apart.
-    "Sentry": (["Enemy"], 0.45, 1.0, 0.3, 0.6),
-    "Ambush": (["Chess_2"] + E4 + ["Enemy"], 0.6, 1.0, 0.2, 0.7),
-    "Crossfire": (["Enemy"] + ["Empty"] * 5 + ["Enemy"], 0.75, 1.0, 0.1, 0.5),
+    "Single": (["Line"], (0.0, 1.0, 1.0, 0.6), (0.0, 1.0, 0.6, 0.2), (0.0, 0.5, 0.3, 0.0)),
+    "Pair": (["Chess_3"], (0.0, 1.0, 0.8, 0.6), (0.0, 1.0, 0.6, 0.3), (0.0, 0.6, 0.4, 0.1)),
+    "Middle": (["Chess_2"], (0.0, 1.0, 0.6, 0.4), (0.0, 0.6, 0.4, 0.1), (0.0, 0.3, 0.2, 0.0)),
+    "Zigzag": (["Chess_2"] + E4 + ["Chess_3"], (0.3, 1.0, 0.2, 0.5), (0.0, 1.0, 0.5, 0.9), (0.0, 1.0, 0.8, 1.0)),
+    "Double": (["Line"] + E4 + ["Line"], (0.5, 1.0, 0.1, 0.3), (0.1, 1.0, 0.3, 0.6), (0.0, 1.0, 0.6, 0.9)),
+    "Belt": (["Moving"], (0.5, 1.0, 0.15, 0.3), (0.0, 1.0, 0.5, 0.8), (0.0, 1.0, 0.6, 0.7)),
+    "BeltPair": (["Moving"] + E4 + ["Moving"], None, (0.3, 1.0, 0.2, 0.6), (0.0, 1.0, 0.4, 0.9)),
+    "Gauntlet": (["Line"] + E4 + ["Chess_3"] + E4 + ["Chess_2"] + E4 + ["Line"],
+                 None, (0.6, 1.0, 0.1, 0.4), (0.2, 1.0, 0.4, 1.2)),
+    # Track enemies (Enemy: a sentry from ENEMY_LINES): one alone, one
+    # behind the middle way of a Chess_2 row (its shots come down that way),
+    # and a pair 6 units apart.
+    "Sentry": (["Enemy"], (0.75, 1.0, 0.15, 0.3), (0.2, 1.0, 0.2, 0.4), (0.0, 1.0, 0.3, 0.5)),
+    "Ambush": (["Chess_2"] + E4 + ["Enemy"], None, (0.5, 1.0, 0.1, 0.3), (0.1, 1.0, 0.3, 0.7)),
+    "Crossfire": (["Enemy"] + ["Empty"] * 5 + ["Enemy"], None, None, (0.3, 1.0, 0.3, 0.6)),
 }
 
 # What an Enemy entry lays: a template and the lanes (x) it may stand at.
@@ -239,10 +250,12 @@ def main():
     write("assets/templates/track/Conveyor.json", conveyor())
     write("assets/templates/track/ConveyorCell.json", conveyor_cell())
     write("assets/templates/track/BonusLine.json", bonus_line())
-    for name, (lines, sp, ep, sw, ew) in PRESETS.items():
+    for name, (lines, *stages) in PRESETS.items():
+        # A stage the preset does not come on gets a window of weight 0.
+        windows = [{"StartProgress": w[0], "EndProgress": w[1], "StartProb": w[2], "EndProb": w[3]} if w else
+                   {"StartProgress": 0.0, "EndProgress": 1.0, "StartProb": 0.0, "EndProb": 0.0} for w in stages]
         write("assets/config/LinePreset%s.json" % name, {
-            "type": "BlockLinePresetSO", "_startProb": sw, "_endProb": ew, "_startProgress": sp,
-            "_endProgress": ep, "_lines": lines})
+            "type": "BlockLinePresetSO", "_lines": lines, "_stageWindows": windows})
     write("assets/materials/Belt.json", {"type": "Material", "color": "#3A4150", "texture": "Stripes",
                                          "castShadows": False})
     write("assets/materials/BeltCell.json", {"type": "Material", "color": "#8A93A6", "castShadows": False})

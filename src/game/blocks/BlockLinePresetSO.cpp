@@ -1,5 +1,6 @@
 #include "game/blocks/BlockLinePresetSO.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -10,30 +11,52 @@ namespace Game {
 
 CD_REGISTER_ASSET(BlockLinePresetSO);
 
-float BlockLinePresetSO::GetProb(float progress) const {
-  if (progress < _startProgress || progress > _endProgress) return 0;
-  const float span = _endProgress - _startProgress;
+float PresetWindow::GetProb(float progress) const {
+  if (progress < StartProgress || progress > EndProgress) return 0;
+  const float span = EndProgress - StartProgress;
   // A window of one point gives its start weight there.
-  const float t = span > 0 ? Engine::Clamp01((progress - _startProgress) / span) : 0.0f;
-  return _startProb + (_endProb - _startProb) * t;
+  const float t = span > 0 ? Engine::Clamp01((progress - StartProgress) / span) : 0.0f;
+  return StartProb + (EndProb - StartProb) * t;
 }
 
-void BlockLinePresetSO::OnLoaded() {
+float BlockLinePresetSO::GetProb(float progress) const {
+  return PresetWindow{_startProb, _endProb, _startProgress, _endProgress}.GetProb(progress);
+}
+
+float BlockLinePresetSO::GetProb(float progress, int stage) const {
+  if (_stageWindows.empty()) return GetProb(progress);
+  const size_t last = _stageWindows.size() - 1;
+  return _stageWindows[stage < 0 ? 0 : std::min(static_cast<size_t>(stage), last)].GetProb(progress);
+}
+
+namespace {
+// Checks one window; `prefix` is "" for the preset's own fields ("_startProb")
+// or "_stageWindows[i]." for a stage's ("_stageWindows[1].StartProb").
+void CheckWindow(const PresetWindow& w, const std::string& prefix) {
+  const bool own = prefix.empty();
+  auto name = [&](const char* ownName, const char* stageName) { return prefix + (own ? ownName : stageName); };
   auto reject = [](const std::string& field, const std::string& problem) {
     throw Engine::DataError("", "", field, problem);
   };
   auto inUnit = [](float v) { return std::isfinite(v) && v >= 0 && v <= 1; };
-  if (!inUnit(_startProgress))
-    reject("_startProgress", "must lie within 0 to 1, is " + std::to_string(_startProgress));
-  if (!inUnit(_endProgress)) reject("_endProgress", "must lie within 0 to 1, is " + std::to_string(_endProgress));
-  if (_endProgress < _startProgress)
-    reject("_endProgress", "must not come before _startProgress (" + std::to_string(_startProgress) + "), is " +
-                               std::to_string(_endProgress));
-  if (!(_startProb >= 0) || !std::isfinite(_startProb))
-    reject("_startProb", "a weight must be 0 or more, is " + std::to_string(_startProb));
-  if (!(_endProb >= 0) || !std::isfinite(_endProb))
-    reject("_endProb", "a weight must be 0 or more, is " + std::to_string(_endProb));
-  if (_lines.empty()) reject("_lines", "a preset needs at least one line");
+  const std::string start = name("_startProgress", "StartProgress"), end = name("_endProgress", "EndProgress");
+  if (!inUnit(w.StartProgress)) reject(start, "must lie within 0 to 1, is " + std::to_string(w.StartProgress));
+  if (!inUnit(w.EndProgress)) reject(end, "must lie within 0 to 1, is " + std::to_string(w.EndProgress));
+  if (w.EndProgress < w.StartProgress)
+    reject(end, "must not come before " + (own ? start : std::string("StartProgress")) + " (" +
+                    std::to_string(w.StartProgress) + "), is " + std::to_string(w.EndProgress));
+  if (!(w.StartProb >= 0) || !std::isfinite(w.StartProb))
+    reject(name("_startProb", "StartProb"), "a weight must be 0 or more, is " + std::to_string(w.StartProb));
+  if (!(w.EndProb >= 0) || !std::isfinite(w.EndProb))
+    reject(name("_endProb", "EndProb"), "a weight must be 0 or more, is " + std::to_string(w.EndProb));
+}
+}  // namespace
+
+void BlockLinePresetSO::OnLoaded() {
+  CheckWindow(PresetWindow{_startProb, _endProb, _startProgress, _endProgress}, "");
+  for (size_t i = 0; i < _stageWindows.size(); ++i)
+    CheckWindow(_stageWindows[i], "_stageWindows[" + std::to_string(i) + "].");
+  if (_lines.empty()) throw Engine::DataError("", "", "_lines", "a preset needs at least one line");
 }
 
 }  // namespace Game

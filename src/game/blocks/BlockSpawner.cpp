@@ -6,9 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include "common/RixPool.h"
+#include "core/App.h"
 #include "core/BlockLineType.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
+#include "core/PlayerState.h"
+#include "engine/Assets.h"
+#include "engine/DataError.h"
 #include "engine/FileSystem.h"
 #include "engine/GameObject.h"
 #include "engine/JsonParse.h"
@@ -18,6 +22,7 @@
 #include "game/blocks/BlockLine.h"
 #include "game/blocks/BlockLinePresetSO.h"
 #include "game/blocks/BonusLine.h"
+#include "game/blocks/Difficulty.h"
 #include "game/boss/EnemyHitPoints.h"
 #include "game/boss/MovingObstacle.h"
 #include "game/play/Player.h"
@@ -136,6 +141,22 @@ void BlockSpawner::Awake() {
   _laid.reserve(64);
 }
 
+void BlockSpawner::Start() {
+  const Difficulty* difficulty = BaseCore::Controllers::Difficulty.Get();
+  const DifficultySettingsSO* settings = difficulty ? difficulty->Settings() : nullptr;
+  if (!settings) return;
+  const size_t stages = static_cast<size_t>(settings->LevelStages());
+  for (const BlockLinePresetSO* preset : _blockLinePresets) {
+    const size_t has = preset ? preset->StageWindows().size() : 0;
+    if (has == 0 || has >= stages) continue;
+    const std::string rel = "config/" + preset->name() + ".json";
+    const std::string found = Engine::Assets::Find(rel);
+    throw Engine::DataError(found.empty() ? rel : found, "", "_stageWindows",
+                            "needs a window for each of the " + std::to_string(stages) +
+                                " stages of a level (LevelStages), has " + std::to_string(has));
+  }
+}
+
 void BlockSpawner::OnEnable() {
   BaseCore::Events::OnGameFinished.Subscribe(this, &BlockSpawner::StopSpawn);
   BaseCore::Events::OnBonusNeed.Subscribe(this, &BlockSpawner::OnBonusNeed);
@@ -171,6 +192,9 @@ void BlockSpawner::Initiation() {
   _totalDistance = glm::length(end - _nextPoint);
   _progress = 0;
   _distance = 0;
+  // The stage does not change during a run: the next stage is a new run.
+  const BaseCore::PlayerState* state = BaseCore::App::PlayerState();
+  _stage = state ? state->PlayerStage() : 0;
   _presetsLaid = 0;
   _bonusLinesLaid = 0;
   _enemiesLaid = 0;
@@ -215,7 +239,7 @@ Engine::Sequence BlockSpawner::CheckLineDistance() {
       return (_distance + static_cast<float>(_blockLinePresets[i]->Lines().size())) / _totalDistance;
     };
     for (size_t i = 0; i < count; ++i)
-      _presetProbs[i] = fits(i) > 1 ? 0.0f : _blockLinePresets[i]->GetProb(_progress);
+      _presetProbs[i] = fits(i) > 1 ? 0.0f : _blockLinePresets[i]->GetProb(_progress, _stage);
     for (size_t attempt = 0; attempt < 2 * count; ++attempt) {
       const int k = BlockFactory::Choose(_presetProbs);
       if (fits(static_cast<size_t>(k)) < 1) {

@@ -2,7 +2,8 @@
 // Fills a level's track with rows of blocks just ahead of the vehicle. A
 // spawn point walks from _startPoint towards _endPoint; whenever the vehicle
 // is within _spawnDistance of it, a preset (BlockLinePresetSO) is drawn by
-// its weight at the spawn point's progress and its lines are laid one unit
+// its weight at the spawn point's progress on the player's stage (read when
+// the run starts) and its lines are laid one unit
 // apart, followed by a random gap. A preset that would run past the end is
 // never laid. When OnBonusNeed is raised (the power-up pacing asks for a
 // gate row), a bonus line is laid at the spawn point on the next pass, after
@@ -67,6 +68,10 @@ class BlockSpawner : public Engine::Component {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  // Checks that every preset with stage windows has one for each stage the
+  // player can reach (the difficulty settings' LevelStages), once every
+  // service exists.
+  void Start() override;
   // Checks the line templates against the line kinds, the presets, and the
   // enemy sets against the presets that use them.
   bool ValidateData(std::string& field, std::string& problem) const override;
@@ -87,6 +92,8 @@ class BlockSpawner : public Engine::Component {
 
   const Engine::Vec3& NextPoint() const { return _nextPoint; }
   float SpawnProgress() const { return _progress; }
+  // The stage whose preset windows this run draws from (0-based).
+  int Stage() const { return _stage; }
   float Distance() const { return _distance; }
   float TotalDistance() const { return _totalDistance; }
   bool BonusNeedSpawn() const { return _bonusNeedSpawn; }
@@ -126,6 +133,7 @@ class BlockSpawner : public Engine::Component {
   float _progress = 0;
   float _totalDistance = 0;
   float _distance = 0;
+  int _stage = 0;
   std::vector<float> _presetProbs;
   bool _bonusNeedSpawn = false;
   bool _spawningPreset = false;

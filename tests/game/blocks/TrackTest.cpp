@@ -75,9 +75,35 @@ TEST(LinePresets, WeightRunsAcrossItsWindowAndIsZeroOutside) {
   EXPECT_FLOAT_EQ(p->GetProb(0.3f), 0.5f);
 }
 
+// The stage choice: no stage windows, the own window on every stage; with
+// windows, the stage's entry (a stage past the last takes the last, a
+// negative one the first), the own window then unused.
+TEST(LinePresets, EachStageDrawsByItsOwnWindowAndPresetsWithoutWindowsAreTheSameOnEveryStage) {
+  auto plain = Preset({BlockLineType::Line}, 0, 0.2f, 0.6f);
+  plain->_startProb = 0.5f;
+  plain->_endProb = 1.5f;
+  auto staged = Preset({BlockLineType::Line}, 9, 0, 1);  // own weight 9: must never show
+  staged->_stageWindows = {{0, 0, 0, 1}, {0.5f, 1, 0.2f, 0.6f}, {1, 2, 0, 0.5f}};  // prob, prob, from, to
+  struct Case { const BlockLinePresetSO* preset; int stage; float progress, weight; };
+  const Case cases[] = {
+      {plain.get(), 0, 0.4f, 1.0f},    {plain.get(), 1, 0.4f, 1.0f},  {plain.get(), 2, 0.4f, 1.0f},
+      {plain.get(), 2, 0.7f, 0},       {staged.get(), 0, 0.9f, 0},    {staged.get(), 1, 0.5f, 0.875f},
+      {staged.get(), 1, 0.7f, 0},      {staged.get(), 2, 0, 1},       {staged.get(), 2, 0.25f, 1.5f},
+      {staged.get(), 2, 0.6f, 0},      {staged.get(), 7, 0.5f, 2},    {staged.get(), -1, 0.5f, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(c.preset->GetProb(c.progress, c.stage), c.weight, 1e-5)
+        << (c.preset == plain.get() ? "plain" : "staged") << " stage " << c.stage << " at " << c.progress;
+}
+
 TEST(LinePresets, AWindowOutsideTheTrackOrABadWeightStopsLoadingNamingTheField) {
   struct Case { const char* field; void (*spoil)(BlockLinePresetSO&); };
   const Case cases[] = {
+      {"_stageWindows[1].StartProgress", [](BlockLinePresetSO& p) { p._stageWindows[1].StartProgress = -0.5f; }},
+      {"_stageWindows[0].EndProgress", [](BlockLinePresetSO& p) { p._stageWindows[0].EndProgress = 2; }},
+      {"_stageWindows[2].EndProgress", [](BlockLinePresetSO& p) { p._stageWindows[2].StartProgress = 0.9f; }},
+      {"_stageWindows[1].StartProb", [](BlockLinePresetSO& p) { p._stageWindows[1].StartProb = -0.1f; }},
+      {"_stageWindows[2].EndProb", [](BlockLinePresetSO& p) { p._stageWindows[2].EndProb = INFINITY; }},
       {"_startProgress", [](BlockLinePresetSO& p) { p._startProgress = -0.1f; }},
       {"_endProgress", [](BlockLinePresetSO& p) { p._endProgress = 1.2f; }},
       {"_endProgress", [](BlockLinePresetSO& p) { p._startProgress = 0.8f, p._endProgress = 0.5f; }},
@@ -87,6 +113,7 @@ TEST(LinePresets, AWindowOutsideTheTrackOrABadWeightStopsLoadingNamingTheField) 
   };
   for (const Case& c : cases) {
     auto p = Preset({BlockLineType::Line});
+    p->_stageWindows = {{0.5f, 1, 0, 1}, {0, 0, 0.2f, 0.8f}, {1, 1, 0.1f, 0.5f}};
     EXPECT_NO_THROW(p->OnLoaded());
     c.spoil(*p);
     try {
@@ -305,6 +332,40 @@ TEST_F(TrackTest, AnEmptyEntryTakesOneUnitAndNoFrame) {
   const auto laid = Laid<Game::BlockLine>();
   ASSERT_EQ(laid.size(), 2u);
   EXPECT_FLOAT_EQ(laid[1]->transform()->position().z - laid[0]->transform()->position().z, 3);
+}
+
+TEST_F(TrackTest, TheSpawnerDrawsByThePlayersStageAndAPresetMissingAStageStopsTheStart) {
+  // Chess_2 rows only on stage 0, Chess_3 rows only on stage 1.
+  std::vector<std::unique_ptr<BlockLinePresetSO>> list;
+  list.push_back(Preset({BlockLineType::Chess_2}));
+  list.push_back(Preset({BlockLineType::Chess_3}));
+  list[0]->_stageWindows = {{1, 1, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
+  list[1]->_stageWindows = {{0, 0, 0, 1}, {1, 1, 0, 1}, {0, 0, 0, 1}};
+  BaseCore::PlayerState* state = BaseCore::App::PlayerState();
+  ASSERT_NE(state, nullptr);
+  state->_playerStage = 1;
+  BlockSpawner* s = MakeSpawner(std::move(list), 100);
+  s->_spawnDistance = 30;
+  s->Initiation();
+  EXPECT_EQ(s->Stage(), 1);
+  ASSERT_TRUE(StepUntil([&] { return s->PresetsLaid() >= 3; }));
+  for (Game::BlockLine* l : Laid<Game::BlockLine>()) EXPECT_EQ(l->BlockLineType, BlockLineType::Chess_3);
+  state->_playerStage = 0;
+
+  auto shortOne = Preset({BlockLineType::Line});
+  shortOne->SetName("LinePresetShort");
+  shortOne->_stageWindows.resize(2);  // three stages per level
+  Engine::GameObject* go = ctx.scene().CreateObject("ShortSpawner");
+  go->AddComponent<BlockSpawner>()->_blockLinePresets.push_back(shortOne.get());
+  try {
+    ctx.Step();
+    ADD_FAILURE() << "started";
+  } catch (const Engine::DataError& e) {
+    EXPECT_EQ(e.field(), "_stageWindows");
+    EXPECT_NE(e.file().find("LinePresetShort.json"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("3 stages"), std::string::npos) << e.what();
+  }
+  ctx.scene().DestroyImmediate(go);
 }
 
 TEST_F(TrackTest, ABonusRequestDuringAPresetIsServedAfterItWithBlocksOfTwiceTheHitPoints) {
