@@ -29,9 +29,27 @@ void Image::Reflect(ClassBuilder<Image>& b) {
 }
 
 void Image::Draw(const RectFrame& frame, float groupAlpha) {
-  Color c = DrawColor(groupAlpha);
+  const Color c = DrawColor(groupAlpha);
+  if (c.a <= 0 || Clamp01(fillAmount) <= 0) return;
+  const Texture* tex = sprite ? sprite->texture : nullptr;
+  const CutKey key{frame.matrix, frame.size, c, fillAmount, borderScale, static_cast<int>(fillMethod), preserveAspect,
+                   sprite, tex, sprite ? sprite->rect : Vec4(0.0f), sprite ? sprite->border : Vec4(0.0f)};
+  DrawList2D& list = DrawList2D::Get();
+  if (_cached && key == _key) {
+    list.AddQuads(_quads.data(), _quads.size() / 4, tex, false);
+    return;
+  }
+  ++s_cuts;
+  const size_t first = list.vertices().size();
+  Cut(frame, c);
+  // Kept for the next frames; assign reuses the buffer once it is big enough.
+  _quads.assign(list.vertices().begin() + static_cast<std::ptrdiff_t>(first), list.vertices().end());
+  _key = key;
+  _cached = true;
+}
+
+void Image::Cut(const RectFrame& frame, const Color& c) {
   float fill = Clamp01(fillAmount);
-  if (c.a <= 0 || fill <= 0) return;
   Vec2 origin(0.0f), size = frame.size;
   const Texture* tex = sprite ? sprite->texture : nullptr;
   if (preserveAspect && sprite && sprite->rect.z > 0 && sprite->rect.w > 0 && size.x > 0 && size.y > 0) {

@@ -425,8 +425,15 @@ TEST_F(UiTest, LayoutIsRedoneOnlyWhenSomethingChanged) {
   auto counts = [] { return std::pair(RectTransform::framesComputed(), Label::layoutsMade()); };
 
   auto steady = counts();
+  const int64_t cuts = Image::cutsMade();
   ctx.Step(5);
   EXPECT_EQ(counts(), steady) << "nothing changed, yet frames or labels were laid out again";
+  EXPECT_EQ(Image::cutsMade(), cuts) << "nothing changed, yet pictures were cut again";
+  play->anchoredPosition.y += 1;
+  ctx.Step();
+  EXPECT_EQ(Image::cutsMade(), cuts + 1) << "the moved button's picture, and only it";
+  play->anchoredPosition.y -= 1;
+  ctx.Step();
 
   struct Step {
     const char* what;
