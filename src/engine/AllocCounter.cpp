@@ -16,7 +16,9 @@ namespace {
 std::atomic<bool> g_enabled{false};
 std::atomic<long> g_count{0};
 std::atomic<int> g_trace{0};
+#if defined(__GLIBC__)
 thread_local bool t_inTrace = false;
+#endif
 
 void Trace() {
 #if defined(__GLIBC__)
