@@ -31,13 +31,34 @@ Vec3 g_defaultGravity(0.0f, -9.81f, 0.0f);
 
 ModuleRegistrar g_registrar("physics", 20, [](Runtime& rt) { return std::make_unique<PhysicsWorld>(rt); });
 
+// What the contact collection remembers of a manifold of Bullet's pool
+// (one per pool slot): the pair it stood for and whether it was in contact
+// when Bullet last computed it, and the step it was last computed in. A
+// manifold Bullet did not compute in a step (a sleeping body on something
+// static) is exactly as it was, so it needs no look at all.
+struct ManifoldMark {
+  uint64_t key = 0;
+  int64_t computed = INT64_MIN;  // the step its pair went through the narrowphase
+  bool inContact = false;
+};
+
 // Decides which broadphase pairs Bullet computes contacts for. Pairs with a
 // trigger always count (a trigger reports whatever enters it, moving or not);
 // otherwise at least one side must be a body that moves and is awake, so the
-// thousands of resting debris cubes and the static track cost nothing.
+// thousands of resting debris cubes and the static track cost nothing. It
+// also marks the manifolds of the pairs it lets through, and forgets a
+// manifold's mark when Bullet lets the manifold go.
 class FilteringDispatcher final : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
+  explicit FilteringDispatcher(btDefaultCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    btPoolAllocator* pool = config->getPersistentManifoldPool();
+    _pool = pool;
+    _poolBase = pool->getPoolAddress();
+    _poolElement = static_cast<size_t>(pool->getElementSize());
+    marks.assign(static_cast<size_t>(pool->getMaxCount()), {});
+    setNearCallback(&FilteringDispatcher::NearCallback);
+  }
+
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
     // A parked body (idle in a pool) touches nothing, not even triggers.
     if (a->getActivationState() == DISABLE_SIMULATION || b->getActivationState() == DISABLE_SIMULATION) return false;
@@ -46,6 +67,44 @@ class FilteringDispatcher final : public btCollisionDispatcher {
     if (!aMoves && !bMoves) return false;
     return a->isActive() || b->isActive();
   }
+
+  void releaseManifold(btPersistentManifold* m) override {
+    if (ManifoldMark* mark = MarkOf(m)) *mark = ManifoldMark{};
+    btCollisionDispatcher::releaseManifold(m);
+  }
+
+  // The mark of a manifold from Bullet's pool; null for one beyond the pool.
+  ManifoldMark* MarkOf(const btPersistentManifold* m) {
+    if (!_pool->validPtr(const_cast<btPersistentManifold*>(m))) return nullptr;
+    return &marks[static_cast<size_t>(reinterpret_cast<const unsigned char*>(m) - _poolBase) / _poolElement];
+  }
+
+  std::vector<ManifoldMark> marks;
+  int64_t step = 0;  // the step being computed
+
+ private:
+  // Bullet's own near callback, plus the mark.
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& base, const btDispatcherInfo& info) {
+    auto& d = static_cast<FilteringDispatcher&>(base);
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!d.needsCollision(o0, o1)) return;
+    btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
+    if (!pair.m_algorithm) pair.m_algorithm = d.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+    if (!pair.m_algorithm) return;
+    btManifoldResult result(&w0, &w1);
+    pair.m_algorithm->processCollision(&w0, &w1, info, &result);
+    d._scratch.resize(0);
+    pair.m_algorithm->getAllContactManifolds(d._scratch);
+    for (int i = 0; i < d._scratch.size(); ++i)
+      if (ManifoldMark* mark = d.MarkOf(d._scratch[i])) mark->computed = d.step;
+  }
+
+  btPoolAllocator* _pool;
+  const unsigned char* _poolBase;
+  size_t _poolElement;
+  btManifoldArray _scratch;
 };
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
@@ -129,13 +188,6 @@ struct BulletWorld {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-};
-
-struct PhysicsWorld::ManifoldMark {
-  const btCollisionObject* a = nullptr;
-  const btCollisionObject* b = nullptr;
-  uint64_t key = 0;
-  int64_t step = INT64_MIN;
 };
 
 struct PhysicsWorld::ContactRecord {
@@ -869,6 +921,7 @@ void PhysicsWorld::WriteBack() {
 void PhysicsWorld::FixedStep(float dt) {
   auto start = std::chrono::steady_clock::now();
   SyncTransforms();
+  _bt->dispatcher.step = _steps;
   _bt->world.stepSimulation(dt, 0, dt);
   WriteBack();
   CollectContacts();
@@ -889,47 +942,44 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) c
 }
 
 void PhysicsWorld::CollectContacts() {
-  // This step's set of awake pairs starts empty, at least as large as the last one's.
+  // This step's set of computed pairs starts empty, at least as large as the last one's.
   if (_pairs.size() < _previousPairs.size()) _pairs.assign(_previousPairs.size(), 0);
   else std::fill(_pairs.begin(), _pairs.end(), 0);
   _pairCount = 0;
   _contacts.clear();
-  btPoolAllocator* pool = _bt->config.getPersistentManifoldPool();
-  const unsigned char* poolBase = pool->getPoolAddress();
-  const size_t poolElement = static_cast<size_t>(pool->getElementSize());
-  if (_marks.size() != static_cast<size_t>(pool->getMaxCount())) _marks.assign(static_cast<size_t>(pool->getMaxCount()), {});
-  const int64_t step = _steps, lastStep = _steps - 1;
-  btDispatcher* d = _bt->world.getDispatcher();
-  int manifolds = d->getNumManifolds();
+  FilteringDispatcher& d = _bt->dispatcher;
+  const int64_t step = d.step;
+  int manifolds = d.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
-    btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+    btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+    // Manifolds past Bullet's pool (a huge scene) are looked at every step
+    // and tracked by key alone.
+    ManifoldMark* mark = d.MarkOf(m);
+    if (mark && mark->computed != step) continue;  // not computed: as it was (settled debris)
     int n = m->getNumContacts();
-    if (n == 0) continue;
-    const btCollisionObject* oa = m->getBody0();
-    const btCollisionObject* ob = m->getBody1();
-    // Manifolds past Bullet's pool (a huge scene) are tracked by key alone.
-    ManifoldMark* mark = pool->validPtr(m) ? &_marks[static_cast<size_t>(
-                                                 reinterpret_cast<const unsigned char*>(m) - poolBase) / poolElement]
-                                           : nullptr;
-    const bool sameMark = mark && mark->a == oa && mark->b == ob && mark->step == lastStep;
-    const bool resting = !oa->isActive() && !ob->isActive() && oa->hasContactResponse() && ob->hasContactResponse();
-    if (resting && sameMark) {
-      // Asleep against something static: Bullet did not look at this pair,
-      // so it is exactly as it was (settled debris lands here).
-      mark->step = step;
+    if (n == 0) {
+      if (mark) mark->inContact = false;
       continue;
     }
+    const btCollisionObject* oa = m->getBody0();
+    const btCollisionObject* ob = m->getBody1();
     const btManifoldPoint& first = m->getContactPoint(0);
     Collider* ca = ColliderOf(oa, first.m_index0);
     Collider* cb = ColliderOf(ob, first.m_index1);
-    if (!ca || !cb || ca == cb) continue;
+    if (!ca || !cb || ca == cb) {
+      if (mark) mark->inContact = false;
+      continue;
+    }
     uint64_t key = PairKey(ca->_proxyId, cb->_proxyId);
-    bool known = (sameMark && mark->key == key) || SetContains(_previousPairs, key);
+    bool known = (mark && mark->inContact && mark->key == key) || SetContains(_previousPairs, key);
     auto keep = [&] {
-      if (mark) *mark = ManifoldMark{oa, ob, key, step};
+      if (mark) mark->key = key, mark->inContact = true;
       return SetInsert(_pairs, _pairCount, key);
     };
-    if (resting) {
+    if (mark) mark->inContact = false;
+    if (!oa->isActive() && !ob->isActive() && oa->hasContactResponse() && ob->hasContactResponse()) {
+      // Asleep against something static (out-of-pool manifolds, or an
+      // island that fell asleep in this step): as it was.
       if (known) keep();
       continue;
     }

@@ -81,7 +81,6 @@ class PhysicsWorld final : public Module {
 
  private:
   struct ContactRecord;
-  struct ManifoldMark;
   void EnsureShape(Collider* c);
   void AddStandalone(Collider* c);
   void RemoveStandalone(Collider* c);
@@ -126,10 +125,6 @@ class PhysicsWorld final : public Module {
   std::vector<uint64_t> _pairs, _previousPairs;
   size_t _pairCount = 0, _previousPairCount = 0;
   std::vector<ContactRecord> _contacts;
-  // One per slot of Bullet's contact-manifold pool: the pair a manifold
-  // stood for in the last step it was in contact, so that pairs at rest
-  // (a sleeping body on something static) carry over without a look-up.
-  std::vector<ManifoldMark> _marks;
   int64_t _steps = 0;
   double _stepSeconds = 0;
   bool _delivering = false;
