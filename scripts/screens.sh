@@ -63,6 +63,8 @@ for patch in patches:
         save(p, d)
     elif key == "basehp":         # hit points of a block before the growth factors
         d = load("config/DifficultySettings.json"); d["_blockBaseHP"] = float(value); save("config/DifficultySettings.json", d)
+    elif key == "skill":          # the bot's skill for runs of this variant (a weak bot crashes early)
+        open(dest + ".flags", "w").write("--bot-skill " + value)
     elif key == "nopress":        # the bot leaves these buttons alone (panels stay up): "PowerUp,Win"
         s = load("scenes/Main.json")
         bot = comp(next(o for o in s["objects"] if any(c["type"] == "AutoplayBot" for c in o.get("components", []))), "AutoplayBot")
@@ -90,13 +92,17 @@ datadir() {
   echo "$d"
 }
 export -f datadir
+# varflags VARIANT: the variant's extra game options.
+varflags() { if [ -f "$OUT/assets/$1.flags" ]; then cat "$OUT/assets/$1.flags"; fi; }
+export -f varflags
 
 # frame_of VARIANT SEED EVENT [NTH] [MAXFRAMES]: the frame of the NTH raise
 # of EVENT in a headless bot run, or nothing.
 frame_of() {
   local log="$OUT/logs/$1-$2.jsonl"
   if [ ! -f "$log" ]; then
-    "$GAME" --headless --autoplay --fixed-dt $DT --seed "$2" --frames "${5:-3600}" --assets "$OUT/assets/$1" \
+    # shellcheck disable=SC2046
+    "$GAME" --headless --autoplay $(varflags "$1") --fixed-dt $DT --seed "$2" --frames "${5:-3600}" --assets "$OUT/assets/$1" \
       --data-dir "$(datadir "$1")" --event-log "$log" --log-level error >/dev/null 2>&1 || true
   fi
   python3 - "$log" "$3" "${4:-1}" <<'PY'
@@ -135,6 +141,8 @@ render() {
   local flags=(--fixed-dt $DT --seed "$seed" --frames "$frames" --window "$size" --assets "$OUT/assets/$var"
                --data-dir "$(datadir "$var")" --screenshot "$OUT/$name.png" --log-level error)
   [ "$auto" = yes ] && flags+=(--autoplay)
+  # shellcheck disable=SC2207
+  flags+=($(varflags "$var"))
   if "$GAME" "${flags[@]}" >"$OUT/logs/$name.out" 2>&1; then echo "screens: $name.png"; else echo "screens: $name FAILED (logs/$name.out)" >&2; fi
 }
 export -f render
@@ -144,7 +152,7 @@ variant base
 variant stage2 stage=1
 variant stage3 stage=2
 variant nopick nopress=PowerUp
-variant stay nopress=Lose
+variant stay nopress=Lose skill=0.05
 variant gates gates
 # The bot is no match for a boss yet: for the wins, blocks of about one point.
 variant win stages=1 boss=0:BossScout basehp=0.7 nopress=Win
@@ -188,7 +196,7 @@ shot 33-power-up-toast base "${seed:-1}" "$(plus "${at:-}" 0.35)" 540x960 yes "A
 read -r seed at <<<"$(alive_seed gates OnUpdateBonus -1.2)" || true
 shot 32-bonus-line gates "${seed:-1}" "${at:-}" 540x960 yes "A bonus line ahead (gates instead of the panel)"
 # The lose panel, a crash, the boss banner, the stage-won moment, the win panel.
-lose=$(frame_of stay 1 OnGameLose 1 9000)
+lose=$(frame_of stay 1 OnGameLose)
 shot 41-crash stay 1 "$(plus "$lose" 0.15)" 540x960 yes "A crash: the vehicle bursts, the view shakes"
 shot 42-lose-panel stay 1 "$(plus "$lose" 2)" 540x960 yes "The lose panel"
 shot 43-lose-panel-tall stay 1 "$(plus "$lose" 2)" 1080x2340 yes "The lose panel (1080x2340)"

@@ -10,7 +10,11 @@
 #include "core/GameSettings.h"
 #include "core/GameTestContext.h"
 #include "engine/GameObject.h"
+#include "data/CurrencySO.h"
+#include "engine/Assets.h"
 #include "engine/Input.h"
+#include "engine/ui/Label.h"
+#include "game/blocks/BlockTexts.h"
 #include "engine/Prefs.h"
 #include "engine/Screen.h"
 #include "engine/Scene.h"
@@ -21,6 +25,8 @@
 #include "game/play/GameController.h"
 #include "game/play/Level.h"
 #include "ui/MainCanvasManager.h"
+#include "ui/PlayFeedback.h"
+#include "ui/WinPanel.h"
 #include "ui/Panel.h"
 
 using namespace Engine;
@@ -226,4 +232,39 @@ TEST_F(InterfaceInSceneTest, TheSteeringHintShowsUntilTheFirstSidewaysDragAndThe
   Tap("Canvas/Menu/Main/Play");
   ctx.StepSeconds(0.5f);
   EXPECT_FALSE(visual->activeInHierarchy());
+}
+
+// The level's last stage won: the win panel counts the coins earned in the
+// level (still in the run's counter) up from 0 and ends on them; a power-up
+// gained during play pops its toast with the power-up's name and level.
+TEST_F(InterfaceInSceneTest, TheWinPanelCountsTheLevelsCoinsAndAPowerUpShowsItsToast) {
+  Controllers::Level->_blockSpawner->SetEnabled(false);
+  game->StartGame();
+  ctx.StepSeconds(0.5f);
+  BaseCore::Events::UpdateBonus(BaseCore::BonusType::FireRate, -1, 1);
+  ctx.Step();
+  auto* feedback = Obj("Canvas/Play/Feedback")->GetComponent<UI::PlayFeedback>();
+  ASSERT_NE(feedback, nullptr);
+  EXPECT_TRUE(feedback->IsToastShowing());
+  EXPECT_EQ(Obj("Canvas/Play/Feedback/Toast/Text")->GetComponent<Label>()->text(), "FIRE RATE  LV 1");
+  ctx.StepSeconds(1.6f);
+  EXPECT_FALSE(feedback->IsToastShowing());
+  EXPECT_FALSE(Obj("Canvas/Play/Feedback/Toast")->activeSelf());
+
+  auto* coins = Engine::Assets::GetConfig<Data::CurrencySO>("CurrencyCoin");
+  ASSERT_NE(coins, nullptr);
+  coins->AddCoins(1234, false, true);
+  const double earned = coins->Count();
+  BaseCore::Events::GameWin(true);
+  ctx.StepSeconds(0.7f);  // the 0.5 s wait, then a little of the count
+  ASSERT_EQ(ActiveName(), "Win");
+  auto* win = Obj("Canvas/Win")->GetComponent<WinPanel>();
+  ASSERT_NE(win, nullptr);
+  EXPECT_EQ(win->EarnedCoins(), earned);
+  EXPECT_LT(win->ShownCoins(), earned);
+  ctx.StepSeconds(1.0f);
+  EXPECT_EQ(win->ShownCoins(), earned);
+  std::string shown(1, '+');
+  shown.append(Game::BlockTexts::ConvertFloatToString(static_cast<float>(earned), 2));
+  EXPECT_EQ(Obj("Canvas/Win/Popup/Earned/Count")->GetComponent<Label>()->text(), shown);
 }

@@ -96,6 +96,37 @@ TEST_F(CameraTest, ShakeLastsIntensityOverDecayFramesAndRestoresThePose) {
   EXPECT_EQ(camera->localPosition(), origin);
 }
 
+// Trauma is capped at 1 and falls away; its offset is on the camera only
+// between putting it on for drawing and the end of the frame, so after every
+// frame (where play reads the camera) the pose is exactly the rig's.
+TEST_F(CameraTest, TraumaShakesOnlyTheDrawnFrameAndSettles) {
+  auto* shake = rig->_cameraShake.Get();
+  rig->Initiation(App::CameraSettings()->DefaultOrientation);
+  const Engine::Vec3 origin = camera->localPosition();
+  const Engine::Quat turn = camera->localRotation();
+  shake->AddTrauma(0.8f);
+  shake->AddTrauma(0.8f);
+  EXPECT_EQ(shake->Trauma(), 1.0f);
+  shake->AddTrauma(-5);  // nothing takes trauma away but time
+  EXPECT_EQ(shake->Trauma(), 1.0f);
+  bool moved = false;
+  for (int i = 0; i < 10; ++i) {
+    ctx.Step();
+    EXPECT_EQ(camera->localPosition(), origin);
+    EXPECT_EQ(camera->localRotation(), turn);
+    // What the renderer sees this frame.
+    shake->ApplyOffset();
+    moved = moved || glm::length(camera->localPosition() - origin) > 1e-3f;
+    EXPECT_LE(glm::length(camera->localPosition() - origin), shake->_maxOffset * 1.5f);
+    shake->RemoveOffset();
+    EXPECT_EQ(camera->localPosition(), origin);
+  }
+  EXPECT_TRUE(moved);
+  ctx.StepSeconds(0.7f);  // 1 / 1.6 per second
+  EXPECT_FALSE(shake->IsShaking());
+  EXPECT_EQ(camera->localPosition(), origin);
+}
+
 TEST_F(CameraTest, ConstantWidthWidensANarrowScreen) {
   auto* cam = rig->_camera.Get();
   auto* width = cam->gameObject()->GetComponent<CameraConstantWidth>();
