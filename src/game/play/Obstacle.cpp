@@ -23,7 +23,9 @@ Player* VehicleOf(Engine::Collider* other) {
 }
 }  // namespace
 
-void Obstacle::OnTriggerEnter(Engine::Collider* other) {
+void Obstacle::OnTriggerEnter(Engine::Collider* other) { Touch(other); }
+
+void Obstacle::Touch(Engine::Collider* other) {
   Player* player = VehicleOf(other);
   if (!player) return;
   if (!player->HasShield()) {

@@ -16,6 +16,10 @@ class Obstacle : public Engine::Component {
   Engine::Event<> OnVehicleHit;
 
   void OnTriggerEnter(Engine::Collider* other) override;
+  // The vehicle's collider `other` touches this obstacle: the run is lost,
+  // or a shield level spent. OnTriggerEnter, and the vehicle when loose
+  // cubes hold it back just short of the trigger (Player).
+  void Touch(Engine::Collider* other);
 
   static void Reflect(Engine::ClassBuilder<Obstacle>& b) { b.Field("_damage", &Obstacle::_damage); }
 };

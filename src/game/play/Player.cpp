@@ -9,9 +9,13 @@
 #include "core/PlayerState.h"
 #include "data/DataManager.h"
 #include "data/UpgradeSO.h"
+#include "engine/LayerMask.h"
 #include "engine/Time.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/play/GameController.h"
+#include "game/play/Obstacle.h"
 #include "game/voxel/BlockSplitter.h"
 #include "services/SoundProvider.h"
 #include "services/Feedback.h"
@@ -251,7 +255,47 @@ std::vector<BonusController*> Player::GetBonusesCanGrade() const {
 }
 
 void Player::FixedUpdate() {
+  if (!_isActive) {
+    _movedLastStep = false;
+    return;
+  }
+  TouchObstacleIfHeldBack();
+  // Touching an obstacle may have ended the run.
   if (_isActive) MoveForward();
+}
+
+void Player::TouchObstacleIfHeldBack() {
+  Engine::Rigidbody* body = _rigidbody.Get();
+  const float dt = Engine::Time::fixedDeltaTime();
+  if (!body || !_movedLastStep || _playerSettings.speed <= 0 || dt <= 0) return;
+  if (body->position().z - _lastPosition.z >= 0.5f * _playerSettings.speed * dt) {
+    _heldBackBy.Reset();
+    return;
+  }
+  Engine::Collider* hull = nullptr;
+  for (Engine::Collider* c : body->gameObject()->GetComponents<Engine::Collider>())
+    if (!c->isTrigger() && c->enabled()) hull = c;
+  if (!hull) return;
+  static const Engine::LayerMask kHazards = Engine::Layers::GetMask({"Hazards"});
+  // A jammed heap is a few cubes (0.2 each) deep.
+  constexpr float kReach = 0.8f;
+  const Engine::Bounds b = hull->bounds();
+  const float front = b.center.z + b.extents.z - 0.05f;
+  for (float side : {0.0f, -0.85f, 0.85f}) {
+    const Engine::Vec3 from(b.center.x + side * b.extents.x, b.center.y, front);
+    Engine::RaycastHit hit;
+    if (!Engine::Physics::Raycast(from, Engine::Vec3(0, 0, 1), hit, kReach + 0.05f, kHazards,
+                                  Engine::QueryTriggers::Collide))
+      continue;
+    Obstacle* obstacle = hit.collider ? hit.collider->gameObject()->GetComponent<Obstacle>() : nullptr;
+    if (!obstacle) continue;
+    // Once per hold-up, as a trigger reports once per entry: a shield that
+    // took the touch is not drained a level per step while the heap holds.
+    if (_heldBackBy == obstacle) return;
+    _heldBackBy = obstacle;
+    obstacle->Touch(hull);
+    return;
+  }
 }
 
 void Player::MoveForward() {
@@ -271,6 +315,7 @@ void Player::MoveForward() {
     }
   }
   _lastPosition = body->position();
+  _movedLastStep = true;
 }
 
 void Player::MouseOffsetX(float x) {

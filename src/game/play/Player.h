@@ -28,6 +28,8 @@
 
 namespace Game {
 
+class Obstacle;
+
 class Player : public Engine::Component {
  public:
   Engine::Ref<Engine::Transform> Transform;  // the vehicle's own transform
@@ -101,6 +103,13 @@ class Player : public Engine::Component {
 
  private:
   void MoveForward();
+  // Loose cubes pushed ahead of the vehicle can jam between it and a block
+  // (or another obstacle) and hold it there short of the obstacle's trigger.
+  // When the last step moved the vehicle less than half its speed, a few
+  // short rays from its front look for an obstacle just ahead; the first one
+  // found is touched as if the vehicle had reached it (the run, or a shield
+  // level). Called from FixedUpdate before the vehicle's velocity is set.
+  void TouchObstacleIfHeldBack();
   // Switches the body's own solid colliders on or off.
   void SetBodySolid(bool solid);
   void Subscribe(bool on);
@@ -115,6 +124,8 @@ class Player : public Engine::Component {
   bool _isActive = false;
   bool _isRun = false;
   Engine::Vec3 _lastPosition{0.0f};
+  bool _movedLastStep = false;  // the last fixed step set the velocity (and _lastPosition)
+  Engine::Ref<Obstacle> _heldBackBy;  // the obstacle touched during the current hold-up
   float _sideSpeed = 0;
   bool _bonusesInit = false;
 };

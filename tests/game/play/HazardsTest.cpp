@@ -1,12 +1,15 @@
 // Obstacles, the finish line and the destructor on the real scene.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "common/RixPool.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
 #include "core/GameTestContext.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
+#include "engine/LayerMask.h"
 #include "engine/Scene.h"
 #include "engine/physics/Collider.h"
 #include "game/play/Destructor.h"
@@ -89,5 +92,49 @@ TEST_F(HazardsTest, DestructorReturnsLooseCubesToThePool) {
   destructor->OnTriggerEnter(body);
   EXPECT_TRUE(player->gameObject()->activeSelf());
 }
+
+// Loose cubes jammed between the vehicle and an obstacle hold it short of the
+// obstacle's trigger; the vehicle then touches what is just ahead, once per
+// hold-up, and leaves alone what is further on.
+struct HeldBackCase {
+  const char* name;
+  float gap;  // from the holding wall's far face to the obstacle's near face
+  bool shield;
+  int shieldContacts;
+  bool lost;
+};
+
+class HeldBackTest : public HazardsTest, public ::testing::WithParamInterface<HeldBackCase> {};
+
+TEST_P(HeldBackTest, AVehicleHeldBackShortOfAnObstacleTouchesIt) {
+  const HeldBackCase& c = GetParam();
+  int shieldContacts = 0;
+  if (c.shield) Events::UpdateBonus(BonusType::Shield, -1, 1);
+  const Engine::Bounds b = body->bounds();
+  const float front = b.center.z + b.extents.z;
+  // A static wall (standing in for the jammed heap) right at the nose.
+  Engine::GameObject* wall = ctx.scene().CreateObject("Heap");
+  wall->SetLayer(Engine::Layers::NameToLayer("Walls"));
+  wall->transform()->SetPosition(Engine::Vec3(b.center.x, b.center.y, front + 0.15f));
+  wall->AddComponent<Engine::BoxCollider>()->SetSize(Engine::Vec3(4.0f, 4.0f, 0.2f));
+  Engine::GameObject* hazard = ctx.scene().CreateObject("Bar");
+  hazard->SetLayer(Engine::Layers::NameToLayer("Hazards"));
+  hazard->transform()->SetPosition(Engine::Vec3(b.center.x, b.center.y, front + 0.25f + c.gap + 0.1f));
+  auto* trigger = hazard->AddComponent<Engine::BoxCollider>();
+  trigger->SetSize(Engine::Vec3(4.0f, 4.0f, 0.2f));
+  trigger->SetIsTrigger(true);
+  auto* bar = hazard->AddComponent<Game::Obstacle>();
+  bar->OnShieldContact.Subscribe(this, [&] { ++shieldContacts; });
+  ctx.StepSeconds(1.0f);
+  EXPECT_EQ(shieldContacts, c.shieldContacts);
+  EXPECT_EQ(Controllers::Game->IsLost(), c.lost);
+  EXPECT_LT(body->bounds().center.z + body->bounds().extents.z, front + 0.1f) << "the wall held the vehicle";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, HeldBackTest,
+                         ::testing::Values(HeldBackCase{"JustAhead", 0.3f, false, 0, true},
+                                           HeldBackCase{"JustAheadShielded", 0.3f, true, 1, false},
+                                           HeldBackCase{"OutOfReach", 2.0f, false, 0, false}),
+                         [](const ::testing::TestParamInfo<HeldBackCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
