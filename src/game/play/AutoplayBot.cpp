@@ -162,9 +162,9 @@ void AutoplayBot::ScanHazards(const Player& player) {
 
 // A belt's cells, those standing and those still to enter, each where the
 // belt will carry it at every step of the plan. Cell i of n stands at
-// end + dir x (s - step x i); s grows at the belt's speed until the vehicle
-// is within half a unit of the belt; a cell leaves once within one unit of
-// the end and a fresh one (with a fresh block) enters n steps behind.
+// end + dir x (s - step x i); s grows at the belt's speed except while the
+// vehicle is within half a unit of the belt; a cell leaves once within one
+// unit of the end and a fresh one (with a fresh block) enters n steps behind.
 void AutoplayBot::AddBelt(const Conveyor& belt, float vehicleZ, float speed) {
   const auto& cells = belt.LineCells();
   const int n = static_cast<int>(cells.size());
@@ -172,11 +172,14 @@ void AutoplayBot::AddBelt(const Conveyor& belt, float vehicleZ, float speed) {
   const float bz = belt.transform()->position().z;
   const float step = belt._step, s0 = belt.CurrentStep();
   const float dirX = belt.MoveDir().x, endX = belt.EndPosition().x;
-  // Seconds the belt still runs: it stops once the vehicle is within 0.5.
+  // The belt stands while the vehicle's centre is within 0.5 of it along
+  // the track, and runs again once the vehicle is past (until 10 past):
+  // from `stop` to `go` seconds from now it stands.
   const float dz = bz - vehicleZ;
-  const float runs = dz > 0.5f ? (dz - 0.5f) / speed : 0.0f;
+  const float stop = std::max(0.0f, (dz - 0.5f) / speed), go = std::max(0.0f, (dz + 0.5f) / speed);
+  auto running = [stop, go](float t) { return std::min(t, stop) + std::max(0.0f, t - go); };
   const float low = -1 - step * static_cast<float>(n), high = -1;
-  const float travel = belt._speed * std::min(runs, BotPlanner::kStep * BotPlanner::kSteps);
+  const float travel = belt._speed * running(BotPlanner::kStep * BotPlanner::kSteps);
   // Fresh cells: as many as can enter within the plan.
   const int fresh = step > 0 ? static_cast<int>(std::ceil(travel / step)) : 0;
   for (int i = 0; i < n + fresh; ++i) {
@@ -198,7 +201,7 @@ void AutoplayBot::AddBelt(const Conveyor& belt, float vehicleZ, float speed) {
     h.sweep = sweep;
     for (int k = 0; k < BotPlanner::kSteps; ++k) {
       const float t = BotPlanner::kStep * static_cast<float>(k);
-      const float o = o0 + belt._speed * std::min(t, runs);
+      const float o = o0 + belt._speed * running(t);
       // Off the track while not on the belt (not yet in, or gone).
       (*offsets)[static_cast<size_t>(k)] = (i < n || o >= low) && o < high ? dirX * (o - o0) : 1e4f;
     }

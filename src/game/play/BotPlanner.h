@@ -25,7 +25,7 @@ class BotPlanner {
   static constexpr float kStep = 0.05f;      // seconds
   static constexpr int kMaxLaneMove = 4;     // lanes per step (0.4 units: 8 units/s)
   static constexpr float kHard = 1e5f;       // per step touching a spike, a shot, a wall of spikes
-  static constexpr float kBlock = 300.0f;    // per step touching a block (plus its hit points' share)
+  static constexpr float kBlock = 4000.0f;   // per step touching a block (plus its hit points' share)
 
   // Something that ends the run when touched. Bounds are world x/z now;
   // where it will be is one of: fixed, a constant velocity (shots), a sweep
