@@ -85,6 +85,36 @@ void RixPool::ReturnObject(Engine::GameObject* object) {
   Engine::Destroy(object);
 }
 
+// Post-order: a pooled object's pooled children are listed before it, so
+// each goes back on its own and no idle copy keeps another inside it.
+void RixPool::CollectPooled(Engine::Transform* t) {
+  for (Engine::Transform* child : t->children()) {
+    Engine::GameObject* go = child->gameObject();
+    if (go->IsPendingDestroy()) continue;
+    CollectPooled(child);
+    if (_objectToPoolDict.count(go->GetInstanceID())) _returning.push_back(go);
+  }
+}
+
+int RixPool::ReturnPooledUnder(Engine::Transform* root) {
+  RixPool* pool = Live();
+  if (!pool || !root) return 0;
+  const Engine::GameObject* self = pool->gameObject();
+  if (self->IsBeingDestroyed() || self->IsPendingDestroy()) return 0;  // the scene is going: nothing to keep
+  pool->_returning.clear();
+  pool->CollectPooled(root);
+  // Returning takes each object off its parent: collected first.
+  for (Engine::GameObject* go : pool->_returning) {
+    // Switched off before it moves: an object of a tree being destroyed
+    // (already switched off with it) never wakes under the pool.
+    go->SetActive(false);
+    ReturnObject(go);
+  }
+  const int n = static_cast<int>(pool->_returning.size());
+  pool->_returning.clear();
+  return n;
+}
+
 size_t RixPool::IdleCount(const Engine::TemplateRef& t) const {
   auto it = _pools.find(t.GetInstanceID());
   return it == _pools.end() ? 0 : it->second.size();

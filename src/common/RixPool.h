@@ -38,6 +38,12 @@ class RixPool : public RixSingleton<RixPool> {
   static Engine::GameObject* GetObject(const Engine::TemplateRef& t, const Engine::Vec3& position,
                                        const Engine::Quat& rotation, Engine::Transform* parent);
   static void ReturnObject(Engine::GameObject* object);
+  // Returns every copy the pool made that lies under `root` (not root
+  // itself), innermost first, so that a tree being destroyed (a level being
+  // rebuilt; call it from an OnDestroy) gives its pooled objects back
+  // instead of taking them with it. Returns how many went back (0 without
+  // a live pool).
+  static int ReturnPooledUnder(Engine::Transform* root);
 
   // Idle copies of a template (tests and statistics).
   size_t IdleCount(const Engine::TemplateRef& t) const;
@@ -49,8 +55,11 @@ class RixPool : public RixSingleton<RixPool> {
   Engine::GameObject* Take(const Engine::TemplateRef& t);
   Engine::GameObject* MakeCopy(const Engine::TemplateRef& t, int key);
 
+  void CollectPooled(Engine::Transform* t);
+
   std::unordered_map<int, RingQueue<Engine::Ref<Engine::GameObject>>> _pools;
   std::unordered_map<int, int> _objectToPoolDict;
+  std::vector<Engine::GameObject*> _returning;  // reused by ReturnPooledUnder
 };
 
 }  // namespace SimplePool

@@ -13,7 +13,9 @@
 // environment and --count-allocs, the runtime prints a backtrace to stderr
 // for each allocation after frame N (the first 200, or COUNT); resolve the
 // addresses with addr2line -e build/cubedrive -f -C (scripts/alloc-sites.py
-// groups them by call site).
+// groups them by call site). After frame N each frame that allocated also
+// writes "frame F: K allocations" after its backtraces (with COUNT 0: only
+// those lines, to see which frames allocate).
 #include <atomic>
 #include <cstdint>
 

@@ -35,6 +35,10 @@ class GameObject final : public Object {
   Scene* scene() const { return _scene; }
   // Destroy was called and the object goes at the end of this frame.
   bool IsPendingDestroy() const { return _pendingDestroy; }
+  // Its tree is being destroyed right now (OnDisable and OnDestroy handlers
+  // see this). A handler that moves it out of that tree, under an object
+  // that stays, saves it and everything under it.
+  bool IsBeingDestroyed() const { return _destroying; }
   // Kept when the scene is unloaded (the fade screen, for one). Only a
   // top-level object is kept, with everything under it; set on a child, the
   // flag is ignored with a warning (the child goes with its parent).

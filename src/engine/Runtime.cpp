@@ -317,6 +317,10 @@ void Runtime::RecordFrame(double frameStart, int64_t allocsBefore) {
     if (_frameAllocs.size() < kMaxFrameSamples) _frameAllocs.push_back(c);
     else _frameAllocs[_allocSampleCursor++ % kMaxFrameSamples] = c;
     if (_allocTraceFrame >= 0 && Time::frameCount() == _allocTraceFrame) AllocCounter::SetTrace(_allocTraceCount);
+    // Past the traced frame, each allocating frame is named in the trace too,
+    // so that backtraces can be told apart by frame.
+    if (_allocTraceFrame >= 0 && Time::frameCount() > _allocTraceFrame && c > 0)
+      std::fprintf(stderr, "frame %lld: %u allocations\n", static_cast<long long>(Time::frameCount()), c);
   }
 }
 

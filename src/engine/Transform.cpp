@@ -150,6 +150,11 @@ void Transform::SetParentInternal(Transform* parent) {
   (parent ? parent->_children : scene->MutableRootTransforms()).push_back(this);
 }
 
+void Transform::Spare(Transform* t) {
+  t->gameObject()->_destroying = false;
+  for (Transform* c : t->_children) Spare(c);
+}
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == _parent) return;
   if (parent && parent->IsChildOf(this)) return;  // would make a cycle
@@ -163,6 +168,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   bool wasActive = gameObject()->activeInHierarchy();
   SetParentInternal(parent);
+  // Moved out of a tree being destroyed, under one that stays: saved.
+  if (gameObject()->_destroying && !(parent && parent->gameObject()->_destroying)) Spare(this);
   if (worldPositionStays) {
     Vec3 parentScale = parent ? parent->lossyScale() : Vec3(1.0f);
     _localScale = Vec3(parentScale.x != 0 ? ws.x / parentScale.x : ws.x, parentScale.y != 0 ? ws.y / parentScale.y : ws.y,

@@ -75,6 +75,7 @@ class Transform final : public Component {
   void MarkDirty();
   void Touch();
   void SetParentInternal(Transform* parent);
+  static void Spare(Transform* t);
 
   Vec3 _localPosition{0.0f};
   Quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};

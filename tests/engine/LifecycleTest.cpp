@@ -210,6 +210,57 @@ TEST_F(LifecycleTest, DestroyingTheParentTakesTheChildren) {
   EXPECT_EQ(Filter("r.OnDestroy").size(), 1u);
 }
 
+// Moves one child out of its dying tree from OnDestroy (a pool taking its
+// copies back before their level goes).
+class Rescuer : public Component {
+ public:
+  Ref<GameObject> keep;
+  Ref<Transform> to;
+  void OnDestroy() override {
+    if (GameObject* k = keep.Get()) {
+      k->SetActive(false);
+      k->transform()->SetParent(to.Get());
+    }
+  }
+};
+
+TEST_F(LifecycleTest, AChildMovedOutOfADyingTreeSurvivesAndCanDieLater) {
+  GameObject* shelf = scene().CreateObject("shelf");
+  GameObject* p = scene().CreateObject("p");
+  GameObject* kept = scene().CreateObject("kept", p->transform());
+  kept->AddComponent<Recorder>("k");
+  GameObject* inner = scene().CreateObject("inner", kept->transform());
+  inner->AddComponent<Recorder>("i");
+  GameObject* lost = scene().CreateObject("lost", p->transform());
+  lost->AddComponent<Recorder>("l");
+  auto* rescuer = p->AddComponent<Rescuer>();
+  rescuer->keep = kept;
+  rescuer->to = shelf->transform();
+  Ref<GameObject> keptRef(kept), innerRef(inner), lostRef(lost);
+  scene().Destroy(p);
+  ctx.Step();
+  EXPECT_FALSE(lostRef);
+  ASSERT_TRUE(keptRef);
+  ASSERT_TRUE(innerRef);
+  EXPECT_EQ(kept->transform()->parent(), shelf->transform());
+  EXPECT_FALSE(kept->IsBeingDestroyed());
+  EXPECT_FALSE(inner->IsBeingDestroyed());
+  EXPECT_FALSE(kept->activeInHierarchy());
+  EXPECT_EQ(Filter("k.OnDestroy").size(), 0u);  // switched off, not destroyed
+  EXPECT_EQ(Filter("i.OnDestroy").size(), 0u);
+  EXPECT_EQ(Filter("l.OnDestroy").size(), 1u);
+
+  // Alive in every way: it wakes again, and dies once when its time comes.
+  kept->SetActive(true);
+  EXPECT_TRUE(inner->activeInHierarchy());
+  EXPECT_EQ(Filter("i.OnEnable").size(), 2u);
+  scene().Destroy(kept);
+  ctx.Step();
+  EXPECT_FALSE(innerRef);
+  EXPECT_EQ(Filter("k.OnDestroy").size(), 1u);
+  EXPECT_EQ(Filter("i.OnDestroy").size(), 1u);
+}
+
 TEST_F(LifecycleTest, InstanceIdsAreUniqueAndHandlesCompare) {
   GameObject* a = scene().CreateObject("a");
   GameObject* b = scene().CreateObject("b");

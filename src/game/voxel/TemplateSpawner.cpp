@@ -51,6 +51,10 @@ void TemplateSpawner::OnDisable() {
   BaseCore::Events::OnLevelCreatedCompletely.Unsubscribe(this, &TemplateSpawner::StartSpawn);
 }
 
+void TemplateSpawner::OnDestroy() {
+  if (_usePool) SimplePool::RixPool::ReturnPooledUnder(_blocksParent.Get());
+}
+
 void TemplateSpawner::StartSpawn(Game::Level*) {
   if (_spawnOnLevelLoad) StartSequence(SpawnSequence());
 }

@@ -18,7 +18,9 @@
 // frame; it tries again on the next. Starts by itself on
 // OnLevelCreatedCompletely with _spawnOnLevelLoad, or from Spawn(count).
 // With _usePool copies come from the scene's RixPool instead of being built
-// new each time (scenery that is recycled all run long).
+// new each time (scenery that is recycled all run long), and go back to it
+// when the spawner is destroyed (a level rebuilt), so that the next level
+// takes the same copies again.
 #include <cstdint>
 #include <vector>
 
@@ -62,6 +64,7 @@ class TemplateSpawner : public Engine::Component {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void Update() override;
 
   // Handler of OnLevelCreatedCompletely: starts spawning if _spawnOnLevelLoad.

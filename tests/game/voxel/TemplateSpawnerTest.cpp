@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/RixPool.h"
 #include "core/Events.h"
 #include "core/GameTestContext.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
+#include "engine/LayerMask.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
@@ -141,6 +143,68 @@ TEST_F(TemplateSpawnerTest, MissingPiecesAreReportedOnceAndSpawnNothing) {
   Engine::Log::SetQuiet(false);
   EXPECT_EQ(log.Lines().size(), 1u);
   EXPECT_EQ(lonely->TotalChecks(), 0);
+}
+
+// A level holding a pooled spawner is rebuilt: its copies go back to the
+// pool instead of dying with it, and the next level takes the very same
+// copies, whole and working (woken, in its tree, their colliders in the
+// physics world again). A copy destroyed on its own in the same frame is
+// not kept.
+TEST_F(TemplateSpawnerTest, PooledCopiesOutliveTheirLevelAndComeBackClean) {
+  Engine::Assets::AddTemplate("SpawnTree", R"({"name": "Tree", "layer": "Blocks",
+    "components": [{"type": "BoxCollider", "isTrigger": true}], "children": [{"name": "Crown"}]})");
+  Engine::Assets::AddTemplate("SpawnLevel", R"({"name": "Level", "children": [
+    {"name": "Props"},
+    {"name": "Spawner", "components": [{"type": "TemplateSpawner", "_spawnVolume": "Spawner/Area",
+       "_blocksParent": "Props", "_blockTemplates": ["SpawnTree"], "_blockLayer": ["Blocks"],
+       "_minDistance": 1, "_spawnOnScreen": true, "_usePool": true}],
+     "children": [{"name": "Area", "components": [{"type": "BoxCollider", "enabled": false,
+       "size": [200, 1, 200]}]}]}]})");
+  ctx.Load(R"({"objects": [{"name": "Pool", "components": [{"type": "RixPool"}]}]})");
+  auto* pool = SimplePool::RixPool::Instance();
+  const Engine::TemplateRef tree(Engine::Assets::GetTemplate("SpawnTree"));
+  const Engine::TemplateRef levelTemplate(Engine::Assets::GetTemplate("SpawnLevel"));
+  auto spawnLevel = [&]() {
+    Engine::GameObject* level = Engine::Instantiate(levelTemplate);
+    level->FindChild("Spawner")->GetComponent<TemplateSpawner>()->Spawn(4);
+    ctx.Step(6);
+    return level;
+  };
+
+  Engine::GameObject* first = spawnLevel();
+  Engine::Transform* props = first->FindChild("Props")->transform();
+  ASSERT_EQ(props->childCount(), 4);
+  std::vector<Engine::Ref<Engine::GameObject>> copies;
+  for (Engine::Transform* t : props->children()) copies.emplace_back(t->gameObject());
+  Engine::Ref<Engine::GameObject> alone = copies.back();
+  Engine::Destroy(first);
+  Engine::Destroy(alone.Get());  // in the same frame, after the level
+  ctx.Step();
+  EXPECT_FALSE(alone.IsAlive());
+  EXPECT_EQ(pool->IdleCount(tree), 3u);
+  for (size_t i = 0; i + 1 < copies.size(); ++i) {
+    Engine::GameObject* go = copies[i].Get();
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->transform()->parent(), pool->transform());
+    EXPECT_FALSE(go->activeSelf());
+    EXPECT_FALSE(go->IsBeingDestroyed());
+    EXPECT_NE(go->FindChild("Crown"), nullptr);
+  }
+
+  Engine::GameObject* second = spawnLevel();
+  Engine::Transform* again = second->FindChild("Props")->transform();
+  ASSERT_EQ(again->childCount(), 4);
+  EXPECT_EQ(pool->IdleCount(tree), 0u);
+  int reused = 0;
+  for (Engine::Transform* t : again->children()) {
+    Engine::GameObject* go = t->gameObject();
+    for (size_t i = 0; i + 1 < copies.size(); ++i) reused += copies[i].Get() == go;
+    EXPECT_TRUE(go->activeInHierarchy());
+    EXPECT_TRUE(go->FindChild("Crown")->activeInHierarchy());
+    EXPECT_TRUE(TemplateSpawner::CheckSphere(t->position(), 0.1f, Engine::Layers::GetMask({"Blocks"})))
+        << go->name() << " is not in the physics world";
+  }
+  EXPECT_EQ(reused, 3);
 }
 
 TEST_F(TemplateSpawnerTest, RecyclerReturnsWhatFellBehindTheCamera) {
