@@ -19,6 +19,10 @@
 //   allocs              heap allocations per frame (operator new), the goal 0;
 //   cubes, blocks, bullets, running   what was live at the end (running 1:
 //                       the run had not ended).
+//
+// Where the allocations come from: BENCH_GAME_ALLOC_TRACE=COUNT prints a
+// backtrace of each of the first COUNT made inside the measured ticks
+// (stderr; group them with scripts/alloc-sites.py build/bench/bench_game).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -53,6 +57,7 @@ constexpr float kDt = 1.0f / 60.0f;
 constexpr int kCubes = 5000;
 constexpr int kBlocks = 150;
 constexpr size_t kBullets = 300;
+constexpr int kSpareCubes = 4000;
 constexpr int kFrames = 600;
 
 double ThreadMs() {
@@ -100,6 +105,7 @@ struct GameScene {
     blocks.assign(kBlocks, nullptr);
     for (int i = 0; i < kBlocks; ++i) PlaceBlock(i);
     ThrowCubes();
+    WarmCubePool();
   }
   ~GameScene() {
     BaseCore::Controllers::ResetForTests();
@@ -126,6 +132,17 @@ struct GameScene {
     b->transform()->SetLocalScale(Vec3(0.3f));
     b->Initialize(1e9f);
     blocks[static_cast<size_t>(i)] = b;
+  }
+  // The scene's pool holds enough loose cubes for a run's bursts; the
+  // bench's own kCubes come on top of that, and the heap the fight leaves on
+  // the slowly moving track grows by about two cubes a frame. Copies made
+  // here, once, keep the measured frames from instantiating cubes.
+  void WarmCubePool() {
+    std::vector<GameObject*> spare;
+    spare.reserve(kSpareCubes);
+    for (int i = 0; i < kSpareCubes; ++i)
+      spare.push_back(SimplePool::RixPool::GetObject(cube, Vec3(0, -50, 0), Identity(), nullptr));
+    for (GameObject* c : spare) SimplePool::RixPool::ReturnObject(c);
   }
   // Tops the loose cubes up to kCubes: the game recycles those it leaves
   // behind the camera, and new ones fall ahead of it.
@@ -187,13 +204,22 @@ void BM_GameFrame(benchmark::State& state) {
   main.reserve(kFrames);
   long allocs = 0, frames = 0;
   double driver = 0;
+  // BENCH_GAME_ALLOC_TRACE=COUNT: a backtrace of each of the first COUNT
+  // allocations made inside the measured ticks (scripts/alloc-sites.py).
+  const char* traceEnv = std::getenv("BENCH_GAME_ALLOC_TRACE");
+  long traceLeft = traceEnv ? std::strtol(traceEnv, nullptr, 10) : 0;
   for (auto _ : state) {
     for (int i = 0; i < kFrames; ++i) {
       s.Refill();
       const long a0 = g_allocations.load();
+      if (traceLeft > 0) AllocCounter::SetTrace(static_cast<int>(traceLeft));
       const double t0 = ThreadMs(), p0 = ProcessMs();
       s.rt->Tick(kDt);
       const double t1 = ThreadMs(), p1 = ProcessMs();
+      if (traceLeft > 0) {
+        AllocCounter::SetTrace(0);
+        traceLeft -= g_allocations.load() - a0;
+      }
       allocs += g_allocations.load() - a0;
       main.push_back(t1 - t0);
       driver += (p1 - p0) - (t1 - t0);

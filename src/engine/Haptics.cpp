@@ -62,11 +62,15 @@ bool Rumble(int milliseconds) {
   return SDL_GameControllerRumble(S().controller, kLowMotor, kHighMotor, static_cast<Uint32>(milliseconds)) == 0;
 }
 
-void Record(HapticRequest request, const std::string& what) {
+// `what` names the request for the debug log; it is only called (and its
+// text only built) when a debug line goes anywhere: a block breaking buzzes
+// many times a second.
+template <class Describe>
+void Record(HapticRequest request, Describe&& what) {
   State& s = S();
   ++s.requests;
   s.last = request;
-  Log::Debug("haptics: " + what + (request.played ? "" : " (no device)"));
+  if (Log::Wants(LogLevel::Debug)) Log::Debug("haptics: " + what() + (request.played ? "" : " (no device)"));
 }
 
 // Ticks the pulses after Init; runs the pattern's later pulses.
@@ -113,12 +117,12 @@ void Haptics::Shutdown() {
 
 void Haptics::Vibrate(int milliseconds) {
   HapticRequest r{HapticRequest::Type::Vibrate, milliseconds, HapticKind::None, Rumble(milliseconds)};
-  Record(r, "vibrate " + std::to_string(milliseconds) + " ms");
+  Record(r, [&] { return "vibrate " + std::to_string(milliseconds) + " ms"; });
 }
 
 void Haptics::VibrateDefault() {
   HapticRequest r{HapticRequest::Type::Default, kDefaultMilliseconds, HapticKind::None, Rumble(kDefaultMilliseconds)};
-  Record(r, "default vibration");
+  Record(r, [] { return std::string("default vibration"); });
 }
 
 void Haptics::VibrateReject() {
@@ -136,16 +140,17 @@ void Haptics::VibrateReject() {
     S().pending[0] = Pulse{at, t[3]};
   }
   Record(HapticRequest{HapticRequest::Type::Reject, t[0] + t[1] + t[2] + t[3], HapticKind::None, played},
-         "reject pattern");
+         [] { return std::string("reject pattern"); });
 }
 
 void Haptics::Play(HapticKind kind) {
   if (kind == HapticKind::None) return;
   // Named patterns are for a phone's motor; a game pad never plays them.
   HapticRequest r{HapticRequest::Type::Pattern, 0, kind, false};
-  const char* name = EnumName(kind);
-  std::string label = name ? std::string(name) : std::to_string(static_cast<int>(kind));
-  Record(r, "pattern " + label);
+  Record(r, [kind] {
+    const char* name = EnumName(kind);
+    return "pattern " + (name ? std::string(name) : std::to_string(static_cast<int>(kind)));
+  });
 }
 
 bool Haptics::IsMobile() {

@@ -28,6 +28,7 @@ void Log::Write(LogLevel level, const std::string& text) {
 
 void Log::SetLevel(LogLevel level) { g_level = level; }
 LogLevel Log::Level() { return g_level; }
+bool Log::Wants(LogLevel level) { return g_capture || (!g_quiet && level >= g_level); }
 void Log::SetQuiet(bool quiet) { g_quiet = quiet; }
 
 bool Log::ParseLevel(const std::string& name, LogLevel& out) {

@@ -27,6 +27,9 @@ class Log {
   // see every line). Default: Info.
   static void SetLevel(LogLevel level);
   static LogLevel Level();
+  // Whether a line of this level would go anywhere (stderr or a capture):
+  // callers on hot paths check it before building the text.
+  static bool Wants(LogLevel level);
   static bool ParseLevel(const std::string& name, LogLevel& out);
 
   // Silences stderr output entirely (captures are unaffected).

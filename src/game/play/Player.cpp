@@ -273,8 +273,11 @@ void Player::TouchObstacleIfHeldBack() {
     return;
   }
   Engine::Collider* hull = nullptr;
-  for (Engine::Collider* c : body->gameObject()->GetComponents<Engine::Collider>())
-    if (!c->isTrigger() && c->enabled()) hull = c;
+  // By index: a held-back vehicle asks every step, and a list would be a
+  // heap allocation each time.
+  const Engine::GameObject* go = body->gameObject();
+  for (size_t i = 0, n = go->componentCount(); i < n; ++i)
+    if (auto* c = dynamic_cast<Engine::Collider*>(go->componentAt(i)); c && !c->isTrigger() && c->enabled()) hull = c;
   if (!hull) return;
   static const Engine::LayerMask kHazards = Engine::Layers::GetMask({"Hazards"});
   // A jammed heap is a few cubes (0.2 each) deep.

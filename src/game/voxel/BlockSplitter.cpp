@@ -35,8 +35,10 @@ void BlockSplitter::Split(const Engine::Vec3& point, float force, float radius, 
                           float spawnProb) {
   BlockBuilder* builder = _blockBuilder.Get();
   if (!builder) return;
-  _cubes = builder->Cubes();
-  _deletedCubes = _cubes;
+  // The builder's own records: nothing below changes them, and a copy would
+  // be a heap allocation the first time each pooled block bursts.
+  const std::vector<Cube>& cubes = builder->Cubes();
+  _cubesCount = static_cast<int>(cubes.size());
   Engine::Transform* self = builder->transform();
   const Engine::Quat rotation = self->rotation();
   Engine::Transform* parent = _cubesParent();
@@ -49,13 +51,13 @@ void BlockSplitter::Split(const Engine::Vec3& point, float force, float radius, 
   spawn.point = point;
   spawn.force = force * 100.0f;
   spawn.radius = radius;
-  for (const Cube& cube : _deletedCubes) {
+  for (const Cube& cube : cubes) {
     if (Engine::Random::value() > spawnProb) continue;
     spawn.position = self->TransformPoint(cube.NeedLocalPosition);
     spawn.color = cube.HasColor ? cube.Color : color;
     if (budget) budget->Spawn(spawn);
     else CubesBudget::SpawnNow(spawn, parent);
   }
-  OnSplit.Raise(static_cast<int>(_deletedCubes.size()));
+  OnSplit.Raise(_cubesCount);
   if (_destroyAfterSplit) Engine::Destroy(gameObject());
 }

@@ -32,7 +32,8 @@ class BlockSplitter : public Engine::Component {
   void Split(const Engine::Vec3& point, float force, float radius, const Engine::Color& color, float spawnProb);
   static void SetColor(Engine::MeshRenderer* renderer, const Engine::Color& color);
 
-  int CubesCount() const { return static_cast<int>(_cubes.size()); }
+  // Records of the last burst.
+  int CubesCount() const { return _cubesCount; }
   Engine::Transform* _cubesParent() const;
 
   static void Reflect(Engine::ClassBuilder<BlockSplitter>& b) {
@@ -43,7 +44,6 @@ class BlockSplitter : public Engine::Component {
  private:
   Engine::Ref<BlockBuilder> _blockBuilder;
   bool _hasBuilder = false;
-  std::vector<Cube> _cubes;
-  std::vector<Cube> _deletedCubes;
+  int _cubesCount = 0;
   int _baseColor = 0;
 };
