@@ -11,9 +11,10 @@
 # set, the choice panel left for the player, bonus lines instead of the
 # panel, a one-stage level, the menu with its upgrades pop-up shown. The
 # moment to take is found first by a fast headless run of the same seed
-# (headless plays exactly the same frames), then one rendered run stops on
-# that frame. Needs python3; rendering is software GL, so runs go three at a
-# time (SCREENS_JOBS to change).
+# (headless plays exactly the same frames; its event log and debug log,
+# which has the boss's shots, are kept in BUILD/screens/logs/), then one
+# rendered run stops on that frame. Needs python3; rendering is software GL,
+# so runs go three at a time (SCREENS_JOBS to change).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,6 +52,9 @@ for patch in patches:
         version = load("config/Settings.json")["System"]["Version"]
         json.dump({"version": version, "PlayerLevel": 0, "Tutorial": 1, "Music": 1, "Sounds": 1, "Vibra": 1,
                    "RateUsWasMade": 0}, open(dest + ".prefs.json", "w"), indent=1)
+    elif key == "level":          # the player level, with "stage" (its preferences)
+        prefs = json.load(open(dest + ".prefs.json")); prefs["PlayerLevel"] = int(value)
+        json.dump(prefs, open(dest + ".prefs.json", "w"), indent=1)
     elif key == "stages":         # stages per level
         d = load("config/DifficultySettings.json"); d["_levelStages"] = int(value); save("config/DifficultySettings.json", d)
     elif key == "boss":           # STAGE:Template: the finish near the start, one boss in that stage's set
@@ -58,8 +62,17 @@ for patch in patches:
         p = "templates/levels/Level01.json"; d = load(p)
         level = comp(d, "Level")
         level["_bossSets"][int(stage)]["BossesTemplates"] = ["bosses/" + template]
-        child(d, "Finish")["position"][2] = 16
-        child(d, "BossPoint")["position"][2] = 30
+        # As at the end of the real track: no block lines on the way in (the
+        # spawner's stretch has no length) and no hazards past the finish.
+        finish = 24
+        ahead = child(d, "BossPoint")["position"][2] - child(d, "Finish")["position"][2]
+        child(d, "Finish")["position"][2] = finish
+        child(d, "BossPoint")["position"][2] = finish + ahead
+        spawner = child(d, "Spawner")
+        child(spawner, "To")["position"][2] = child(spawner, "From")["position"][2]
+        for group in ("Hazards", "MovingHazards"):
+            g = child(d, group)
+            g["children"] = [h for h in g["children"] if h["position"][2] < finish - 4]
         save(p, d)
     elif key == "basehp":         # hit points of a block before the growth factors
         d = load("config/DifficultySettings.json"); d["_blockBaseHP"] = float(value); save("config/DifficultySettings.json", d)
@@ -103,7 +116,7 @@ frame_of() {
   if [ ! -f "$log" ]; then
     # shellcheck disable=SC2046
     "$GAME" --headless --autoplay $(varflags "$1") --fixed-dt $DT --seed "$2" --frames "${5:-3600}" --assets "$OUT/assets/$1" \
-      --data-dir "$(datadir "$1")" --event-log "$log" --log-level error >/dev/null 2>&1 || true
+      --data-dir "$(datadir "$1")" --event-log "$log" --log-level debug >/dev/null 2>"${log%.jsonl}.log" || true
   fi
   python3 - "$log" "$3" "${4:-1}" <<'PY'
 import json, sys
@@ -113,6 +126,17 @@ for line in open(sys.argv[1]):
     if e["event"] == sys.argv[2]:
         n += 1
         if n == int(sys.argv[3]): print(e["frame"]); break
+PY
+}
+
+# boss_shot VARIANT SEED FROM UNTIL: the frame of the first boss shot at or
+# after frame FROM and before UNTIL in that run (after frame_of has run it).
+boss_shot() {
+  python3 - "$OUT/logs/$1-$2.log" "$3" "$4" <<'PY'
+import re, sys
+for line in open(sys.argv[1]):
+    m = re.search(r"Boss shot at frame (\d+)", line)
+    if m and int(sys.argv[2]) <= int(m.group(1)) < int(sys.argv[3]): print(m.group(1)); break
 PY
 }
 
@@ -158,8 +182,11 @@ variant gates gates
 variant win stages=1 boss=0:BossScout basehp=0.7 nopress=Win
 variant stageclear boss=0:BossScout basehp=0.7
 variant upgrades show=Menu,Menu/Upgrades
-for b in 0:BossScout 0:BossCrab 1:BossTower 1:BossWall 2:BossFortress 2:BossHive; do
-  variant "boss-${b#*:}" stage="${b%%:*}" boss="$b"
+# At player level 0 the vehicle breaks the scout's only gun (in its front
+# row) before the first shot is due: its fight is shown a level later.
+for b in 0:BossScout:1 0:BossCrab:0 1:BossTower:0 1:BossWall:0 2:BossFortress:0 2:BossHive:0; do
+  IFS=: read -r st name lv <<<"$b"
+  variant "boss-$name" stage="$st" level="$lv" boss="$st:$name"
 done
 
 # seconds -> frames
@@ -177,14 +204,25 @@ for st in 1 2 3; do
   shot "1$st-stage$st-10s" $var "${seed:-1}" "${at:-}" 540x960 yes "Stage $st, 10 s into the run"
 done
 shot 14-stage1-10s-tall base 1 "$(plus "$(frame_of base 1 OnGameStarted)" 10)" 1080x2340 yes "Stage 1 at 10 s (1080x2340)"
-# Each boss mid-fight: 2.6 s after the finish line (the banner has gone and
-# the camera has turned), or just before the bot's loss if that comes first.
+# Each boss mid-fight: 0.3 s after its second shot (its bullet on the way to
+# the vehicle, the banner gone and the camera turned), or after its first if
+# the run ends before the second; without a shot, 2.6 s after the finish line
+# or just before the bot's loss.
 n=20
 for b in BossScout BossCrab BossTower BossWall BossFortress BossHive; do
   n=$((n + 1))
   start=$(frame_of "boss-$b" 1 OnBossStart); lose=$(frame_of "boss-$b" 1 OnGameLose)
+  won=$(frame_of "boss-$b" 1 OnGameWin)
   mid=""
-  [ -n "$start" ] && mid=$(python3 -c "s=$start; l=${lose:-10**9}; print(min(s + $(f 2.6), l - 6))")
+  if [ -n "$start" ]; then
+    end=$(python3 -c "print(min(${lose:-10**9}, ${won:-10**9}))")
+    first=$(boss_shot "boss-$b" 1 "$start" "$end")
+    second=""; [ -n "$first" ] && second=$(boss_shot "boss-$b" 1 $((first + 1)) "$end")
+    for at in $second $first; do
+      if [ $((at + $(f 0.3))) -lt "$end" ]; then mid=$((at + $(f 0.3))); break; fi
+    done
+    [ -n "$mid" ] || mid=$(python3 -c "print(min($start + $(f 2.6), $end - 6))")
+  fi
   shot "$n-boss-$b" "boss-$b" 1 "$mid" 540x960 yes "$b mid-fight"
 done
 # The choice of three, left open (taken on the frame the bot picked in the

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "core/App.h"
 #include "core/Controllers.h"
 #include "core/PlayerState.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/physics/Collider.h"
@@ -127,10 +129,8 @@ void BossAI::Update() {
     _moveTime += dt;
   }
   Move();
-  if (_shootTime > _shootPeriod)
-    Shoot();
-  else
-    _shootTime += dt;
+  if (_shootTime > _shootPeriod) Shoot();
+  else _shootTime += dt;
 }
 
 Engine::Vec3 BossAI::ClusterCenter() const {
@@ -229,7 +229,14 @@ void BossAI::Shoot() {
       chosen = ref.Get();
     }
   }
-  if (chosen) chosen->ManualShoot(0, 1, _bulletSpeed);
+  if (chosen) {
+    chosen->ManualShoot(0, 1, _bulletSpeed);
+    // scripts/screens.sh takes its mid-fight pictures just after a shot,
+    // found from these lines (--log-level debug).
+    if (Engine::Log::Level() <= Engine::LogLevel::Debug)
+      Engine::Log::Debug("Boss shot at frame " + std::to_string(Engine::Time::frameCount()) + " from " +
+                         chosen->gameObject()->Path());
+  }
   _shootTime = 0;
   _shootPeriod = GetRandomRange(_minShootPeriod, _maxShootPeriod);
 }

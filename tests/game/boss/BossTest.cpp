@@ -15,8 +15,10 @@
 #include "engine/Assets.h"
 #include "engine/DataError.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Template.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 #include "game/blocks/Block3D.h"
 #include "game/blocks/BlockFactory.h"
@@ -54,14 +56,14 @@ class BossTest : public ::testing::Test {
       if (i) blocks += ",";
       const char* type = kinds[i] == 'T' ? "Thorn" : "Simple";
       blocks += R"({"template": "blocks/Block", "name": "B)" + std::to_string(i) + R"(", "position": [)" +
-                std::to_string(static_cast<float>(i)) + R"(, 0, 0], "overrides": {"Block3D": {"_blockType": ")" +
-                type + R"("}}})";
+                std::to_string(static_cast<float>(i)) + R"(, 0, 0], "overrides": {"Block3D": {"_blockType": ")" + type +
+                R"("}}})";
     }
     const Vec3 p = player->transform()->position();
     ctx.Load(R"({"objects": [{"name": "TestBoss", "position": [)" + std::to_string(p.x) + ", 0, " +
              std::to_string(p.z + ahead) + R"(], "components": [{"type": "BossAI", "_wallsLayer": ["Walls"],
-             "_blocksLayer": ["Blocks"], "_center": "TestBoss", "_blocksParent": "TestBoss/Blocks")" + fields +
-             R"(}], "children": [{"name": "Blocks", "children": [)" + blocks + "]}]}]}");
+             "_blocksLayer": ["Blocks"], "_center": "TestBoss", "_blocksParent": "TestBoss/Blocks")" +
+             fields + R"(}], "children": [{"name": "Blocks", "children": [)" + blocks + "]}]}]}");
     return ctx.scene().Find("TestBoss")->GetComponent<BossAI>();
   }
 
@@ -144,7 +146,18 @@ TEST_F(BossTest, NearestGunFiresEarlierOnATieAndABossWithoutGunsNeverShoots) {
   ASSERT_EQ(boss->WeaponControllers()[0]->transform()->position().x,
             boss->WeaponControllers()[1]->transform()->position().x);
   ASSERT_LT(front, boss->WeaponControllers()[1]->transform()->position().z);
-  boss->Shoot();
+  {
+    // The debug line that scripts/screens.sh times its boss pictures by:
+    // this frame and the gun that fired.
+    Engine::LogCapture log;
+    const Engine::LogLevel was = Engine::Log::Level();
+    Engine::Log::SetLevel(Engine::LogLevel::Debug);
+    boss->Shoot();
+    Engine::Log::SetLevel(was);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Debug, "Boss shot at frame " +
+                                                          std::to_string(Engine::Time::frameCount()) + " from " +
+                                                          boss->WeaponControllers()[0]->gameObject()->Path()));
+  }
   ASSERT_EQ(EnemyBullets(), 1);
   for (const auto& b : Controllers::Bullets->ActiveBullets()) {
     if (b->Type == BulletType::Enemy) {
@@ -239,7 +252,11 @@ TEST_F(BossTest, EndlessPiecesLeapfrogOnlyWhenMoreThanTheSwitchDistanceBehind) {
     {"name": "P2", "position": [0, 0, 20]}, {"name": "P3", "position": [0, 0, 30]}]}]})");
   Game::EndlessLevel* endless = ctx.scene().Find("Endless")->GetComponent<Game::EndlessLevel>();
   auto z = [&](int i) { return ctx.scene().Find("Endless/P" + std::to_string(i))->transform()->position().z; };
-  struct Case { float vehicleZ; float p0; const char* what; };
+  struct Case {
+    float vehicleZ;
+    float p0;
+    const char* what;
+  };
   const Case cases[] = {
       {9.5f, 0, "9.5 past the first piece: nothing moves"},
       {10.0f, 0, "exactly the switch distance: not moved"},
