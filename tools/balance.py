@@ -55,9 +55,47 @@ FIXED_DT = "0.0166667"
 MARKER = "balance-report"  # report.json's "tool": a folder we may clear
 TOUCH_EVENTS = ('"OnDragTouchPanel"', '"OnDownTouchPanel"', '"OnUpTouchPanel"')
 DEATH_BINS = 20  # bins of the track share in "where runs die"
-# The game's debug line for each lost run, naming the obstacle that ended it:
+# The game's debug lines for each lost run: the obstacle that ended it, then the bot's own line:
 #   [debug] Run lost to Level01/Spawner/Lines/Chess2/Block/Trigger at x 1.80 z 98.84 ...
+#   [debug] Bot lost at x 0.86 z 96.48 (skill 0.70, 6 frames late): plan cost 62855, ...
+# An obstacle met in the same step as another one, or in the step after, logs a line
+# of its own (a boss block's two colliders): only the first before the bot's line counts.
 LOSS_LINE = "Run lost to "
+BOT_LOST_LINE = "Bot lost at "
+
+
+def loss_causes(lines):
+    """The cause of each lost run, in order, from the kept debug lines."""
+    lines = [l for l in lines if LOSS_LINE in l or BOT_LOST_LINE in l]
+    if any(BOT_LOST_LINE in l for l in lines):
+        causes, pending = [], None
+        for l in lines:
+            if LOSS_LINE in l:
+                pending = pending or l
+            elif pending is not None:
+                causes.append(loss_cause(pending))
+                pending = None
+        if pending is not None:
+            causes.append(loss_cause(pending))
+        return causes
+    # Older runs kept only the obstacle lines: the same obstacle at the same place with
+    # the vehicle a step (0.1 units) further on is the same loss.
+    causes, last = [], None
+    for l in lines:
+        key = l.split(LOSS_LINE, 1)[1].split(", vehicle at ")[0].strip()
+        z = vehicle_z(l)
+        if last and last[0] == key and z is not None and last[1] is not None and abs(z - last[1]) < 0.2:
+            continue
+        causes.append(loss_cause(l))
+        last = (key, z)
+    return causes
+
+
+def vehicle_z(line):
+    try:
+        return float(line.split("vehicle at x ", 1)[1].split(" z ", 1)[1].split()[0])
+    except (IndexError, ValueError):
+        return None
 
 
 def loss_cause(line):
@@ -74,7 +112,7 @@ def loss_cause(line):
     if "Bullets" in parts:
         return "shot: " + parts[-1]
     if parts[0].startswith("Boss") or any(p.startswith("Boss") for p in parts[:2]):
-        return "boss: " + parts[0]
+        return "boss: its blocks"  # Level01/BossPoint/B22/Trigger: the boss's blocks are named by place
     return "/".join(parts[:2])
 
 
@@ -325,7 +363,7 @@ def keep_run_files(tmp, data_dir, event_log, output, run_dir, failed):
                     dst.write(line)
     with open(output, errors="replace") as src, open(os.path.join(run_dir, "losses.txt"), "w") as dst:
         for line in src:
-            if LOSS_LINE in line:
+            if LOSS_LINE in line or BOT_LOST_LINE in line:
                 dst.write(line)
     if failed:
         shutil.copy(output, os.path.join(run_dir, "output.txt"))
@@ -416,10 +454,14 @@ def read_run(run_dir, info, upgrades_cfg):
     causes = []
     try:
         with open(os.path.join(run_dir, "losses.txt"), errors="replace") as f:
-            causes = [loss_cause(line) for line in f if LOSS_LINE in line]
+            causes = loss_causes(f.readlines())
     except OSError:
         pass
     losses = [a for a in attempts if a.get("result") == "lose"]
+    # A run lost in the game's last moments logs its obstacle before the game's time is up
+    # and its end is never recorded.
+    if len(causes) == len(losses) + 1 and attempts and "result" not in attempts[-1]:
+        causes = causes[:-1]
     if len(causes) == len(losses):
         for a, c in zip(losses, causes):
             a["cause"] = c
@@ -685,12 +727,13 @@ def draw(fig, skills):
         svgs.append((title, note, text[text.find("<svg"):]))
 
     def label(level, stage):
-        return f"{level}-{stage}"
+        # As the game's caption shows them: LEVEL 1-1 is player level 0, stage 0.
+        return f"{level + 1}-{stage + 1}"
 
     def stage_axis(ax):
         ax.set_xticks(range(len(stages)), [label(*st) for st in stages])
         ax.set_xlim(-0.6, max(len(stages), 1) - 0.4)
-        ax.set_xlabel("player level - stage")
+        ax.set_xlabel("level-stage, as the game shows it")
 
     def legend(ax, **kw):
         if ax.get_legend_handles_labels()[0]:
@@ -740,10 +783,12 @@ def draw(fig, skills):
                          yerr=[[r["minutes"]["median"] - r["minutes"]["p25"] for r in rows],
                                [r["minutes"]["p75"] - r["minutes"]["median"] for r in rows]],
                          fmt="s", capsize=3, label=f"skill {skill_label(s)}", color=colours[k % 10])
-    ax2.set_xlabel("player level won")
+    won_levels = sorted({r["level"] for r in fig["level_time"]})
+    ax2.set_xticks(won_levels, [str(l + 1) for l in won_levels])
+    ax2.set_xlim((won_levels[0] - 0.6, won_levels[-1] + 0.6) if won_levels else (-0.6, 0.6))
+    ax2.set_xlabel("level won")
     ax2.set_ylabel("minutes, first start to win")
     ax2.set_ylim(bottom=0)
-    ax2.xaxis.get_major_locator().set_params(integer=True)
     if len(skills) > 1:
         legend(ax2)
     out(f, "Time per stage and per level",
@@ -765,29 +810,34 @@ def draw(fig, skills):
     stage_axis(ax)
     ax.set_ylabel("coins")
     legend(ax, fontsize=7)
-    # Growth against the first value: a purchase's price, a block's hit points at a level's start, the
-    # coins a won level paid.
-    for k, (t, prices) in enumerate(sorted(fig["prices"].items())):
-        ax2.plot([p["level"] - prices[0]["level"] for p in prices], [p["price"] / prices[0]["price"] for p in prices],
-                 "-o", ms=3, color=colours[(4 + k) % 10], label=f"{t} price, n-th purchase")
+    # Growth over the levels against level 1: a block's hit points at the start of a level's first
+    # stage (designer data), the price of the next purchase and the coins of a won first stage when
+    # the runs got there. Lines that stay together: prices keep up with what blocks pay.
     if fig.get("hit_points"):
         hp = [h for h in fig["hit_points"] if h["stage"] == 0]
-        ax2.plot([h["level"] for h in hp], [h["block_start"] / hp[0]["block_start"] for h in hp], "--s", ms=3,
-                 color=colours[0], label="block hit points at player level n")
-    per_level = {}
-    for r in rows:
-        if r["coins_per_won_attempt"]["n"]:
-            per_level[r["level"]] = per_level.get(r["level"], 0) + r["coins_per_won_attempt"]["mean"]
-    if per_level and min(per_level) == 0 and per_level[0] > 0:
-        ax2.plot(list(per_level), [v / per_level[0] for v in per_level.values()], "^", ms=6, color=colours[2],
-                 label="coins of won stages at player level n")
+        ax2.plot([h["level"] + 1 for h in hp], [h["block_start"] / hp[0]["block_start"] for h in hp], "--s", ms=3,
+                 color=colours[0], label="block hit points (designer data)")
+    first = sorted((r for r in rows if r["stage"] == 0), key=lambda r: r["level"])
+    if first and first[0]["level"] == 0:
+        for k, t in enumerate(sorted(k[len("next_price_"):] for k in first[0] if k.startswith("next_price_"))):
+            base = first[0]["next_price_" + t]
+            if base > 0:
+                ax2.plot([r["level"] + 1 for r in first], [r["next_price_" + t] / base for r in first], "-o", ms=4,
+                         color=colours[(4 + k) % 10], label=f"next {t} price (runs)")
+        won1 = [r for r in first if r["coins_per_won_attempt"]["n"]]
+        if won1 and won1[0]["level"] == 0 and won1[0]["coins_per_won_attempt"]["mean"] > 0:
+            base = won1[0]["coins_per_won_attempt"]["mean"]
+            ax2.plot([r["level"] + 1 for r in won1], [r["coins_per_won_attempt"]["mean"] / base for r in won1], "^",
+                     ms=6, color=colours[2], label="coins of a won first stage (runs)")
     ax2.set_yscale("log")
-    ax2.set_xlabel("n (purchase number, player level)")
-    ax2.set_ylabel("times the first")
+    ax2.set_xlabel("level")
+    ax2.set_ylabel("times level 1")
+    ax2.xaxis.get_major_locator().set_params(integer=True)
     legend(ax2, fontsize=7)
     out(f, "Coins earned per stage against upgrade prices",
         "Left: coins paid by blocks in one stage attempt, and the price of the next purchase at that time "
-        "(mean over the attempts). Right: how prices, block hit points and earnings grow (log scale).")
+        "(mean over the attempts). Right: how block hit points, prices and earnings grow over the levels, "
+        "each against its level-1 value (log scale; first stages only).")
 
     # Power-ups picked.
     f, ax = plt.subplots(figsize=(11, 3.0))

@@ -83,6 +83,29 @@ with tempfile.TemporaryDirectory() as tmp:
         r = run(*bad, "--out", os.path.join(tmp, "bad"))
         check(f"bad option {bad}", r.returncode == 2 and says in r.stderr, r.stderr)
 
+# What ended each lost run, from the game's debug lines: a boss block logs twice for one loss (its two
+# colliders, or the next step), the bot's own line closes each loss; runs kept before the bot's line
+# was kept count a repeat of the same obstacle at the same place a step later once.
+sys.path.insert(0, os.path.dirname(os.path.abspath(tool)))
+import balance  # noqa: E402
+
+LINE = "[debug] Run lost to Level01/Spawner/Lines/Line/Block/Trigger at x 1.20 z 33.12 (half 0.53 x 0.53), vehicle at x 0.44 z {z}\n"
+BOSS = "[debug] Run lost to Level01/BossPoint/B22/Trigger at x 1.61 z 352.58 (half 0.53 x 0.53), vehicle at x 1.64 z {z}\n"
+SHOT = "[debug] Run lost to Runtime/Bullets/BulletSentry at x 2.50 z 103.11 (half 0.22 x 0.22), vehicle at x 2.70 z 102.14\n"
+BOT = "[debug] Bot lost at x 0.44 z 31.68 (skill 0.70, 5 frames late): plan cost 36306, path x 0.40 0.40 -0.20 0.40\n"
+for name, lines, want in (
+        ("with the bot's lines", [LINE.format(z=31.68), BOT, BOSS.format(z=351.16), BOSS.format(z=351.15), BOT,
+                                  SHOT, BOT], ["blocks: Line", "boss: its blocks", "shot: BulletSentry"]),
+        ("with the bot's lines, the same place twice in two runs", [LINE.format(z=31.68), BOT, LINE.format(z=31.68), BOT],
+         ["blocks: Line", "blocks: Line"]),
+        ("obstacle lines only", [LINE.format(z=31.68), BOSS.format(z=351.16), BOSS.format(z=351.15), SHOT],
+         ["blocks: Line", "boss: its blocks", "shot: BulletSentry"]),
+        ("obstacle lines only, the same kind of block further on", [LINE.format(z=31.68), LINE.format(z=40.0)],
+         ["blocks: Line", "blocks: Line"]),
+        ("no lines", [], [])):
+    got = balance.loss_causes(lines)
+    check("loss causes " + name, got == want, str(got))
+
 for f in failures:
     print("FAIL:", f)
 sys.exit(1 if failures else 0)
