@@ -127,8 +127,15 @@ class Component : public Object {
   };
   uint8_t uiRole() const { return _uiRole; }
 
+  // A component that a system looks for in the whole scene every frame (the
+  // autoplay bot's hazards) marks itself tracked in its constructor: the
+  // scene's TrackedStamp then tells the searcher when what it found last
+  // may have changed.
+  bool tracked() const { return _tracked; }
+
  protected:
   void SetUiRole(uint8_t role) { _uiRole = role; }
+  void MarkTracked() { _tracked = true; }
 
  private:
   friend class GameObject;
@@ -144,6 +151,7 @@ class Component : public Object {
   bool _pendingDestroy = false;
   uint8_t _hooks = 0;
   uint8_t _uiRole = 0;
+  bool _tracked = false;
   int _listIndex[3] = {-1, -1, -1};
   int _sequenceCount = 0;
 };

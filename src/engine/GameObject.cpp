@@ -43,6 +43,8 @@ Component* GameObject::AddComponentInternal(std::unique_ptr<Component> component
   c->_gameObject = this;
   c->_hooks = hooks;
   _components.push_back(std::move(component));
+  ++_scene->_trackedStamp;  // a searcher may have read this object's other components
+  if (c->_tracked) Scene::CountTracked(_transform, 1);
   if (!_constructing && _activeInHierarchy) _scene->AwakeAndEnable(c);
   return c;
 }

@@ -105,6 +105,9 @@ class GameObject final : public Object {
   bool _dontDestroyOnLoad = false;
   bool _constructing = false;
   bool _destroying = false;
+  // Tracked components (Component::MarkTracked) on this object and below:
+  // searches for tracked types skip the branches without any.
+  int _trackedBelow = 0;
   Transform* _transform = nullptr;
   std::vector<std::unique_ptr<Component>> _components;
 };

@@ -276,6 +276,22 @@ void Scene::CallOnDestroy(GameObject* go) {
     if (t->parent() == go->_transform) CallOnDestroy(t->gameObject());
 }
 
+void Scene::CountTracked(Transform* from, int count) {
+  for (Transform* t = from; t; t = t->_parent) t->gameObject()->_trackedBelow += count;
+}
+
+void Scene::SubtreeLeaves(GameObject* go) {
+  if (go->_trackedBelow == 0) return;
+  ++_trackedStamp;
+  CountTracked(go->_transform->_parent, -go->_trackedBelow);
+}
+
+void Scene::SubtreeArrives(GameObject* go) {
+  if (go->_trackedBelow == 0) return;
+  ++_trackedStamp;
+  CountTracked(go->_transform->_parent, go->_trackedBelow);
+}
+
 void Scene::DeleteTree(GameObject* go) {
   std::vector<Transform*> kids;
   kids.swap(go->_transform->_children);
@@ -307,6 +323,7 @@ void Scene::DestroyImmediate(GameObject* go) {
   auto& list = t->_parent ? t->_parent->_children : _roots;
   auto it = std::find(list.begin(), list.end(), t);
   if (it != list.end()) list.erase(it);
+  SubtreeLeaves(go);
   t->_parent = nullptr;
   DeleteTree(go);
 }
@@ -321,6 +338,8 @@ void Scene::DestroyImmediate(Component* c) {
   if (c->_enabledCalled) DisableComponent(c);
   if (c->_awoken) c->OnDestroy();
   auto& comps = go->_components;
+  ++_trackedStamp;  // a searcher may have read this object's other components
+  if (c->_tracked) CountTracked(go->_transform, -1);
   for (auto it = comps.begin(); it != comps.end(); ++it)
     if (it->get() == c) {
       std::unique_ptr<Component> dying = std::move(*it);

@@ -5,6 +5,7 @@
 // the update lists start receiving Update on the next frame (after their
 // Start), components disabled or destroyed during a walk are skipped, and
 // Destroy() takes effect at the end of the frame (FlushDestroyed).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,10 +51,22 @@ class Scene {
   // The same into a vector the caller keeps (cleared first): no allocation
   // once its capacity suffices, for searches made every frame.
   template <class T> void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
+  // The same for a type whose components are tracked (Component::MarkTracked
+  // in its constructor): walks only the branches that hold tracked
+  // components, so objects and pools without any cost nothing.
+  template <class T> void FindTrackedObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
 
   const std::vector<Transform*>& RootTransforms() const { return _roots; }
   std::vector<Transform*>& MutableRootTransforms() { return _roots; }
   size_t ObjectCount() const { return _objectCount; }
+  // Moves whenever a component is added or removed, or an object holding a
+  // tracked component (Component::MarkTracked), or one above it, moves to
+  // another parent or sibling place or is destroyed. Switching objects on
+  // and off leaves it alone, and so do the moves of objects with nothing
+  // tracked below them (pooled bullets and cubes): what a search for
+  // tracked types found with includeInactive, and the components of those
+  // objects and of their parents, hold while the stamp stands still.
+  uint64_t TrackedStamp() const { return _trackedStamp; }
   size_t UpdateListSize() const { return _lists[0].size(); }
 
   // Frame phases, called by the runtime.
@@ -85,7 +98,15 @@ class Scene {
   void MarkDestroying(GameObject* go);
   void CallOnDestroy(GameObject* go);
   void DeleteTree(GameObject* go);
+  // Adds `count` tracked components to `from` and every object above it.
+  static void CountTracked(Transform* from, int count);
+  // The tree of `go` leaves its parent (or the roots) for another place:
+  // the counts above it follow and, when it holds tracked components, the
+  // stamp moves.
+  void SubtreeLeaves(GameObject* go);
+  void SubtreeArrives(GameObject* go);
   template <class T> static void FindIn(const GameObject* go, bool includeInactive, std::vector<T*>* all, T** first);
+  template <class T> static void FindTrackedIn(const GameObject* go, bool includeInactive, std::vector<T*>& all);
 
   std::string _name;
   std::vector<Transform*> _roots;
@@ -108,6 +129,7 @@ class Scene {
   std::vector<Ref<GameObject>> _destroyQueue;
   std::vector<Ref<Component>> _destroyComponentQueue;
   size_t _objectCount = 0;
+  uint64_t _trackedStamp = 1;
 };
 
 template <class T>
@@ -145,6 +167,22 @@ template <class T> std::vector<T*> Scene::FindObjectsOfType(bool includeInactive
 template <class T> void Scene::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
   out.clear();
   for (Transform* r : _roots) FindIn<T>(r->gameObject(), includeInactive, &out, nullptr);
+}
+
+template <class T>
+void Scene::FindTrackedIn(const GameObject* go, bool includeInactive, std::vector<T*>& all) {
+  if (go->_trackedBelow == 0 || (!includeInactive && !go->activeInHierarchy())) return;
+  for (size_t i = 0; i < go->componentCount(); ++i) {
+    Component* c = go->componentAt(i);
+    if (c->tracked())
+      if (auto* t = dynamic_cast<T*>(c)) all.push_back(t);
+  }
+  for (Transform* c : go->transform()->children()) FindTrackedIn<T>(c->gameObject(), includeInactive, all);
+}
+
+template <class T> void Scene::FindTrackedObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+  out.clear();
+  for (Transform* r : _roots) FindTrackedIn<T>(r->gameObject(), includeInactive, out);
 }
 
 // Shorthands for the current scene.

@@ -104,6 +104,7 @@ void Transform::SetSiblingIndex(int index) {
   auto it = std::find(list.begin(), list.end(), this);
   if (it == list.end()) return;
   list.erase(it);
+  if (gameObject()->_trackedBelow > 0) ++gameObject()->scene()->_trackedStamp;
   size_t at = std::min(static_cast<size_t>(std::max(index, 0)), list.size());
   list.insert(list.begin() + static_cast<long>(at), this);
 }
@@ -146,8 +147,10 @@ void Transform::SetParentInternal(Transform* parent) {
   auto& oldList = _parent ? _parent->_children : scene->MutableRootTransforms();
   auto it = std::find(oldList.begin(), oldList.end(), this);
   if (it != oldList.end()) oldList.erase(it);
+  scene->SubtreeLeaves(gameObject());
   _parent = parent;
   (parent ? parent->_children : scene->MutableRootTransforms()).push_back(this);
+  scene->SubtreeArrives(gameObject());
 }
 
 void Transform::Spare(Transform* t) {

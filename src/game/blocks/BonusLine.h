@@ -41,6 +41,7 @@ class Block3D;
 // when the vehicle drives through (only the vehicle's own collider counts).
 class BonusTrigger : public Engine::Component {
  public:
+  BonusTrigger() { MarkTracked(); }  // the autoplay bot looks for every one each frame
   Engine::Ref<Engine::SpriteRenderer> _spriteRenderer;
   Engine::Ref<Engine::TextLabel> _bonusName;
   Engine::TemplateRef _collectFX;  // optional

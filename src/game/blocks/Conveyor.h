@@ -28,6 +28,7 @@ namespace Game {
 
 class Conveyor : public BlockLine {
  public:
+  Conveyor() { MarkTracked(); }  // the autoplay bot looks for every one each frame
   Engine::TemplateRef _cellTemplate;
   Engine::Ref<Engine::Transform> _startPoint;
   Engine::Ref<Engine::Transform> _endPoint;

@@ -61,8 +61,9 @@ void AutoplayBot::Awake() {
   // errors follow --seed without shifting what the game draws.
   _rng.Seed(Engine::Random::MakeSeedQuiet(0xB07B07ull));
   _foundObstacles.reserve(1024);
-  _foundBelts.reserve(32);
-  _foundGates.reserve(32);
+  _obstacles.reserve(1024);
+  _belts.reserve(32);
+  _bonusGates.reserve(32);
   _blocks.reserve(256);
   _blockHazards.reserve(256);
   _gates.reserve(8);
@@ -86,18 +87,17 @@ void AutoplayBot::ScanHazards(const Player& player) {
   const float speed = std::max(1.0f, player.PlayerSettings().speed);
   const float horizon = speed * BotPlanner::kStep * BotPlanner::kSteps;
   const float ahead = std::max(horizon, _aimAhead) + 2;
-  scene->FindObjectsOfType<Obstacle>(_foundObstacles);
-  for (Obstacle* o : _foundObstacles) {
-    const auto* col = o->gameObject()->GetComponent<Engine::Collider>();
+  if (scene != _cacheScene || scene->TrackedStamp() != _cacheStamp) RefreshSceneCache(*scene);
+  for (const FoundObstacle& found : _obstacles) {
+    if (!found.obstacle->gameObject()->activeInHierarchy()) continue;
+    const Engine::Collider* col = found.collider;
     // A broken block keeps its object for a second with its trigger off.
     if (!col || !col->isActiveAndEnabled()) continue;
     const Engine::Bounds b = col->bounds();
-    const Bullet* shot = o->gameObject()->GetComponent<Bullet>();
+    const Bullet* shot = found.shot;
     if (b.center.z < at.z - kBehind || b.center.z > at.z + (shot ? kShotReach : ahead)) continue;
-    // Blocks on belts are read from their belt; those of a boss still in
-    // one piece drive ahead with it and never come near.
-    if (o->GetComponentInParent<Conveyor>() || o->GetComponentInParent<BossAI>()) continue;
-    const Block3D* block = o->gameObject()->GetComponentInParent<Block3D>();
+    if (found.carried) continue;
+    const Block3D* block = found.block;
     if (block) {
       _blocks.push_back({b.center.x, b.center.z, block->CurrentHP()});
       _blockHalf = b.extents.x;
@@ -115,7 +115,7 @@ void AutoplayBot::ScanHazards(const Player& player) {
     if (block) _blockHazards.push_back({_planner.HazardCount() - 1, block->CurrentHP()});
     // A moving one: where its sweep takes it at every step of the plan; a
     // spinning one covers its whole turn around the pivot.
-    if (const auto* mover = o->GetComponentInParent<MovingObstacle>()) {
+    if (const MovingObstacle* mover = found.mover) {
       if (mover->isRotating) {
         const Engine::Vec3 pivot = mover->transform()->position();
         const Engine::Vec3 d = b.center - pivot;
@@ -135,8 +135,8 @@ void AutoplayBot::ScanHazards(const Player& player) {
       }
     }
   }
-  scene->FindObjectsOfType<Conveyor>(_foundBelts);
-  for (const Conveyor* belt : _foundBelts) {
+  for (const Conveyor* belt : _belts) {
+    if (!belt->gameObject()->activeInHierarchy()) continue;
     const float bz = belt->transform()->position().z;
     if (bz > at.z - kBehind && bz < at.z + horizon + 3) AddBelt(*belt, at.z, speed);
   }
@@ -152,12 +152,35 @@ void AutoplayBot::ScanHazards(const Player& player) {
     const float hp = bh.hp >= 0 ? bh.hp : mean;
     _planner.HazardAt(bh.index).cost = BotPlanner::kBlock * (1.0f + hp / (hp + mean));
   }
-  scene->FindObjectsOfType<BonusTrigger>(_foundGates);
-  for (const BonusTrigger* gate : _foundGates)
-    if (gate->BoundController()) {
+  for (const BonusTrigger* gate : _bonusGates)
+    if (gate->gameObject()->activeInHierarchy() && gate->BoundController()) {
       const Engine::Vec3 p = gate->transform()->position();
       if (p.z > at.z - 1 && p.z < at.z + 16) _gates.push_back(p.x);
     }
+}
+
+// Searches the whole scene, objects switched off included, so that what is
+// found holds until the scene's TrackedStamp moves (obstacles, belts and
+// gates are tracked); the scan skips those that are off. The order is the scene's, as a search of the objects that are on
+// would give it.
+void AutoplayBot::RefreshSceneCache(Engine::Scene& scene) {
+  _cacheScene = &scene;
+  _cacheStamp = scene.TrackedStamp();
+  scene.FindTrackedObjectsOfType<Obstacle>(_foundObstacles, true);
+  _obstacles.clear();
+  for (Obstacle* o : _foundObstacles) {
+    FoundObstacle& f = _obstacles.emplace_back();
+    f.obstacle = o;
+    f.collider = o->gameObject()->GetComponent<Engine::Collider>();
+    f.shot = o->gameObject()->GetComponent<Bullet>();
+    // Blocks on belts are read from their belt; those of a boss still in
+    // one piece drive ahead with it and never come near.
+    f.carried = o->GetComponentInParent<Conveyor>() || o->GetComponentInParent<BossAI>();
+    f.block = o->gameObject()->GetComponentInParent<Block3D>();
+    f.mover = o->GetComponentInParent<MovingObstacle>();
+  }
+  scene.FindTrackedObjectsOfType<Conveyor>(_belts, true);
+  scene.FindTrackedObjectsOfType<BonusTrigger>(_bonusGates, true);
 }
 
 // A belt's cells, those standing and those still to enter, each where the

@@ -7,6 +7,7 @@
 // off. Later behaviours (aiming for blocks, dodging hazards, picking offers)
 // plug in by overriding ChooseTargetX or by adding buttons to the list.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,18 @@
 #include "engine/Reflection.h"
 #include "game/play/BotPlanner.h"
 
-namespace Engine { class Button; }
+namespace Engine {
+class Button;
+class Collider;
+class Scene;
+}  // namespace Engine
 class BonusTrigger;
+class MovingObstacle;
 
 namespace Game {
 
+class Block3D;
+class Bullet;
 class Conveyor;
 class Obstacle;
 class Player;
@@ -92,10 +100,27 @@ class AutoplayBot : public Engine::Component {
   void LogLoss(const Player& player) const;
   bool _wasDriving = false;
 
+  // What the scene searches found, kept while the scene's TrackedStamp
+  // stands still: every obstacle, belt and bonus gate, on
+  // or off, in the scene's order, with the parts of each obstacle the scan
+  // reads. Whether each is on is read every frame.
+  struct FoundObstacle {
+    Obstacle* obstacle;
+    const Engine::Collider* collider;
+    const Bullet* shot;
+    const Block3D* block;
+    const MovingObstacle* mover;
+    bool carried;  // on a belt or a boss: read from there, or never near
+  };
+  void RefreshSceneCache(Engine::Scene& scene);
+  std::vector<FoundObstacle> _obstacles;
+  std::vector<Conveyor*> _belts;
+  std::vector<BonusTrigger*> _bonusGates;
+  std::vector<Obstacle*> _foundObstacles;  // scratch of the searches
+  const Engine::Scene* _cacheScene = nullptr;
+  uint64_t _cacheStamp = 0;
+
   BotPlanner _planner;
-  std::vector<Obstacle*> _foundObstacles;  // reused scene searches
-  std::vector<Conveyor*> _foundBelts;
-  std::vector<BonusTrigger*> _foundGates;
   struct Target { float x, z, hp; };
   std::vector<Target> _blocks;             // standing blocks ahead (not on belts or the boss)
   struct BlockHazard { int index; float hp; };

@@ -10,6 +10,7 @@ namespace Game {
 
 class Obstacle : public Engine::Component {
  public:
+  Obstacle() { MarkTracked(); }  // the autoplay bot looks for every one each frame
   float _damage = 1;
   Engine::Event<> OnShieldContact;
   // Raised after this obstacle destroyed an unshielded vehicle.
