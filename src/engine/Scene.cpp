@@ -270,10 +270,14 @@ void Scene::CallOnDestroy(GameObject* go) {
     Component* c = go->_components[i].get();
     if (c->_awoken && !dynamic_cast<Transform*>(c)) c->OnDestroy();
   }
-  // Children may be re-parented by a handler; copy first.
-  std::vector<Transform*> kids = go->_transform->children();
-  for (Transform* t : kids)
-    if (t->parent() == go->_transform) CallOnDestroy(t->gameObject());
+  // Children may be re-parented by a handler; copied first, onto one stack
+  // shared by the whole walk (indices, not iterators: deeper calls grow it).
+  const size_t from = _destroyKids.size();
+  _destroyKids.insert(_destroyKids.end(), go->_transform->children().begin(), go->_transform->children().end());
+  const size_t to = _destroyKids.size();
+  for (size_t i = from; i < to; ++i)
+    if (Transform* t = _destroyKids[i]; t->parent() == go->_transform) CallOnDestroy(t->gameObject());
+  _destroyKids.resize(from);
 }
 
 void Scene::CountTracked(Transform* from, int count) {
@@ -349,16 +353,27 @@ void Scene::DestroyImmediate(Component* c) {
 }
 
 void Scene::FlushDestroyed() {
+  // The queues trade buffers with the flush's own, so both keep their
+  // capacity; a flush inside a flush (a handler unloading) takes fresh ones.
+  std::vector<Ref<Component>> ownComps;
+  std::vector<Ref<GameObject>> ownObjs;
+  const bool outer = !_flushing;
+  std::vector<Ref<Component>>& comps = outer ? _flushComps : ownComps;
+  std::vector<Ref<GameObject>>& objs = outer ? _flushObjs : ownObjs;
+  _flushing = true;
   while (!_destroyQueue.empty() || !_destroyComponentQueue.empty()) {
-    std::vector<Ref<Component>> comps;
+    comps.clear();
     comps.swap(_destroyComponentQueue);
     for (auto& r : comps)
       if (Component* c = r.Get()) DestroyImmediate(c);
-    std::vector<Ref<GameObject>> objs;
+    objs.clear();
     objs.swap(_destroyQueue);
     for (auto& r : objs)
       if (GameObject* g = r.Get()) DestroyImmediate(g);
   }
+  comps.clear();
+  objs.clear();
+  if (outer) _flushing = false;
   for (int l = 0; l < 3; ++l) CompactList(l);
 }
 

@@ -128,6 +128,12 @@ class Scene {
   size_t _activationDepth = 0;
   std::vector<Ref<GameObject>> _destroyQueue;
   std::vector<Ref<Component>> _destroyComponentQueue;
+  // Reused by FlushDestroyed and CallOnDestroy: destroying in play allocates
+  // nothing once they have grown.
+  std::vector<Ref<GameObject>> _flushObjs;
+  std::vector<Ref<Component>> _flushComps;
+  bool _flushing = false;
+  std::vector<Transform*> _destroyKids;
   size_t _objectCount = 0;
   uint64_t _trackedStamp = 1;
 };

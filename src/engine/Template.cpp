@@ -70,6 +70,15 @@ bool Template::RootHasComponent(const std::string& className) const {
   return false;
 }
 
+const Json* Template::RootComponentField(const char* key) const {
+  for (const CompiledComponent& cc : _root->components) {
+    if (!cc.fields || !cc.fields->is_object()) continue;
+    auto it = cc.fields->find(key);
+    if (it != cc.fields->end()) return &*it;
+  }
+  return nullptr;
+}
+
 Template::Template(std::string name, std::string file) : _name(std::move(name)), _file(std::move(file)) {}
 Template::~Template() = default;
 

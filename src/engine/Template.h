@@ -40,6 +40,10 @@ class Template : public Object {
   // The root object carries a component of the named class (or of a class
   // derived from it).
   bool RootHasComponent(const std::string& className) const;
+  // The designer's value of `key` on the first component of the root object
+  // (as written in this template's own file, not a nested one's) that
+  // gives it; null when none does.
+  const nlohmann::json* RootComponentField(const char* key) const;
 
  private:
   friend class Assets;

@@ -36,25 +36,15 @@ namespace {
 
 constexpr int kLineKinds = static_cast<int>(BaseCore::BlockLineType::Moving) + 1;
 
-// The BlockLineType written on the root of a line template, or -1 when the
-// file does not say (the default, Line, then applies: 0).
+// The BlockLineType written on the root of a line template, or -1 when it
+// names no kind; 0 (Line, the default) when the template does not say.
 int TemplateLineType(const Engine::Template& t) {
-  std::string text;
-  if (!Engine::FileSystem::ReadText(t.file(), text)) return -1;
-  try {
-    const nlohmann::json root = Engine::ParseJson(text);
-    for (const auto& c : root.value("components", nlohmann::json::array())) {
-      if (!c.is_object() || !c.contains("BlockLineType")) continue;
-      const auto& v = c["BlockLineType"];
-      int value = -1;
-      if (v.is_number_integer()) value = v.get<int>();
-      else if (v.is_string()) DescribeEnum(BaseCore::BlockLineType{}).Parse(v.get<std::string>(), value);
-      return value;
-    }
-    return 0;
-  } catch (const std::exception&) {
-    return -1;
-  }
+  const nlohmann::json* v = t.RootComponentField("BlockLineType");
+  if (!v) return 0;
+  int value = -1;
+  if (v->is_number_integer()) value = v->get<int>();
+  else if (v->is_string()) DescribeEnum(BaseCore::BlockLineType{}).Parse(v->get<std::string>(), value);
+  return value;
 }
 
 }  // namespace
@@ -67,26 +57,26 @@ bool BlockSpawner::ValidateData(std::string& field, std::string& problem) const 
               ", has " + std::to_string(_blockLineTemplates.size());
     return false;
   }
+  // Runs at every instantiation of a level: the messages are built only
+  // for a fault.
   for (int i = 0; i < kLineKinds; ++i) {
     const Engine::Template* t = _blockLineTemplates[static_cast<size_t>(i)].get();
+    const char* needs = i == static_cast<int>(BaseCore::BlockLineType::Moving) ? "Conveyor" : "BlockLine";
+    const bool hasRoot = t && t->RootHasComponent(needs);
+    const int written = hasRoot ? TemplateLineType(*t) : -1;
+    if (hasRoot && (written < 0 || written == i)) continue;
     field = "_blockLineTemplates[" + std::to_string(i) + "]";
     const std::string expected = kinds.NameOf(i);
     if (!t) {
       problem = "is empty; expected the template of " + expected;
-      return false;
-    }
-    const char* needs = i == static_cast<int>(BaseCore::BlockLineType::Moving) ? "Conveyor" : "BlockLine";
-    if (!t->RootHasComponent(needs)) {
+    } else if (!hasRoot) {
       problem = "template '" + t->name() + "' has no " + needs + " on its root; expected the template of " + expected;
-      return false;
-    }
-    const int written = TemplateLineType(*t);
-    if (written >= 0 && written != i) {
+    } else {
       const char* got = kinds.NameOf(written);
       problem = "template '" + t->name() + "' is a " + (got ? got : std::to_string(written)) + " line; expected " +
                 expected;
-      return false;
     }
+    return false;
   }
   if (_bonusLineTemplate && !_bonusLineTemplate.get()->RootHasComponent("BonusLine")) {
     field = "_bonusLineTemplate";
@@ -109,6 +99,9 @@ bool BlockSpawner::ValidateData(std::string& field, std::string& problem) const 
   }
   for (size_t i = 0; i < _enemyLines.size(); ++i) {
     const EnemyLineSet& set = _enemyLines[i];
+    bool lanesOk = !set.Lanes.empty();
+    for (float x : set.Lanes) lanesOk = lanesOk && std::isfinite(x);
+    if (set.Template && set.Template.get()->RootHasComponent("EnemyHitPoints") && lanesOk) continue;
     field = "_enemyLines[" + std::to_string(i) + "]";
     if (!set.Template) {
       problem = "has no Template";

@@ -6,7 +6,7 @@ CD_REGISTER_COMPONENT(BlockBuilder);
 
 void BlockBuilder::SetLevel(int newSize, bool) {
   _level = newSize;
-  _currentLoop = _cubeLoop.GetLoop(newSize, _cubeType);
+  _currentLoop = &_cubeLoop.GetLoop(newSize, _cubeType);
 }
 
 void BlockBuilder::AddCube(Engine::Material*, const Engine::IVec3& cell, int index, bool) {
@@ -33,15 +33,15 @@ void BlockBuilder::InitCount(int cubesCount, Engine::Material* material) {
   SetLevel(1, true);
   size_t i = 0;
   for (int idx = 0; idx < 125; ++idx) {
-    AddCube(material, _currentLoop[i], idx, false);
-    if (i + 1 == _currentLoop.size()) {
+    AddCube(material, (*_currentLoop)[i], idx, false);
+    if (i + 1 == _currentLoop->size()) {
       SetLevel(_level + 2, true);
       i = 0;
     } else {
       ++i;
     }
   }
-  _currentLoop = _cubeLoop.GetLoop(5, _cubeType);
+  _currentLoop = &_cubeLoop.GetLoop(5, _cubeType);
   _cubesCount = cubesCount;
 }
 

@@ -56,7 +56,7 @@ class BlockBuilder : public Engine::Component {
  private:
   CubeLoop _cubeLoop;
   int _level = 1;
-  std::vector<Engine::IVec3> _currentLoop;
+  const std::vector<Engine::IVec3>* _currentLoop = nullptr;  // CubeLoop's own copy: never copied
   std::vector<Cube> _cubesTotal;
   int _cubesCount = 0;
   Engine::Material* _cubesMaterial = nullptr;
