@@ -357,22 +357,26 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
     case TypeKind::Array: {
       if (!v.is_array()) ctx.Fail("expected a list (" + type->name + "), got " + JsonTypeName(v));
       type->arrayResize(target, v.size());
-      std::string base = ctx.fieldPath;
+      // The path grows and shrinks in place: loading allocates no name.
+      const size_t base = ctx.fieldPath.size();
       for (size_t i = 0; i < v.size(); ++i) {
-        ctx.fieldPath = base + "[" + std::to_string(i) + "]";
+        char index[24];
+        std::snprintf(index, sizeof index, "[%zu]", i);
+        ctx.fieldPath.resize(base);
+        ctx.fieldPath += index;
         LoadValue(type->element, v[i], type->arrayAt(target, i), ctx);
       }
-      ctx.fieldPath = base;
+      ctx.fieldPath.resize(base);
       return;
     }
     case TypeKind::ObjectRef: {
-      if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) {
+      if (v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty())) {
         type->refSet(target, nullptr);
         return;
       }
       if (!v.is_string()) ctx.Fail("expected a path to an object (a string) or null, got " + JsonTypeName(v));
       if (!ctx.allowObjectRefs) ctx.Fail("an asset cannot refer to scene objects");
-      ctx.refs.push_back({target, type, v.get<std::string>(), ctx.objectPath, ctx.fieldPath});
+      ctx.refs.push_back({target, type, v.get_ref<const std::string&>(), ctx.objectPath, ctx.fieldPath});
       return;
     }
     case TypeKind::ResourceRef: {
@@ -453,17 +457,21 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
 
 void LoadFields(const ClassInfo* cls, void* object, const Json& members, LoadContext& ctx,
                 std::initializer_list<const char*> reserved) {
-  std::string base = ctx.fieldPath;
+  // The path grows and shrinks in place: loading allocates no name once it
+  // has grown to its longest.
+  const size_t base = ctx.fieldPath.size();
   for (auto it = members.begin(); it != members.end(); ++it) {
     const std::string& key = it.key();
     if (std::find_if(reserved.begin(), reserved.end(), [&](const char* r) { return key == r; }) != reserved.end())
       continue;
     const FieldInfo* f = cls->FindField(key);
-    ctx.fieldPath = base.empty() ? key : base + "." + key;
+    ctx.fieldPath.resize(base);
+    if (base) ctx.fieldPath += '.';
+    ctx.fieldPath += key;
     if (!f) ctx.Fail(cls->name + " has no designer field '" + key + "'");
     LoadValue(f->type, it.value(), f->access(object), ctx);
   }
-  ctx.fieldPath = base;
+  ctx.fieldPath.resize(base);
 }
 
 // ---- saving ----------------------------------------------------------------

@@ -244,12 +244,26 @@ static void ValidateComponent(const ClassInfo* cls, const Component* c, const Lo
     throw DataError(ctx.file, ctx.objectPath, field.empty() ? cls->name : cls->name + "." + field, problem);
 }
 
+// Fields of one component, their paths named after its class, then its own
+// check. The path is put back as it was: in place when it was empty (as it
+// always is between components), so that nothing is allocated for it.
+static void LoadFieldsOf(const ClassInfo* cls, Component* c, const Json& fields, LoadContext& ctx,
+                         std::initializer_list<const char*> reserved = {}) {
+  if (ctx.fieldPath.empty()) {
+    ctx.fieldPath += cls->name;
+    LoadFields(cls, cls->fromComponent(c), fields, ctx, reserved);
+    ctx.fieldPath.clear();
+  } else {
+    std::string saved = ctx.fieldPath;
+    ctx.fieldPath = cls->name;
+    LoadFields(cls, cls->fromComponent(c), fields, ctx, reserved);
+    ctx.fieldPath = saved;
+  }
+  ValidateComponent(cls, c, ctx);
+}
+
 static void LoadComponentFields(const CompiledComponent& cc, Component* c, LoadContext& ctx) {
-  std::string saved = ctx.fieldPath;
-  ctx.fieldPath = cc.cls->name;
-  LoadFields(cc.cls, cc.cls->fromComponent(c), *cc.fields, ctx, {"type", "enabled"});
-  ctx.fieldPath = saved;
-  ValidateComponent(cc.cls, c, ctx);
+  LoadFieldsOf(cc.cls, c, *cc.fields, ctx, {"type", "enabled"});
 }
 
 GameObject* TemplateBuilder::Build(Scene& scene, const CompiledNode& node, Transform* parent, LoadContext& ctx) {
@@ -282,11 +296,7 @@ GameObject* TemplateBuilder::Build(Scene& scene, const CompiledNode& node, Trans
         for (size_t i = 0; i < go->componentCount() && !target; ++i)
           if (o.cls->fromComponent(go->componentAt(i))) target = go->componentAt(i);
         if (!target) ctx.Fail("the instance of \"" + node.nested->name() + "\" has no " + o.cls->name + " to override");
-        std::string saved = ctx.fieldPath;
-        ctx.fieldPath = o.cls->name;
-        LoadFields(o.cls, o.cls->fromComponent(target), *o.fields, ctx);
-        ctx.fieldPath = saved;
-        ValidateComponent(o.cls, target, ctx);
+        LoadFieldsOf(o.cls, target, *o.fields, ctx);
       }
     } else {
       if (node.hasTag) go->SetTag(node.tag);
