@@ -16,6 +16,7 @@ constexpr std::size_t kClasses = 64;  // frames up to 4 KiB are recycled
 
 struct FramePool {
   std::vector<void*> free[kClasses];
+  std::size_t made[kClasses] = {};  // frames of each class ever made (live or free)
   ~FramePool() {
     for (auto& list : free)
       for (void* p : list) ::operator delete(p);
@@ -39,6 +40,10 @@ void* Sequence::promise_type::operator new(std::size_t size) {
       list.pop_back();
       return p;
     }
+    // The free list grows here, with the new frame, so that giving a frame
+    // back never allocates.
+    std::size_t& made = Pool().made[c];
+    if (++made > list.capacity()) list.reserve(2 * made);
     return ::operator new(c * kClassSize);
   }
   return ::operator new(size);
@@ -136,6 +141,13 @@ bool SequenceHandle::IsRunning() const { return id != 0 && SequenceScheduler::Cu
 // ---- scheduler -----------------------------------------------------------
 SequenceScheduler::SequenceScheduler(bool makeCurrent) {
   if (makeCurrent) g_current = this;
+  // Room for a busy scene's sequences (every block returning to its pool
+  // holds one for a second), so that starting one seldom allocates.
+  constexpr size_t kWarm = 64;
+  _entries.reserve(4 * kWarm);
+  _free.reserve(4 * kWarm);
+  for (size_t i = 0; i < kWarm; ++i) _free.push_back(new SequenceEntry());
+  _made = kWarm;
 }
 
 SequenceScheduler::~SequenceScheduler() {
@@ -176,6 +188,9 @@ SequenceHandle SequenceScheduler::Start(Component* owner, Sequence sequence) {
     _free.pop_back();
   } else {
     e = new SequenceEntry();
+    // The lists grow with the entry, not later when it is queued or freed.
+    if (++_made > _free.capacity()) _free.reserve(2 * _made);
+    if (_made > _entries.capacity()) _entries.reserve(2 * _made);
   }
   e->id = _nextId++;
   e->owner = owner;

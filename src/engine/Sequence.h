@@ -178,6 +178,7 @@ class SequenceScheduler {
 
   std::vector<SequenceEntry*> _entries;
   std::vector<SequenceEntry*> _free;
+  size_t _made = 0;  // entries ever made: both lists keep room for all of them
   uint64_t _nextId = 1;
   int _walkDepth = 0;
   bool _dirty = false;
