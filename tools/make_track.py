@@ -172,8 +172,9 @@ def bonus_line():
 # (start progress, end progress, start weight, end weight) or None where the
 # preset does not come on that stage. The three stages of a level climb:
 #   stage 1, an introduction that reads at a glance: single rows with wide
-#     ways through, a zigzag or a double row now and then, a belt only in the
-#     second half and a lone sentry only near the boss;
+#     ways through, a zigzag or a double row now and then; nothing moves and
+#     nothing shoots but the boss (a belt or a sentry there cost the bot two
+#     runs in three: tools/balance.py, docs/balance.md);
 #   stage 2 brings the belts and the sweeping hazards: belts and belt pairs
 #     from the start, zigzags and double rows taking over from the single
 #     rows, sentries from a fifth of the track, ambushes and the first
@@ -195,14 +196,14 @@ PRESETS = {
     "Middle": (["Chess_2"], (0.0, 1.0, 0.6, 0.4), (0.0, 0.6, 0.4, 0.1), (0.0, 0.3, 0.2, 0.0)),
     "Zigzag": (["Chess_2"] + E4 + ["Chess_3"], (0.3, 1.0, 0.2, 0.5), (0.0, 1.0, 0.5, 0.9), (0.0, 1.0, 0.8, 1.0)),
     "Double": (["Line"] + E4 + ["Line"], (0.5, 1.0, 0.1, 0.3), (0.1, 1.0, 0.3, 0.6), (0.0, 1.0, 0.6, 0.9)),
-    "Belt": (["Moving"], (0.5, 1.0, 0.15, 0.3), (0.0, 1.0, 0.5, 0.8), (0.0, 1.0, 0.6, 0.7)),
+    "Belt": (["Moving"], None, (0.0, 1.0, 0.5, 0.8), (0.0, 1.0, 0.6, 0.7)),
     "BeltPair": (["Moving"] + E4 + ["Moving"], None, (0.3, 1.0, 0.2, 0.6), (0.0, 1.0, 0.4, 0.9)),
     "Gauntlet": (["Line"] + E4 + ["Chess_3"] + E4 + ["Chess_2"] + E4 + ["Line"],
                  None, (0.6, 1.0, 0.1, 0.4), (0.2, 1.0, 0.4, 1.2)),
     # Track enemies (Enemy: a sentry from ENEMY_LINES): one alone, one
     # behind the middle way of a Chess_2 row (its shots come down that way),
     # and a pair 6 units apart.
-    "Sentry": (["Enemy"], (0.75, 1.0, 0.15, 0.3), (0.2, 1.0, 0.2, 0.4), (0.0, 1.0, 0.3, 0.5)),
+    "Sentry": (["Enemy"], None, (0.2, 1.0, 0.2, 0.4), (0.0, 1.0, 0.3, 0.5)),
     "Ambush": (["Chess_2"] + E4 + ["Enemy"], None, (0.5, 1.0, 0.1, 0.3), (0.1, 1.0, 0.3, 0.7)),
     "Crossfire": (["Enemy"] + ["Empty"] * 5 + ["Enemy"], None, None, (0.3, 1.0, 0.3, 0.6)),
 }

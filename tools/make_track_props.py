@@ -197,13 +197,13 @@ def spawner(name, area_pos, area_size, fields, follow_camera):
 
 
 def level_objects():
+    # The block spawner lays its rows from z 14 to 114 without knowing about
+    # fixed hazards, so a hazard there often shuts the one way through a row
+    # (two stage-1 runs in three ended so, at z 80 and 103). Only the stretch
+    # between the last row and the finish line keeps one; the spin blade
+    # waits for a spawner that leaves room around fixed hazards.
     hazards = {"name": "MovingHazards", "children": [
-        # Each leaves a lane free on the other side of the track: the side
-        # the nearest spikes and block rows leave open too, so the stretch
-        # reads as one way through, made dangerous, not as a dead end.
-        obstacle("obstacles/SwingBar", "SwingBar0", (-1.6, 0, 80)),
-        obstacle("obstacles/SpinBlade", "SpinBlade0", (-1.7, 0, 103)),
-        obstacle("obstacles/SwingBar", "SwingBar1", (1.5, 0, 115)),  # the last one asks for a switch
+        obstacle("obstacles/SwingBar", "SwingBar1", (1.5, 0, 115)),  # a last switch before the finish
     ]}
     ground_far = {"name": "GroundFar", "position": [0, -0.6, 290.0], "scale": [80, 1, 260],
                   "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "Ground"}]}

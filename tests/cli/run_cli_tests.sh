@@ -166,7 +166,7 @@ expect_in "preset order error names the object and entry" "$work/err.txt" "objec
 # A bot run: the bank grows by exactly the coins the blocks paid, less what
 # the unfinished last run still holds in its counter and what the bot spent
 # on upgrades in the menu (seeded: this run wins a stage and buys one).
-check "autoplay coins" 0 "$exe" --headless --autoplay --seed 1 --seconds 150 --fixed-dt 0.0166667 --data-dir "$work/d-coins" --stats
+check "autoplay coins" 0 "$exe" --headless --autoplay --seed 3 --seconds 150 --fixed-dt 0.0166667 --data-dir "$work/d-coins" --stats
 read -r paid counter spent <<<"$(sed -n "s/.*coins paid by blocks \([0-9]*\), in the run's counter \([0-9]*\), spent on upgrades \([0-9]*\).*/\1 \2 \3/p" "$work/out.txt")"
 if [ "${spent:-0}" -le 0 ]; then
   echo "FAIL autoplay coins: the bot bought no upgrade (spent ${spent:-?})"

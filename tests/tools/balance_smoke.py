@@ -26,7 +26,7 @@ def run(*args):
 
 with tempfile.TemporaryDirectory() as tmp:
     out = os.path.join(tmp, "report")
-    r = run("--runs", "2", "--minutes", "0.5", "--jobs", "2", "--seed", "5", "--game", game, "--out", out)
+    r = run("--runs", "2", "--minutes", "1.5", "--jobs", "2", "--seed", "5", "--game", game, "--out", out)
     check("two clean games exit 0", r.returncode == 0, r.stderr[-2000:])
     check("progress line", "runs 2/2 done" in r.stderr and "runs/s" in r.stderr and "left" in r.stderr, r.stderr)
     with open(os.path.join(out, "report.json")) as f:
@@ -38,7 +38,8 @@ with tempfile.TemporaryDirectory() as tmp:
     for key in ("win_rate", "stage_time", "level_time", "coins", "prices", "power_ups", "deaths", "loss_causes",
                 "boss_fight"):
         check("figure " + key, key in fig)
-    # Each game starts stage 0-0 within its 30 s and loses or wins one at least; the win-rate rows count what the analytics say.
+    # Each game starts stage 0-0 within its 90 s and loses or wins one at least (a won first stage,
+    # boss fight included, takes about 45 s); the win-rate rows count what the analytics say.
     attempts = report["summary"]["attempts"]
     check("stage attempts played", attempts >= 2, str(attempts))
     starts = 0
