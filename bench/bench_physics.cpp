@@ -97,12 +97,15 @@ struct EngineCubes {
     for (GameObject* c : cubes) c->SetActive(false);
     for (GameObject* c : cubes) c->SetActive(true);
   }
+  // The new poses go into Bullet here, as RawCubes::Burst puts them there:
+  // the re-throw is outside the timed steps on both sides.
   void Burst() {
     for (size_t i = 0; i < cubes.size(); ++i) {
       cubes[i]->transform()->SetPositionAndRotation(starts[i].position, Identity());
       bodies[i]->SetVelocity(starts[i].velocity);
       bodies[i]->SetAngularVelocity(Vec3(0));
     }
+    world->SyncTransforms();
   }
   void Report(benchmark::State& state, long allocations, long requests) {
     state.counters["allocs"] = static_cast<double>(HeapAllocations() - allocations);
@@ -145,11 +148,11 @@ void BM_EngineLooseCubes(benchmark::State& state) {
   e.Report(state, allocations, requests);
 }
 // A whole number of bursts, so that both families time the same phases.
+// Repetitions come from the command line (docs/performance.md runs 5).
 BENCHMARK(BM_EngineLooseCubes)
     ->Arg(1000)
     ->Arg(5000)
     ->Iterations(4 * kBurstSteps)
-    ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
@@ -248,7 +251,6 @@ BENCHMARK(BM_RawBulletCubes)
     ->Arg(1000)
     ->Arg(5000)
     ->Iterations(4 * kBurstSteps)
-    ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 

@@ -36,8 +36,15 @@ ModuleRegistrar g_registrar("physics", 20, [](Runtime& rt) { return std::make_un
 // when Bullet last computed it, and the step it was last computed in. A
 // manifold Bullet did not compute in a step (a sleeping body on something
 // static) is exactly as it was, so it needs no look at all.
+//
+// The pair of colliders behind a manifold cannot change while the manifold
+// lives: every change of a body's shapes or of a collider's entry into the
+// world takes the Bullet object out of the world first, which lets its
+// manifolds go. So the key is worked out once, the first time the manifold
+// has points, and the step's walk does not reach into the shapes and
+// colliders of every touching pair again.
 struct ManifoldMark {
-  uint64_t key = 0;
+  uint64_t key = 0;              // PairKey of its colliders; 0 until first seen with points
   int64_t computed = INT64_MIN;  // the step its pair went through the narrowphase
   bool inContact = false;
 };
@@ -508,11 +515,10 @@ void PhysicsWorld::BodyEnabled(Rigidbody* rb) {
   rb->_motion->pose = pose;
   rb->_body->setWorldTransform(pose);
   rb->_body->setInterpolationWorldTransform(pose);
-  rb->_syncedStamp = t->WorldStamp();
   rb->_syncedScale = t->lossyScale();
   rb->_hasMovePosition = rb->_hasMoveRotation = false;
-  rb->_index = static_cast<int>(_bodies.size());
-  _bodies.push_back(rb);
+  AddToBodyList(rb);
+  SetSynced(rb, t->WorldStamp());
 
   // Adopt the enabled colliders below that have no nearer body.
   _scratch.clear();
@@ -535,13 +541,31 @@ void PhysicsWorld::BodyEnabled(Rigidbody* rb) {
   RebuildBody(rb);
 }
 
+void PhysicsWorld::AddToBodyList(Rigidbody* rb) {
+  rb->_index = static_cast<int>(_bodies.size());
+  _bodies.push_back(rb);
+  _bodyChecks.push_back({rb->transform(), rb->_syncedStamp, rb->_hasMovePosition || rb->_hasMoveRotation});
+}
+
 void PhysicsWorld::RemoveFromBodyList(Rigidbody* rb) {
   if (rb->_index < 0) return;
+  const size_t at = static_cast<size_t>(rb->_index);
   Rigidbody* last = _bodies.back();
-  _bodies[static_cast<size_t>(rb->_index)] = last;
+  _bodies[at] = last;
+  _bodyChecks[at] = _bodyChecks.back();
   last->_index = rb->_index;
   _bodies.pop_back();
+  _bodyChecks.pop_back();
   rb->_index = -1;
+}
+
+void PhysicsWorld::SetSynced(Rigidbody* rb, uint64_t stamp) {
+  rb->_syncedStamp = stamp;
+  if (rb->_index >= 0) _bodyChecks[static_cast<size_t>(rb->_index)].syncedStamp = stamp;
+}
+
+void PhysicsWorld::MoveRequested(Rigidbody* rb) {
+  if (rb->_index >= 0) _bodyChecks[static_cast<size_t>(rb->_index)].moveWaiting = true;
 }
 
 void PhysicsWorld::BodyDisabled(Rigidbody* rb) {
@@ -666,8 +690,8 @@ bool PhysicsWorld::UnparkBody(Rigidbody* rb) {
 
   Transform* t = rb->transform();
   const int layer = rb->gameObject()->layer();
-  rb->_index = static_cast<int>(_bodies.size());
-  _bodies.push_back(rb);
+  rb->_hasMovePosition = rb->_hasMoveRotation = false;
+  AddToBodyList(rb);
   // Scale may have changed while idle (the cleaner shrinks cubes away).
   rb->_syncedScale = t->lossyScale();
   c->_syncedScale = rb->_syncedScale;
@@ -681,8 +705,7 @@ bool PhysicsWorld::UnparkBody(Rigidbody* rb) {
   rb->_motion->pose = pose;
   body->setWorldTransform(pose);
   body->setInterpolationWorldTransform(pose);
-  rb->_syncedStamp = t->WorldStamp();
-  rb->_hasMovePosition = rb->_hasMoveRotation = false;
+  SetSynced(rb, t->WorldStamp());
   body->setFriction(c->_friction);
   body->forceActivationState(ACTIVE_TAG);
   body->setDeactivationTime(0);
@@ -802,7 +825,7 @@ void PhysicsWorld::Teleport(Rigidbody* rb) {
   Transform* t = rb->transform();
   btTransform pose = ToBt(t->position(), t->rotation());
   rb->_motion->pose = pose;
-  rb->_syncedStamp = t->WorldStamp();
+  SetSynced(rb, t->WorldStamp());
   if (rb->_isKinematic) return;  // Bullet takes the pose from the motion state in the step
   rb->_body->setWorldTransform(pose);
   rb->_body->setInterpolationWorldTransform(pose);
@@ -870,10 +893,13 @@ void PhysicsWorld::SyncTransforms() {
   ResolvePending();
   // Only what game code touched needs work; the check is kept small because
   // it runs for every enabled body in every step.
-  for (size_t i = 0; i < _bodies.size(); ++i) {
+  for (size_t i = 0; i < _bodyChecks.size(); ++i) {
+    const BodyCheck& check = _bodyChecks[i];
+    if (!check.moveWaiting && check.transform->WorldStamp() == check.syncedStamp) continue;
     Rigidbody* rb = _bodies[i];
-    if (rb->_hasMovePosition || rb->_hasMoveRotation || rb->transform()->WorldStamp() != rb->_syncedStamp)
-      SyncBody(rb);
+    SyncBody(rb);
+    _bodyChecks[i].syncedStamp = rb->_syncedStamp;
+    _bodyChecks[i].moveWaiting = rb->_hasMovePosition || rb->_hasMoveRotation;
   }
   for (size_t i = 0; i < _standalone.size(); ++i) SyncCollider(_standalone[i]);
 }
@@ -913,7 +939,7 @@ void PhysicsWorld::WriteBack() {
       t->SetLocalPosition(Vec3(toParent * Vec4(p, 1.0f)));
       t->SetLocalRotation(toParentRotation * q);
     }
-    rb->_syncedStamp = t->WorldStamp();
+    SetSynced(rb, t->WorldStamp());
   }
   _moved.clear();
 }
@@ -963,17 +989,23 @@ void PhysicsWorld::CollectContacts() {
     }
     const btCollisionObject* oa = m->getBody0();
     const btCollisionObject* ob = m->getBody1();
-    const btManifoldPoint& first = m->getContactPoint(0);
-    Collider* ca = ColliderOf(oa, first.m_index0);
-    Collider* cb = ColliderOf(ob, first.m_index1);
-    if (!ca || !cb || ca == cb) {
-      if (mark) mark->inContact = false;
-      continue;
+    Collider* ca = nullptr;
+    Collider* cb = nullptr;
+    uint64_t key = mark ? mark->key : 0;
+    if (key == 0) {
+      const btManifoldPoint& first = m->getContactPoint(0);
+      ca = ColliderOf(oa, first.m_index0);
+      cb = ColliderOf(ob, first.m_index1);
+      if (!ca || !cb || ca == cb) {
+        if (mark) mark->inContact = false;
+        continue;
+      }
+      key = PairKey(ca->_proxyId, cb->_proxyId);
+      if (mark) mark->key = key;
     }
-    uint64_t key = PairKey(ca->_proxyId, cb->_proxyId);
-    bool known = (mark && mark->inContact && mark->key == key) || SetContains(_previousPairs, key);
+    bool known = (mark && mark->inContact) || SetContains(_previousPairs, key);
     auto keep = [&] {
-      if (mark) mark->key = key, mark->inContact = true;
+      if (mark) mark->inContact = true;
       return SetInsert(_pairs, _pairCount, key);
     };
     if (mark) mark->inContact = false;
@@ -990,6 +1022,11 @@ void PhysicsWorld::CollectContacts() {
     // wobble across zero distance.
     if (!touching && !known) continue;
     if (!keep() || known) continue;
+    if (!ca) {
+      const btManifoldPoint& first = m->getContactPoint(0);
+      ca = ColliderOf(oa, first.m_index0);
+      cb = ColliderOf(ob, first.m_index1);
+    }
     ContactRecord r;
     r.key = key;
     r.a = ca;

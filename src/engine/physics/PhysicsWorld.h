@@ -31,6 +31,7 @@ namespace Engine {
 class Collider;
 class Rigidbody;
 class Runtime;
+class Transform;
 struct BulletWorld;
 
 class PhysicsWorld final : public Module {
@@ -74,6 +75,7 @@ class PhysicsWorld final : public Module {
   void BodyDestroyed(Rigidbody* rb);
   void BodyTypeChanged(Rigidbody* rb);  // kinematic flag
   void BodyMoved(Rigidbody* rb);        // called by Bullet's motion state during the step
+  void MoveRequested(Rigidbody* rb);    // a kinematic MovePosition / MoveRotation waits for the step
   void Teleport(Rigidbody* rb);         // the transform is the truth: copy it into the body
   void SyncBodyNow(Rigidbody* rb) { SyncBody(rb); }
   // The collider behind a Bullet object (and compound child), or null.
@@ -89,7 +91,10 @@ class PhysicsWorld final : public Module {
   void RebuildBody(Rigidbody* rb);
   void AddBodyToWorld(Rigidbody* rb);
   void RemoveBodyFromWorld(Rigidbody* rb);
+  void AddToBodyList(Rigidbody* rb);
   void RemoveFromBodyList(Rigidbody* rb);
+  // The stamp a body's transform was last synced to, in the body and in its check entry.
+  void SetSynced(Rigidbody* rb, uint64_t stamp);
   // Parking: see the top of this file.
   bool GoesIdleWith(const Rigidbody* rb) const;
   void ParkBody(Rigidbody* rb);
@@ -115,6 +120,17 @@ class PhysicsWorld final : public Module {
   uint32_t _nextProxyId = 1;
   std::vector<Collider*> _standalone;   // colliders alone in the world (static or trigger)
   std::vector<Rigidbody*> _bodies;      // enabled bodies
+  // What the check of every enabled body in every step reads, side by side
+  // with _bodies (same order), so that it touches one transform per body and
+  // not the body, its object and then the transform: copies of the body's
+  // synced stamp and of whether a kinematic move waits. A copy may be stale
+  // in the direction of "look again", never the other way.
+  struct BodyCheck {
+    Transform* transform;
+    uint64_t syncedStamp;
+    bool moveWaiting;
+  };
+  std::vector<BodyCheck> _bodyChecks;
   std::vector<Rigidbody*> _parkedBodies;
   uint32_t _parkSlot = 0;
   std::vector<Rigidbody*> _moved;       // bodies Bullet moved in the last step

@@ -194,12 +194,14 @@ void Rigidbody::MovePosition(const Vec3& p) {
   if (!_isKinematic) return SetPosition(p);
   _movePosition = p;
   _hasMovePosition = true;
+  if (_world) _world->MoveRequested(this);
 }
 
 void Rigidbody::MoveRotation(const Quat& q) {
   if (!_isKinematic) return SetRotation(q);
   _moveRotation = glm::normalize(q);
   _hasMoveRotation = true;
+  if (_world) _world->MoveRequested(this);
 }
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
