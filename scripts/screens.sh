@@ -224,12 +224,15 @@ for b in BossScout BossCrab BossTower BossWall BossFortress BossHive; do
     [ -n "$mid" ] || mid=$(python3 -c "print(min($start + $(f 2.6), $end - 6))")
   fi
   shot "$n-boss-$b" "boss-$b" 1 "$mid" 540x960 yes "$b mid-fight"
+  # The last boss also on a tall screen: its labels and shots at that size.
+  if [ $b = BossHive ]; then shot "$((n + 1))-boss-$b-tall" "boss-$b" 1 "$mid" 1080x2340 yes "$b mid-fight (1080x2340)"; fi
 done
 # The choice of three, left open (taken on the frame the bot picked in the
 # same run with the panel's buttons), a bonus line 1.2 s before the vehicle
 # drives through its gate, and the toast of a gained power-up.
 read -r seed at <<<"$(alive_seed base OnUpdateBonus)" || true
 shot 31-choice-panel nopick "${seed:-1}" "${at:-}" 540x960 yes "The power-up choice panel"
+shot 34-choice-panel-tall nopick "${seed:-1}" "${at:-}" 1080x2340 yes "The power-up choice panel (1080x2340)"
 shot 33-power-up-toast base "${seed:-1}" "$(plus "${at:-}" 0.35)" 540x960 yes "A power-up gained: the toast and the flash"
 read -r seed at <<<"$(alive_seed gates OnUpdateBonus -1.2)" || true
 shot 32-bonus-line gates "${seed:-1}" "${at:-}" 540x960 yes "A bonus line ahead (gates instead of the panel)"

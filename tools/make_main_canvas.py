@@ -310,7 +310,7 @@ def win():
             node("Back",[stretch(), img("#E9EEF8","RoundedRect",border=0.8)]),
             node("Icon",[rt((0,0.5),(0,0.5),(0,0.5),(24,0),(100,100)), img(WHITE,"icon_coin")]),
             node("Count",[stretch(pad=(-150,0),pos=(60,2)), lab("+0",84,YELLOW_D)])]),
-        node("Info",[rt((0,1),(1,1),(0.5,1),(0,-600),(-100,90)), lab("The coins of this level are in your bank.",44,MUTED,bold=False,wrap=True)]),
+        node("Info",[rt((0,1),(1,1),(0.5,1),(0,-600),(-100,90)), lab("The coins of this level\nare in your bank.",44,MUTED,bold=False,wrap=True)]),
         chunky("Next", rt((0.5,0),(0.5,0),(0.5,0.5),(0,190),(680,220)), GREEN, GREEN_D, text="NEXT", size=110,
                icon="IconPlay", icon_size=110, text_dx=50, click=[call(R,"WinPanel","Click_NextLevel")],
                lip_h=18, blob={"unscaledTime":True,"alwaysPulse":True,"_pulseAmplitude":0.04,"_pulseFrequency":4}),
