@@ -4,7 +4,49 @@ namespace Engine {
 
 namespace {
 int g_nextInstanceId = 1;
+
+// Free lists by size in steps of 16 bytes up to kLargest; larger objects
+// (rare) go straight to the global heap.
+constexpr std::size_t kStep = 16;
+constexpr std::size_t kLargest = 4096;
+struct FreeBlock {
+  FreeBlock* next;
+};
+FreeBlock* g_free[kLargest / kStep + 1] = {};
+std::size_t g_parked = 0;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+}  // namespace
+
+void* Object::operator new(std::size_t size) {
+  const std::size_t c = (size + kStep - 1) / kStep;
+  if (!kPooled || c > kLargest / kStep) return ::operator new(size);
+  if (FreeBlock* b = g_free[c]) {
+    g_free[c] = b->next;
+    --g_parked;
+    return b;
+  }
+  return ::operator new(c * kStep);  // aligned as the global heap aligns (16)
 }
+
+void Object::operator delete(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  const std::size_t c = (size + kStep - 1) / kStep;
+  if (!kPooled || c > kLargest / kStep) {
+    ::operator delete(p);
+    return;
+  }
+  auto* b = static_cast<FreeBlock*>(p);
+  b->next = g_free[c];
+  g_free[c] = b;
+  ++g_parked;
+}
+
+size_t Object::ParkedBlocks() { return g_parked; }
 
 uint32_t HandleTable::Allocate(Object* object, uint32_t& generationOut) {
   uint32_t slot;

@@ -4,6 +4,7 @@
 // and a slot in the handle table, so that Ref<T> can tell when it is gone.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <string>
 #include <vector>
@@ -43,6 +44,23 @@ class Object {
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+
+  // Objects (scene objects, components, templates) come from free lists
+  // kept per size: the memory of a destroyed object is parked and the next
+  // object of that size takes it, so that rebuilding a level or bringing
+  // out an effect reuses the memory of those that went. A list that is
+  // empty takes a block from the global operator new (so a count of heap
+  // allocations still sees every block the lists ever grow by). Objects
+  // are made and destroyed on the main thread only. Sanitizer builds use
+  // the global operator new directly, so that a use after free is caught.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+  static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+  static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+    ::operator delete(p, size, align);
+  }
+  // Blocks parked in the free lists now (tests and statistics).
+  static size_t ParkedBlocks();
 
   int GetInstanceID() const { return _instanceId; }
   uint32_t HandleSlot() const { return _slot; }

@@ -80,3 +80,48 @@ TEST(AllocCounter, RuntimeRecordsEachFrame) {
 }
 
 }  // namespace
+
+namespace {
+class Small : public Component {
+ public:
+  int value = 7;
+};
+class Large : public Component {
+ public:
+  char payload[512] = {};
+};
+}  // namespace
+
+// Scene objects and components take the memory of destroyed ones of the
+// same size (the blocks of a second round are those of the first), and a
+// block is never handed to an object of another size (which would overrun
+// it). Sanitizer builds use the global heap: there only the second holds.
+TEST(AllocCounter, DestroyedObjectsLeaveTheirMemoryToTheNextOfTheirSize) {
+  TestKit::TestContext ctx(1.0f / 60.0f);
+  auto round = [&] {
+    GameObject* go = ctx.scene().CreateObject("Pooled");
+    Small* small = go->AddComponent<Small>();
+    Large* large = go->AddComponent<Large>();
+    EXPECT_EQ(small->value, 7);  // constructed afresh, whatever the block held
+    small->value = 99;
+    const void* at[2] = {small, large};
+    ctx.scene().DestroyImmediate(go);
+    return std::vector<const void*>{at[0], at[1]};
+  };
+  const std::vector<const void*> first = round();
+  const size_t parked = Object::ParkedBlocks();
+  GameObject* go = ctx.scene().CreateObject("Reuser");
+  Small* small = go->AddComponent<Small>();
+  Large* large = go->AddComponent<Large>();
+  EXPECT_EQ(small->value, 7);
+  EXPECT_NE(static_cast<const void*>(large), first[0]);
+  EXPECT_NE(static_cast<const void*>(small), first[1]);
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_EQ(small, first[0]);
+  EXPECT_EQ(large, first[1]);
+  EXPECT_EQ(Object::ParkedBlocks(), parked - 4);  // the object, its transform and two components
+#else
+  (void)parked;
+#endif
+}
+
