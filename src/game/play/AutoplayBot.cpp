@@ -294,7 +294,7 @@ float AutoplayBot::ChooseTargetX(float playerX, float time) {
   _planner.Plan(v, want);
   // A way only through a block: line up with it at once, so the guns have
   // the most time on it.
-  if (_planner.PathHitsBlock() && _planner.PathCost() < BotPlanner::kHard) _planner.Plan(v, _planner.BlockX());
+  if (_planner.PathHitsBlock() && _planner.PathCost() < BotPlanner::kHard) _planner.Replan(v, _planner.BlockX());
   // Remember the plan; act on the one made ReactionFrames() ago, at the
   // point it meant for now plus a short lead.
   _head = (_head + 1) % kMemory;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Game {
 
@@ -20,6 +21,11 @@ BotPlanner::BotPlanner(float trackHalfWidth, float laneStep)
   _cost.resize(cells);
   _value.resize(cells);
   _next.resize(cells);
+  const size_t lanes = static_cast<size_t>(_lanes);
+  _wantCost.resize(lanes);
+  _padded.assign(lanes + 2 * kMaxLaneMove, std::numeric_limits<float>::infinity());
+  _best.resize(lanes);
+  _bestLane.resize(lanes);
 }
 
 void BotPlanner::Begin() {
@@ -61,6 +67,13 @@ void BotPlanner::Mark(int step, float x0, float x1, float cost) {
 }
 
 void BotPlanner::Plan(const Vehicle& v, float want) {
+  MarkHazards(v);
+  Solve(v, want);
+}
+
+void BotPlanner::Replan(const Vehicle& v, float want) { Solve(v, want); }
+
+void BotPlanner::MarkHazards(const Vehicle& v) {
   std::fill(_cost.begin(), _cost.end(), 0.0f);
   const float reachX = v.halfWidth + _margin;
   const float reachZ = v.halfDepth + _marginZ;
@@ -77,31 +90,60 @@ void BotPlanner::Plan(const Vehicle& v, float want) {
       Mark(k, h.x0 + dx - reachX, h.x1 + dx + reachX, h.cost);
     }
   }
-  // Backward: the cheapest way on from every (step, lane).
+}
+
+void BotPlanner::Solve(const Vehicle& v, float want) {
+  // Backward: the cheapest way on from every (step, lane). From a lane the
+  // way goes on to one at most kMaxLaneMove lanes away; the cheapest wins,
+  // ties go to the smaller move, then to the lower lane: the same table
+  // always gives the same path. The moves are tried in that order of
+  // preference (0, -1, +1, -2, ...) over all lanes at once, so a later one
+  // wins only when strictly cheaper; lanes beyond the track read +inf.
   const int last = kSteps - 1;
-  for (int lane = 0; lane < _lanes; ++lane) {
-    const size_t i = Index(last, lane);
-    _value[i] = _cost[i] + _wantWeight * std::fabs(LaneX(lane) - want);
-    _next[i] = lane;
+  const size_t lanes = static_cast<size_t>(_lanes);
+  const int count = _lanes;
+  for (size_t lane = 0; lane < lanes; ++lane)
+    _wantCost[lane] = _wantWeight * std::fabs(LaneX(static_cast<int>(lane)) - want);
+  for (size_t lane = 0; lane < lanes; ++lane) {
+    const size_t i = Index(last, static_cast<int>(lane));
+    _value[i] = _cost[i] + _wantCost[lane];
+    _next[i] = static_cast<int>(lane);
   }
   const float moveCost = _moveWeight * _laneStep;
+  float stepCost[kMaxLaneMove + 1];
+  for (int d = 0; d <= kMaxLaneMove; ++d) stepCost[d] = moveCost * static_cast<float>(d);
+  float* padded = _padded.data() + kMaxLaneMove;  // padded[-kMaxLaneMove .. lanes-1+kMaxLaneMove]
+  float* best = _best.data();
+  int* bestLane = _bestLane.data();
   for (int k = last - 1; k >= 0; --k) {
-    for (int lane = 0; lane < _lanes; ++lane) {
-      float best = 1e30f;
-      int bestLane = lane;
-      const int lo = std::max(0, lane - kMaxLaneMove), hi = std::min(_lanes - 1, lane + kMaxLaneMove);
-      for (int n = lo; n <= hi; ++n) {
-        // Ties go to the smaller move, then to the lower lane: the same
-        // table always gives the same path.
-        const float c = _value[Index(k + 1, n)] + moveCost * static_cast<float>(std::abs(n - lane));
-        if (c < best || (c == best && std::abs(n - lane) < std::abs(bestLane - lane))) {
-          best = c;
-          bestLane = n;
+    const float* after = &_value[Index(k + 1, 0)];
+    std::copy(after, after + lanes, padded);
+    for (size_t lane = 0; lane < lanes; ++lane) {
+      best[lane] = padded[lane] + stepCost[0];
+      bestLane[lane] = static_cast<int>(lane);
+    }
+    for (int d = 1; d <= kMaxLaneMove; ++d) {
+      for (int side = -1; side <= 1; side += 2) {
+        const int move = side * d;
+        const float* __restrict from = padded + move;
+        float* __restrict b = best;
+        int* __restrict bl = bestLane;
+        const float add = stepCost[d];
+        for (int lane = 0; lane < count; ++lane) {
+          const float c = from[lane] + add;
+          const float old = b[lane];
+          const int better = -static_cast<int>(c < old);
+          b[lane] = c < old ? c : old;
+          bl[lane] = (bl[lane] & ~better) | ((lane + move) & better);
         }
       }
-      const size_t i = Index(k, lane);
-      _value[i] = _cost[i] + _wantWeight * std::fabs(LaneX(lane) - want) + best;
-      _next[i] = bestLane;
+    }
+    float* value = &_value[Index(k, 0)];
+    const float* cost = &_cost[Index(k, 0)];
+    int* next = &_next[Index(k, 0)];
+    for (size_t lane = 0; lane < lanes; ++lane) {
+      value[lane] = cost[lane] + _wantCost[lane] + best[lane];
+      next[lane] = bestLane[lane];
     }
   }
   // Forward from the vehicle's lane. The vehicle is where it is at step 0:

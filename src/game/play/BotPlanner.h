@@ -60,6 +60,9 @@ class BotPlanner {
   // drawn to; a unit away costs _wantWeight per step). The path is then in
   // PathX(k), k = 0 (now) .. kSteps-1.
   void Plan(const Vehicle& v, float want);
+  // Plans again towards another wanted x, with the hazards and the vehicle
+  // of the last Plan (their marks are kept).
+  void Replan(const Vehicle& v, float want);
   float PathX(int step) const { return LaneX(_path[static_cast<size_t>(step)]); }
   // The cost of the chosen path: >= kHard when no way past every hazard
   // exists, >= kBlock when it goes through a block.
@@ -71,6 +74,7 @@ class BotPlanner {
   float BlockX() const { return _blockX; }
 
   int Lanes() const { return _lanes; }
+  float LaneStep() const { return _laneStep; }
   float LaneX(int lane) const { return -_halfWidth + _laneStep * static_cast<float>(lane); }
   int LaneOf(float x) const;
   // The cost marked at (step, lane): for tests and debugging.
@@ -88,6 +92,8 @@ class BotPlanner {
     return static_cast<size_t>(step) * static_cast<size_t>(_lanes) + static_cast<size_t>(lane);
   }
   void Mark(int step, float x0, float x1, float cost);
+  void MarkHazards(const Vehicle& v);
+  void Solve(const Vehicle& v, float want);
 
   float _halfWidth;
   float _laneStep;
@@ -98,6 +104,10 @@ class BotPlanner {
   std::vector<float> _cost;   // [step][lane]
   std::vector<float> _value;  // [step][lane]: cheapest cost from here on
   std::vector<int> _next;     // [step][lane]: lane at the next step on that way
+  std::vector<float> _wantCost;  // [lane]: the pull to `want`, per step
+  std::vector<float> _padded;    // a step's values with kMaxLaneMove lanes of +inf either side
+  std::vector<float> _best;      // [lane]: cheapest way on found so far, and its lane
+  std::vector<int> _bestLane;
   std::array<int, kSteps> _path{};
   float _pathCost = 0;
   bool _pathHitsBlock = false;

@@ -3,7 +3,9 @@
 // rule for buying upgrades.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <vector>
 
@@ -92,6 +94,77 @@ TEST(BotPlannerTest, NoWayButThroughBlocksTakesTheCheapestBlock) {
   p.Plan(v, 1.0f);
   EXPECT_FALSE(p.PathHitsBlock());
   EXPECT_NEAR(p.PathX(BotPlanner::kSteps - 1), 1.0f, 0.06f);
+}
+
+namespace {
+// The backward pass written the plain way (every lane tries its moves from
+// the leftmost; a tie keeps the smaller move, then the lower lane), from the
+// planner's own cost table: the path it gives from lane `start`.
+std::vector<int> PlainPath(const BotPlanner& p, float want, int start) {
+  const int lanes = p.Lanes(), last = BotPlanner::kSteps - 1;
+  std::vector<float> value(static_cast<size_t>(BotPlanner::kSteps * lanes));
+  std::vector<int> next(value.size());
+  auto at = [lanes](int k, int lane) { return static_cast<size_t>(k * lanes + lane); };
+  const float moveCost = p._moveWeight * p.LaneStep();
+  for (int lane = 0; lane < lanes; ++lane) value[at(last, lane)] = p.Cost(last, lane) + p._wantWeight * std::fabs(p.LaneX(lane) - want);
+  for (int k = last - 1; k >= 0; --k)
+    for (int lane = 0; lane < lanes; ++lane) {
+      float best = 1e30f;
+      int bestLane = lane;
+      for (int n = std::max(0, lane - BotPlanner::kMaxLaneMove); n <= std::min(lanes - 1, lane + BotPlanner::kMaxLaneMove); ++n) {
+        const float c = value[at(k + 1, n)] + moveCost * static_cast<float>(std::abs(n - lane));
+        if (c < best || (c == best && std::abs(n - lane) < std::abs(bestLane - lane))) best = c, bestLane = n;
+      }
+      value[at(k, lane)] = p.Cost(k, lane) + p._wantWeight * std::fabs(p.LaneX(lane) - want) + best;
+      next[at(k, lane)] = bestLane;
+    }
+  std::vector<int> path{start};
+  for (int k = 1; k < BotPlanner::kSteps; ++k) path.push_back(next[at(k - 1, path.back())]);
+  return path;
+}
+}  // namespace
+
+// The planner's backward pass tries all lanes' moves at once; it must pick
+// exactly the path of the plain pass, ties included. Walls of whole costs on
+// lane edges, wanted x halfway between lanes and rounds without the pull to
+// the wanted x make many exact ties.
+TEST(BotPlannerTest, PathIsThatOfThePlainPassTiesIncluded) {
+  BotPlanner p;
+  uint32_t state = 12345;
+  auto next = [&state](int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
+  };
+  int differing = 0, ties = 0;
+  for (int round = 0; round < 60; ++round) {
+    BotPlanner::Vehicle v;
+    v.x = p.LaneX(next(p.Lanes()));
+    // Without the pull to the wanted x whole stretches of lanes cost the same.
+    p._wantWeight = round % 3 == 0 ? 0.0f : 1.0f;
+    p.Begin();
+    for (int i = 0, n = next(8); i < n; ++i) {
+      const float x0 = p.LaneX(next(p.Lanes())) - 0.05f;
+      const float cost = next(3) == 0 ? BotPlanner::kHard : BotPlanner::kBlock * static_cast<float>(1 + next(2));
+      Wall(p, 3.0f + static_cast<float>(next(10)), x0, x0 + 0.1f * static_cast<float>(1 + next(20)), cost);
+    }
+    const float want = (next(2) == 0 ? p.LaneX(next(p.Lanes())) : 0.05f) + (next(2) == 0 ? 0.0f : 0.05f);
+    p.Plan(v, want);
+    // From every lane, and for a second wanted x on the kept marks.
+    for (const float w : {want, -want})
+      for (int start = 0; start < p.Lanes(); ++start) {
+        v.x = p.LaneX(start);
+        p.Replan(v, w);
+        const std::vector<int> plain = PlainPath(p, w, start);
+        for (int k = 0; k < BotPlanner::kSteps; ++k)
+          if (p.LaneOf(p.PathX(k)) != plain[static_cast<size_t>(k)]) {
+            ++differing;
+            break;
+          }
+      }
+    ties += std::fabs(want - p.LaneX(p.LaneOf(want))) > 0.04f;
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(ties, 10) << "the fixtures should include wanted x between two lanes";
 }
 
 // The bot's buying rule in the menu: the cheapest upgrade the bank covers.
