@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 
@@ -59,9 +60,16 @@ class FilteringDispatcher final : public btCollisionDispatcher {
  public:
   explicit FilteringDispatcher(btDefaultCollisionConfiguration* config) : btCollisionDispatcher(config) {
     btPoolAllocator* pool = config->getPersistentManifoldPool();
-    _pool = pool;
-    _poolBase = pool->getPoolAddress();
-    _poolElement = static_cast<size_t>(pool->getElementSize());
+    _poolBase = reinterpret_cast<uintptr_t>(pool->getPoolAddress());
+    const size_t element = static_cast<size_t>(pool->getElementSize());
+    _poolBytes = element * static_cast<size_t>(pool->getMaxCount());
+    // Slots lie whole elements apart, so the slot of an address is an exact
+    // division: a shift by the element size's power of two and a multiply
+    // by the inverse of its odd part (modulo 2^64, by Newton's iteration).
+    _elementShift = std::countr_zero(element);
+    const size_t odd = element >> _elementShift;
+    _elementInverse = odd;
+    for (int i = 0; i < 5; ++i) _elementInverse *= 2 - odd * _elementInverse;
     marks.assign(static_cast<size_t>(pool->getMaxCount()), {});
     setNearCallback(&FilteringDispatcher::NearCallback);
   }
@@ -82,8 +90,9 @@ class FilteringDispatcher final : public btCollisionDispatcher {
 
   // The mark of a manifold from Bullet's pool; null for one beyond the pool.
   ManifoldMark* MarkOf(const btPersistentManifold* m) {
-    if (!_pool->validPtr(const_cast<btPersistentManifold*>(m))) return nullptr;
-    return &marks[static_cast<size_t>(reinterpret_cast<const unsigned char*>(m) - _poolBase) / _poolElement];
+    const size_t offset = reinterpret_cast<uintptr_t>(m) - _poolBase;  // wraps round below the pool
+    if (offset >= _poolBytes) return nullptr;
+    return &marks[(offset >> _elementShift) * _elementInverse];
   }
 
   std::vector<ManifoldMark> marks;
@@ -108,9 +117,10 @@ class FilteringDispatcher final : public btCollisionDispatcher {
       if (ManifoldMark* mark = d.MarkOf(d._scratch[i])) mark->computed = d.step;
   }
 
-  btPoolAllocator* _pool;
-  const unsigned char* _poolBase;
-  size_t _poolElement;
+  uintptr_t _poolBase;
+  size_t _poolBytes;
+  int _elementShift;
+  size_t _elementInverse;
   btManifoldArray _scratch;
 };
 
@@ -923,7 +933,7 @@ void PhysicsWorld::WriteBack() {
         body->setActivationState(WANTS_DEACTIVATION);
     }
     const btTransform& pose = rb->_motion->pose;
-    Transform* t = rb->transform();
+    Transform* t = rb->_index >= 0 ? _bodyChecks[static_cast<size_t>(rb->_index)].transform : rb->transform();
     Vec3 p = FromBt(pose.getOrigin());
     Quat q = FromBt(pose.getRotation());
     Transform* up = t->parent();
