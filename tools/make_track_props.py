@@ -200,10 +200,13 @@ def level_objects():
     # The block spawner lays its rows from z 14 to 114 without knowing about
     # fixed hazards, so a hazard there often shuts the one way through a row
     # (two stage-1 runs in three ended so, at z 80 and 103). Only the stretch
-    # between the last row and the finish line keeps one; the spin blade
-    # waits for a spawner that leaves room around fixed hazards.
+    # between the last row and the finish line keeps one, 3.5 units past the
+    # last possible row (at z 115 it still cost one stage-1 attempt in ten:
+    # the bot keeps out of the half the bar sweeps, and a row at 113 with its
+    # way on that half had none left); the spin blade waits for a spawner
+    # that leaves room around fixed hazards.
     hazards = {"name": "MovingHazards", "children": [
-        obstacle("obstacles/SwingBar", "SwingBar1", (1.5, 0, 115)),  # a last switch before the finish
+        obstacle("obstacles/SwingBar", "SwingBar1", (1.5, 0, 117.5)),  # a last switch before the finish
     ]}
     ground_far = {"name": "GroundFar", "position": [0, -0.6, 290.0], "scale": [80, 1, 260],
                   "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "Ground"}]}
