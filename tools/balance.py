@@ -876,7 +876,7 @@ def draw(fig, skills):
                 label=f"stage {int(key) + 1}" if key != "?" else "stage unknown")
         left = [a + b for a, b in zip(left, vals)]
     ax.set_xlabel("lost runs")
-    legend(ax)
+    legend(ax, loc="lower right")  # the rarest causes, at the bottom, have the shortest bars
     out(f, "What ends runs", "The obstacle each lost run touched last: the block line kind of the track, a shot, a hazard.")
 
     # Boss fight length.

@@ -165,8 +165,11 @@ expect_in "preset order error names the object and entry" "$work/err.txt" "objec
 
 # A bot run: the bank grows by exactly the coins the blocks paid, less what
 # the unfinished last run still holds in its counter and what the bot spent
-# on upgrades in the menu (seeded: this run wins a stage and buys one).
-check "autoplay coins" 0 "$exe" --headless --autoplay --seed 3 --seconds 150 --fixed-dt 0.0166667 --data-dir "$work/d-coins" --stats
+# on upgrades in the menu. The bank starts with 1000 coins, so the bot buys
+# in its first menu whatever the designer data's prices and how its runs go.
+mkdir -p "$work/d-coins/data"
+echo '{"Currency.TotalCoins": {"Count": 1000}}' >"$work/d-coins/data/Data.CurrencyDataCurrency.TotalCoins.json"
+check "autoplay coins" 0 "$exe" --headless --autoplay --seed 1 --seconds 150 --fixed-dt 0.0166667 --data-dir "$work/d-coins" --stats
 read -r paid counter spent <<<"$(sed -n "s/.*coins paid by blocks \([0-9]*\), in the run's counter \([0-9]*\), spent on upgrades \([0-9]*\).*/\1 \2 \3/p" "$work/out.txt")"
 if [ "${spent:-0}" -le 0 ]; then
   echo "FAIL autoplay coins: the bot bought no upgrade (spent ${spent:-?})"
@@ -181,7 +184,7 @@ fi
 bankfile="$work/d-coins/data/Data.CurrencyDataCurrency.TotalCoins.json"
 bank=0
 [ -f "$bankfile" ] && bank=$(sed -n 's/.*"Count": *\([-0-9.e+]*\).*/\1/p' "$bankfile")
-if [ -z "${paid:-}" ] || ! awk -v b="$bank" -v p="$paid" -v c="$counter" -v s="$spent" 'BEGIN { exit !(b == p - c - s) }'; then
+if [ -z "${paid:-}" ] || ! awk -v b="$bank" -v p="$paid" -v c="$counter" -v s="$spent" 'BEGIN { exit !(b == 1000 + p - c - s) }'; then
   echo "FAIL autoplay coins: bank ${bank}, paid ${paid:-?}, still in the counter ${counter:-?}, spent ${spent:-?}"
   failures=$((failures + 1))
 fi
