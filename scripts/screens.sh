@@ -163,11 +163,30 @@ shot() {
 render() {
   IFS='|' read -r name var seed frames size auto caption <<<"$1"
   local flags=(--fixed-dt $DT --seed "$seed" --frames "$frames" --window "$size" --assets "$OUT/assets/$var"
-               --data-dir "$(datadir "$var")" --screenshot "$OUT/$name.png" --log-level error)
+               --data-dir "$(datadir "$var")" --screenshot "$OUT/$name.png" --log-level error
+               --event-log "$OUT/logs/$name.render.jsonl")
   [ "$auto" = yes ] && flags+=(--autoplay)
   # shellcheck disable=SC2207
   flags+=($(varflags "$var"))
-  if "$GAME" "${flags[@]}" >"$OUT/logs/$name.out" 2>&1; then echo "screens: $name.png"; else echo "screens: $name FAILED (logs/$name.out)" >&2; fi
+  if ! "$GAME" "${flags[@]}" >"$OUT/logs/$name.out" 2>&1; then echo "screens: $name FAILED (logs/$name.out)" >&2; return; fi
+  echo "screens: $name.png"
+  # The moment was found by a headless run: the rendered one (at its own
+  # window size) must have played the same events up to its last frame.
+  local headless="$OUT/logs/$var-$seed.jsonl"
+  [ -f "$headless" ] || return 0
+  python3 - "$headless" "$OUT/logs/$name.render.jsonl" "$frames" "$name" <<'PY' >&2 || true
+import json, sys
+def events(path):
+    # The finger's positions are in pixels of each run's own window.
+    return [(e["frame"], e["event"], None if "TouchPanel" in e["event"] else e["args"])
+            for e in map(json.loads, open(path)) if e["frame"] < int(sys.argv[3])]
+headless, rendered = events(sys.argv[1]), events(sys.argv[2])
+for i, (h, r) in enumerate(zip(headless + [None] * len(rendered), rendered + [None] * len(headless))):
+    if h != r:
+        print(f"screens: {sys.argv[4]}: the rendered run went another way than the headless one "
+              f"(event {i}: {h} there, {r} here); the picture may not show its moment")
+        break
+PY
 }
 export -f render
 export GAME OUT DT
