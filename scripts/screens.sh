@@ -109,14 +109,22 @@ export -f datadir
 varflags() { if [ -f "$OUT/assets/$1.flags" ]; then cat "$OUT/assets/$1.flags"; fi; }
 export -f varflags
 
+# runlog VARIANT SEED SIZE: the event log of that headless run (its debug
+# log beside it, .log). The bot's finger moves in pixels, so a run on another
+# window size can play otherwise: each size has runs of its own.
+runlog() { if [ "$3" = 540x960 ]; then echo "$OUT/logs/$1-$2.jsonl"; else echo "$OUT/logs/$1-$2-$3.jsonl"; fi; }
+export -f runlog
+
 # frame_of VARIANT SEED EVENT [NTH] [MAXFRAMES]: the frame of the NTH raise
-# of EVENT in a headless bot run, or nothing.
+# of EVENT in a headless bot run on a window of $WIN, or nothing.
+WIN=540x960
 frame_of() {
-  local log="$OUT/logs/$1-$2.jsonl"
+  local log; log=$(runlog "$1" "$2" "$WIN")
   if [ ! -f "$log" ]; then
     # shellcheck disable=SC2046
-    "$GAME" --headless --autoplay $(varflags "$1") --fixed-dt $DT --seed "$2" --frames "${5:-3600}" --assets "$OUT/assets/$1" \
-      --data-dir "$(datadir "$1")" --event-log "$log" --log-level debug >/dev/null 2>"${log%.jsonl}.log" || true
+    "$GAME" --headless --window "$WIN" --autoplay $(varflags "$1") --fixed-dt $DT --seed "$2" --frames "${5:-3600}" \
+      --assets "$OUT/assets/$1" --data-dir "$(datadir "$1")" --event-log "$log" --log-level debug \
+      >/dev/null 2>"${log%.jsonl}.log" || true
   fi
   python3 - "$log" "$3" "${4:-1}" <<'PY'
 import json, sys
@@ -132,7 +140,8 @@ PY
 # boss_shot VARIANT SEED FROM UNTIL: the frame of the first boss shot at or
 # after frame FROM and before UNTIL in that run (after frame_of has run it).
 boss_shot() {
-  python3 - "$OUT/logs/$1-$2.log" "$3" "$4" <<'PY'
+  local log; log=$(runlog "$1" "$2" "$WIN")
+  python3 - "${log%.jsonl}.log" "$3" "$4" <<'PY'
 import re, sys
 for line in open(sys.argv[1]):
     m = re.search(r"Boss shot at frame (\d+)", line)
@@ -171,15 +180,16 @@ render() {
   if ! "$GAME" "${flags[@]}" >"$OUT/logs/$name.out" 2>&1; then echo "screens: $name FAILED (logs/$name.out)" >&2; return; fi
   echo "screens: $name.png"
   # The moment was found by a headless run: the rendered one (at its own
-  # window size) must have played the same events up to its last frame.
-  local headless="$OUT/logs/$var-$seed.jsonl"
+  # window size) must have raised the same game events up to its last frame.
+  local headless; headless=$(runlog "$var" "$seed" "$size")
   [ -f "$headless" ] || return 0
   python3 - "$headless" "$OUT/logs/$name.render.jsonl" "$frames" "$name" <<'PY' >&2 || true
 import json, sys
 def events(path):
-    # The finger's positions are in pixels of each run's own window.
-    return [(e["frame"], e["event"], None if "TouchPanel" in e["event"] else e["args"])
-            for e in map(json.loads, open(path)) if e["frame"] < int(sys.argv[3])]
+    # Not the finger's: it moves in pixels of each run's own window, so a
+    # taller one sees moves that round to nothing on a small one.
+    return [(e["frame"], e["event"], e["args"]) for e in map(json.loads, open(path))
+            if e["frame"] < int(sys.argv[3]) and "TouchPanel" not in e["event"]]
 headless, rendered = events(sys.argv[1]), events(sys.argv[2])
 for i, (h, r) in enumerate(zip(headless + [None] * len(rendered), rendered + [None] * len(headless))):
     if h != r:
@@ -215,56 +225,59 @@ plus() { [ -n "$1" ] && echo $(( $1 + $(f "$2") )) || true; }
 # The first launch: the menu, then the first second of the first run with the steering hint.
 shot 01-menu base 1 "$(f 0.9)" 540x960 yes "First launch: the menu (540x960)"
 shot 02-first-run-hint base 1 "$(plus "$(frame_of base 1 OnGameStarted)" 0.35)" 540x960 yes "First run: the steering hint"
-shot 03-first-run-hint-tall base 1 "$(plus "$(frame_of base 1 OnGameStarted)" 0.35)" 1080x2340 yes "First run: the steering hint (1080x2340)"
+shot 03-first-run-hint-tall base 1 "$(plus "$(WIN=1080x2340 frame_of base 1 OnGameStarted)" 0.35)" 1080x2340 yes "First run: the steering hint (1080x2340)"
 # Each stage 10 s into its run (a seed whose bot is still alive then).
 for st in 1 2 3; do
   var=base; [ $st -gt 1 ] && var=stage$st
   read -r seed at <<<"$(alive_seed $var OnGameStarted 10)" || true
   shot "1$st-stage$st-10s" $var "${seed:-1}" "${at:-}" 540x960 yes "Stage $st, 10 s into the run"
 done
-shot 14-stage1-10s-tall base 1 "$(plus "$(frame_of base 1 OnGameStarted)" 10)" 1080x2340 yes "Stage 1 at 10 s (1080x2340)"
+shot 14-stage1-10s-tall base 1 "$(plus "$(WIN=1080x2340 frame_of base 1 OnGameStarted)" 10)" 1080x2340 yes "Stage 1 at 10 s (1080x2340)"
 # Each boss mid-fight: 0.3 s after its second shot (its bullet on the way to
 # the vehicle, the banner gone and the camera turned), or after its first if
 # the run ends before the second; without a shot, 2.6 s after the finish line
 # or just before the bot's loss.
+# mid_fight BOSS: that frame of seed 1 (on a window of $WIN).
+mid_fight() {
+  local start lose won end first second at
+  start=$(frame_of "boss-$1" 1 OnBossStart); lose=$(frame_of "boss-$1" 1 OnGameLose)
+  won=$(frame_of "boss-$1" 1 OnGameWin)
+  [ -n "$start" ] || return 0
+  end=$(python3 -c "print(min(${lose:-10**9}, ${won:-10**9}))")
+  first=$(boss_shot "boss-$1" 1 "$start" "$end")
+  second=""; [ -n "$first" ] && second=$(boss_shot "boss-$1" 1 $((first + 1)) "$end")
+  for at in $second $first; do
+    if [ $((at + $(f 0.3))) -lt "$end" ]; then echo $((at + $(f 0.3))); return; fi
+  done
+  python3 -c "print(min($start + $(f 2.6), $end - 6))"
+}
 n=20
 for b in BossScout BossCrab BossTower BossWall BossFortress BossHive; do
   n=$((n + 1))
-  start=$(frame_of "boss-$b" 1 OnBossStart); lose=$(frame_of "boss-$b" 1 OnGameLose)
-  won=$(frame_of "boss-$b" 1 OnGameWin)
-  mid=""
-  if [ -n "$start" ]; then
-    end=$(python3 -c "print(min(${lose:-10**9}, ${won:-10**9}))")
-    first=$(boss_shot "boss-$b" 1 "$start" "$end")
-    second=""; [ -n "$first" ] && second=$(boss_shot "boss-$b" 1 $((first + 1)) "$end")
-    for at in $second $first; do
-      if [ $((at + $(f 0.3))) -lt "$end" ]; then mid=$((at + $(f 0.3))); break; fi
-    done
-    [ -n "$mid" ] || mid=$(python3 -c "print(min($start + $(f 2.6), $end - 6))")
-  fi
-  shot "$n-boss-$b" "boss-$b" 1 "$mid" 540x960 yes "$b mid-fight"
-  # The last boss also on a tall screen: its labels and shots at that size.
-  if [ $b = BossHive ]; then shot "$((n + 1))-boss-$b-tall" "boss-$b" 1 "$mid" 1080x2340 yes "$b mid-fight (1080x2340)"; fi
+  shot "$n-boss-$b" "boss-$b" 1 "$(mid_fight $b)" 540x960 yes "$b mid-fight"
 done
+# The last boss also on a tall screen: its labels and shots at that size.
+shot 27-boss-BossHive-tall boss-BossHive 1 "$(WIN=1080x2340 mid_fight BossHive)" 1080x2340 yes "BossHive mid-fight (1080x2340)"
 # The choice of three, left open (taken on the frame the bot picked in the
 # same run with the panel's buttons), a bonus line 1.2 s before the vehicle
 # drives through its gate, and the toast of a gained power-up.
 read -r seed at <<<"$(alive_seed base OnUpdateBonus)" || true
 shot 31-choice-panel nopick "${seed:-1}" "${at:-}" 540x960 yes "The power-up choice panel"
-shot 34-choice-panel-tall nopick "${seed:-1}" "${at:-}" 1080x2340 yes "The power-up choice panel (1080x2340)"
 shot 33-power-up-toast base "${seed:-1}" "$(plus "${at:-}" 0.35)" 540x960 yes "A power-up gained: the toast and the flash"
+read -r seed at <<<"$(WIN=1080x2340 alive_seed base OnUpdateBonus)" || true
+shot 34-choice-panel-tall nopick "${seed:-1}" "${at:-}" 1080x2340 yes "The power-up choice panel (1080x2340)"
 read -r seed at <<<"$(alive_seed gates OnUpdateBonus -1.2)" || true
 shot 32-bonus-line gates "${seed:-1}" "${at:-}" 540x960 yes "A bonus line ahead (gates instead of the panel)"
 # The lose panel, a crash, the boss banner, the stage-won moment, the win panel.
 lose=$(frame_of stay 1 OnGameLose)
 shot 41-crash stay 1 "$(plus "$lose" 0.15)" 540x960 yes "A crash: the vehicle bursts, the view shakes"
 shot 42-lose-panel stay 1 "$(plus "$lose" 2)" 540x960 yes "The lose panel"
-shot 43-lose-panel-tall stay 1 "$(plus "$lose" 2)" 1080x2340 yes "The lose panel (1080x2340)"
+shot 43-lose-panel-tall stay 1 "$(plus "$(WIN=1080x2340 frame_of stay 1 OnGameLose)" 2)" 1080x2340 yes "The lose panel (1080x2340)"
 shot 44-boss-banner boss-BossScout 1 "$(plus "$(frame_of boss-BossScout 1 OnBossStart)" 0.6)" 540x960 yes "The boss banner"
 shot 45-stage-clear stageclear 1 "$(plus "$(frame_of stageclear 1 OnGameWin)" 0.5)" 540x960 yes "A stage won: STAGE CLEAR before the next stage"
 win=$(frame_of win 1 OnGameWin)
 shot 46-win-panel win 1 "$(plus "$win" 1.8)" 540x960 yes "The win panel with the level's coins"
-shot 47-win-panel-tall win 1 "$(plus "$win" 1.8)" 1080x2340 yes "The win panel (1080x2340)"
+shot 47-win-panel-tall win 1 "$(plus "$(WIN=1080x2340 frame_of win 1 OnGameWin)" 1.8)" 1080x2340 yes "The win panel (1080x2340)"
 # The upgrades pop-up over the menu.
 shot 51-upgrades upgrades 1 "$(f 1.2)" 540x960 no "The upgrades pop-up"
 shot 52-upgrades-tall upgrades 1 "$(f 1.2)" 1080x2340 no "The upgrades pop-up (1080x2340)"
