@@ -4,6 +4,15 @@
 
 CD_REGISTER_COMPONENT(BlockBuilder);
 
+namespace {
+constexpr size_t kCountRecords = 125;
+}
+
+void BlockBuilder::Awake() {
+  _cubesTotal.reserve(kCountRecords);
+  for (int size : {1, 3, 5}) _cubeLoop.GetLoop(size, _cubeType);  // the shared loops are made once, here
+}
+
 void BlockBuilder::SetLevel(int newSize, bool) {
   _level = newSize;
   _currentLoop = &_cubeLoop.GetLoop(newSize, _cubeType);
@@ -26,7 +35,7 @@ void BlockBuilder::AddCubePosition(const Engine::Vec3& position) {
 
 void BlockBuilder::InitCount(int cubesCount, Engine::Material* material) {
   _cubesTotal.clear();
-  _cubesTotal.reserve(125);
+  _cubesTotal.reserve(kCountRecords);
   _cubesMaterial = material;
   _cubesColor = material ? material->color : Engine::Color();
   _level = 1;

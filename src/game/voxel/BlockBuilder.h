@@ -25,6 +25,9 @@ class BlockBuilder : public Engine::Component {
   float _cubeSize = 0.15f;
   int _cubeType = 1;
 
+  // Room for InitCount's records from the start: a pooled block warmed
+  // with the scene then fills them in play without allocating.
+  void Awake() override;
   // Always 125 records (loops 1, 3 and 5), whatever cubesCount is; the
   // count is what CubesCount then reports.
   void InitCount(int cubesCount, Engine::Material* material);
