@@ -7,6 +7,9 @@
 namespace Engine {
 
 GameObject::GameObject(Scene* scene, std::string name) : _scene(scene), _name(std::move(name)) {
+  // Room for the transform and the few components most objects carry: one
+  // allocation for the list instead of one per growth.
+  _components.reserve(4);
   auto t = std::make_unique<Transform>();
   _transform = t.get();
   t->_gameObject = this;

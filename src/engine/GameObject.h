@@ -77,6 +77,8 @@ class GameObject final : public Object {
   template <class T> T* GetComponentInParent() const;
 
   size_t componentCount() const { return _components.size(); }
+  // Room for `n` components in all (the template loader knows the count).
+  void ReserveComponents(size_t n) { _components.reserve(n); }
   Component* componentAt(size_t i) const { return _components[i].get(); }
 
   size_t ChildCount() const;

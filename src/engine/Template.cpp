@@ -303,6 +303,7 @@ GameObject* TemplateBuilder::Build(Scene& scene, const CompiledNode& node, Trans
       go->SetLayer(node.layer);
       go->SetActive(node.active);
       ApplyPose(node, go, false);
+      go->ReserveComponents(go->componentCount() + node.components.size());
       for (const CompiledComponent& cc : node.components) {
         Component* c = go->AddComponentInternal(cc.cls->createComponent(), cc.cls->hooks);
         c->SetEnabled(cc.enabled);
@@ -310,6 +311,7 @@ GameObject* TemplateBuilder::Build(Scene& scene, const CompiledNode& node, Trans
       }
     }
     ctx.objectPath = savedObject;
+    if (!node.children.empty()) go->transform()->ReserveChildren(go->transform()->children().size() + node.children.size());
     for (const CompiledNode& child : node.children) Build(scene, child, go->transform(), ctx);
   } catch (...) {
     scene.DestroyImmediate(go);

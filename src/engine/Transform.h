@@ -58,6 +58,8 @@ class Transform final : public Component {
   int childCount() const { return static_cast<int>(_children.size()); }
   Transform* GetChild(int index) const { return _children[static_cast<size_t>(index)]; }
   const std::vector<Transform*>& children() const { return _children; }
+  // Room for `n` children in all (the template loader knows the count).
+  void ReserveChildren(size_t n) { _children.reserve(n); }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
