@@ -36,6 +36,11 @@ void Transform::SetLocalRotation(const Quat& q) {
   _localRotation = glm::normalize(q);
   Touch();
 }
+void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& q) {
+  _localPosition = p;
+  _localRotation = glm::normalize(q);
+  Touch();
+}
 void Transform::SetLocalScale(const Vec3& s) {
   _localScale = s;
   Touch();

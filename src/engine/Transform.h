@@ -24,6 +24,8 @@ class Transform final : public Component {
   Vec3 localEulerAngles() const { return ToEuler(_localRotation); }
   void SetLocalPosition(const Vec3& p);
   void SetLocalRotation(const Quat& q);
+  // Both at once: one change of the stamp (physics write-back of a child body).
+  void SetLocalPositionAndRotation(const Vec3& p, const Quat& q);
   void SetLocalScale(const Vec3& s);
   void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(Euler(degrees)); }
 

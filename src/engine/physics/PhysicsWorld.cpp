@@ -946,8 +946,7 @@ void PhysicsWorld::WriteBack() {
         toParent = glm::inverse(up->localToWorldMatrix());
         toParentRotation = glm::inverse(up->rotation());
       }
-      t->SetLocalPosition(Vec3(toParent * Vec4(p, 1.0f)));
-      t->SetLocalRotation(toParentRotation * q);
+      t->SetLocalPositionAndRotation(Vec3(toParent * Vec4(p, 1.0f)), toParentRotation * q);
     }
     SetSynced(rb, t->WorldStamp());
   }
