@@ -199,12 +199,36 @@ btDefaultCollisionConstructionInfo PoolSizes() {
   return info;
 }
 
+// Bullet predicts the motion of every non-static body each step, asleep or
+// not; parked pooled bodies are most of the bodies in the world and are never
+// integrated, so they keep only what that pass did to them: the damping of
+// the speed they were parked with (a cube taken from the pool comes back
+// exactly as before).
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void predictUnconstraintMotion(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isStaticOrKinematicObject()) continue;
+      if (body->getActivationState() == DISABLE_SIMULATION) {
+        if (!body->getLinearVelocity().isZero() || !body->getAngularVelocity().isZero()) body->applyDamping(timeStep);
+        continue;
+      }
+      body->applyDamping(timeStep);
+      body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+  }
+};
+
 struct BulletWorld {
   btDefaultCollisionConfiguration config{PoolSizes()};
   FilteringDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 
 struct PhysicsWorld::ContactRecord {
