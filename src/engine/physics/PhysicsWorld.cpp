@@ -1024,11 +1024,14 @@ void PhysicsWorld::CollectContacts() {
     const btCollisionObject* ob = m->getBody1();
     Collider* ca = nullptr;
     Collider* cb = nullptr;
-    uint64_t key = mark ? mark->key : 0;
-    if (key == 0) {
+    auto findColliders = [&] {
       const btManifoldPoint& first = m->getContactPoint(0);
       ca = ColliderOf(oa, first.m_index0);
       cb = ColliderOf(ob, first.m_index1);
+    };
+    uint64_t key = mark ? mark->key : 0;
+    if (key == 0) {
+      findColliders();
       if (!ca || !cb || ca == cb) {
         if (mark) mark->inContact = false;
         continue;
@@ -1055,11 +1058,7 @@ void PhysicsWorld::CollectContacts() {
     // wobble across zero distance.
     if (!touching && !known) continue;
     if (!keep() || known) continue;
-    if (!ca) {
-      const btManifoldPoint& first = m->getContactPoint(0);
-      ca = ColliderOf(oa, first.m_index0);
-      cb = ColliderOf(ob, first.m_index1);
-    }
+    if (!ca) findColliders();
     ContactRecord r;
     r.key = key;
     r.a = ca;

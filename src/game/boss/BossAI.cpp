@@ -233,7 +233,7 @@ void BossAI::Shoot() {
     chosen->ManualShoot(0, 1, _bulletSpeed);
     // scripts/screens.sh takes its mid-fight pictures just after a shot,
     // found from these lines (--log-level debug).
-    if (Engine::Log::Level() <= Engine::LogLevel::Debug)
+    if (Engine::Log::Wants(Engine::LogLevel::Debug))
       Engine::Log::Debug("Boss shot at frame " + std::to_string(Engine::Time::frameCount()) + " from " +
                          chosen->gameObject()->Path());
   }
