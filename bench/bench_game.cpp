@@ -1,17 +1,25 @@
 // The whole game under its heaviest load: the real Main scene, a run
-// started and its boss fight begun, with 5 000 loose cubes thrown over the
-// track ahead of the camera (topped up as the game recycles those left
-// behind), 150 blocks standing in the side lanes (replaced likewise) and 300
-// bullets kept in flight. Every frame is the runtime's own Tick (update, physics, interface,
-// rendering).
+// started and its boss fight begun, 150 blocks standing in the side lanes,
+// 300 bullets kept in flight and some 5 000 loose cubes. Every frame is the
+// runtime's own Tick (update, physics, interface, rendering).
 //
-//   build/bench/bench_game                                    (both variants)
+//   build/bench/bench_game                                    (all variants)
 //   SDL_VIDEODRIVER=offscreen build/bench/bench_game          (GL through Mesa)
+//
+// The loose cubes come the game's way: a heap of 5 000 thrown through the
+// scene's CubesBudget (its per-frame budget and its cap on moving cubes)
+// while the fight begins, then ten of the blocks a second burst into cubes
+// through their own splitter. The fight is held where it began (the vehicle
+// stopped, a shield kept up, the level's rows and hazards gone), so the heap
+// stays in view.
 //
 // BM_GameFrame/0: null renderer (headless). BM_GameFrame/1: the GL renderer
 // in an offscreen window (needs SDL_VIDEODRIVER=offscreen or a display; the
-// variant is skipped when no window opens). The reported time is the main
-// thread's CPU per frame (median); counters:
+// variant is skipped when no window opens). BM_GameFrame/2: the older
+// stress scene, null renderer: 5 000 cubes thrown free of the game's cap
+// and topped up ahead of the driving vehicle, no bursts (about 1 400 of them
+// moving, where the game keeps about its cap of 800). The reported time is
+// the main thread's CPU per frame (median); counters:
 //   median_ms, p99_ms   main-thread CPU per frame;
 //   p99_x               the 99th percentile over the median;
 //   driver_ms           CPU of the other threads per frame (the GL driver's
@@ -19,6 +27,9 @@
 //   allocs              heap allocations per frame (operator new), the goal 0;
 //   cubes, blocks, bullets, running   what was live at the end (running 1:
 //                       the run had not ended).
+//
+// BENCH_GAME_DIAG=1 logs at debug level and prints the physics counters
+// every 100 measured frames (bodies, awake, pairs, live cubes).
 //
 // Where the allocations come from: BENCH_GAME_ALLOC_TRACE=COUNT prints a
 // backtrace of each of the first COUNT made inside the measured ticks
@@ -45,9 +56,13 @@
 #include "game/blocks/Block3D.h"
 #include "game/blocks/BlockFactory.h"
 #include "game/play/GameController.h"
+#include "game/play/Player.h"
 #include "game/shooting/Bullet.h"
+#include "game/voxel/CubesBudget.h"
 
 #include "CountingAllocator.h"
+#include "engine/physics/PhysicsWorld.h"
+#include <cstdio>
 
 using namespace Engine;
 
@@ -79,15 +94,17 @@ struct GameScene {
   std::vector<Game::Block3D*> blocks;
   uint32_t seed = 12345;
   bool hasWindow = false;
+  bool capped = true;
+  long frame = 0;
 
-  explicit GameScene(bool gl) {
+  GameScene(bool gl, bool cap) : capped(cap) {
     RuntimeOptions o;
     o.headless = !gl;
     o.fixedDt = kDt;
     o.dataDir = gl ? "/tmp/cubedrive-bench-game-gl" : "/tmp/cubedrive-bench-game";
     o.seeded = true;
     o.seed = 7;
-    o.logLevel = LogLevel::Warning;
+    o.logLevel = std::getenv("BENCH_GAME_DIAG") ? LogLevel::Debug : LogLevel::Warning;
     rt = std::make_unique<Runtime>(o);
     Window* w = rt->GetModule<Window>();
     hasWindow = w && w->isOpen();
@@ -95,17 +112,37 @@ struct GameScene {
     // The level is built 0.1 s in; then the run starts as the play button does.
     for (int i = 0; i < 30; ++i) rt->Tick(kDt);
     Game::GameController* game = BaseCore::Controllers::Game.Get();
+    bullet = TemplateRef(Assets::GetTemplate("shooting/BulletFront"));
+    cube = TemplateRef(Assets::GetTemplate("voxel/LooseCube"));
+    if (capped) WarmCubePool();
     if (game) game->StartGame();
     for (int i = 0; i < 60; ++i) rt->Tick(kDt);
     BaseCore::Events::OnBossStart.Raise();
+    cubes = capped && game && game->CubesParent() ? game->CubesParent()
+                                                  : rt->scene().CreateObject("BenchCubes")->transform();
+    if (capped) {
+      // Past the finish the track holds no rows or hazards: the level's own
+      // leave with the fight (the bench's blocks stand in the side lanes),
+      // and the fight is held where it began, so that the heap stays in view.
+      for (const char* path : {"Level01/Spawner", "Level01/Hazards"})
+        if (GameObject* go = rt->scene().Find(path)) go->SetActive(false);
+      if (Game::Player* player = BaseCore::Controllers::Player.Get()) player->StopMoving(true);
+    }
     rows = rt->scene().CreateObject("BenchRows")->transform();
-    cubes = rt->scene().CreateObject("BenchCubes")->transform();
-    bullet = TemplateRef(Assets::GetTemplate("shooting/BulletFront"));
-    cube = TemplateRef(Assets::GetTemplate("voxel/LooseCube"));
     blocks.assign(kBlocks, nullptr);
     for (int i = 0; i < kBlocks; ++i) PlaceBlock(i);
-    ThrowCubes();
-    WarmCubePool();
+    if (capped) {
+      // The game keeps at most its cap of loose cubes moving (the oldest
+      // that have landed are put to sleep), so the heap builds up at the
+      // rate the cap allows.
+      for (int i = 0; i < 400; ++i) {
+        ThrowCubes(25);
+        rt->Tick(kDt);
+      }
+    } else {
+      ThrowCubes();
+      WarmCubePool();
+    }
   }
   ~GameScene() {
     BaseCore::Controllers::ResetForTests();
@@ -144,20 +181,35 @@ struct GameScene {
       spare.push_back(SimplePool::RixPool::GetObject(cube, Vec3(0, -50, 0), Identity(), nullptr));
     for (GameObject* c : spare) SimplePool::RixPool::ReturnObject(c);
   }
-  // Tops the loose cubes up to kCubes: the game recycles those it leaves
-  // behind the camera, and new ones fall ahead of it.
-  void ThrowCubes() {
+  // Tops the loose cubes up to kCubes, at most `most` this frame: the game
+  // recycles those it leaves behind the camera, and new ones fall ahead of
+  // it (through the budget, low, so that they land and are put to sleep).
+  void ThrowCubes(int most = kCubes) {
     int live = 0;
     for (Transform* c : cubes->children()) live += c->gameObject()->activeSelf() ? 1 : 0;
+    CubesBudget* budget = capped ? CubesBudget::On(cubes) : nullptr;
+    if (budget) live += budget->queued();
     const float z0 = Ahead();
-    for (int i = live; i < kCubes; ++i) {
-      const Vec3 at(Uniform(-3.4f, 3.4f), Uniform(0.5f, 6), z0 + Uniform(6, 40));
-      // A pooled copy comes back inactive: placed first, then switched on.
-      if (GameObject* c = SimplePool::RixPool::GetObject(cube, at, Identity(), cubes)) c->SetActive(true);
+    CubeSpawn spawn;
+    spawn.cubeTemplate = cube;
+    spawn.scale = cube.get()->RootScale();
+    for (int i = live; i < kCubes && most > 0; ++i, --most) {
+      spawn.position = Vec3(Uniform(-3.4f, 3.4f), capped ? Uniform(0.3f, 1.2f) : Uniform(0.5f, 6), z0 + Uniform(6, 40));
+      if (budget) {
+        budget->Spawn(spawn);
+      } else if (GameObject* c = SimplePool::RixPool::GetObject(cube, spawn.position, Identity(), cubes)) {
+        // A pooled copy comes back inactive: placed first, then switched on.
+        c->SetActive(true);
+      }
     }
   }
-  // Blocks left behind move ahead again; bullets are refilled to kBullets.
+  // Blocks burst or left behind are replaced; bullets are refilled to kBullets.
   void Refill() {
+    // Ten blocks a second burst into loose cubes the game's way (through its
+    // per-frame budget and its cap on moving cubes); fresh ones replace them.
+    if (capped && ++frame % 6 == 0)
+      if (Game::Block3D* b = blocks[static_cast<size_t>(frame / 6 % kBlocks)]; b && b->isActiveAndEnabled())
+        b->ApplyDamage(2e9f, true, b->transform()->position());
     const float behind = Ahead() - 2;
     for (int i = 0; i < kBlocks; ++i) {
       Game::Block3D* b = blocks[static_cast<size_t>(i)];
@@ -170,7 +222,11 @@ struct GameScene {
         b->transform()->SetPosition(p);
       }
     }
-    ThrowCubes();
+    ThrowCubes(capped ? 25 : kCubes);
+    // The fight goes on: the vehicle is not steered, so a shield kept up
+    // takes the boss's shots.
+    if (Game::Player* player = BaseCore::Controllers::Player.Get(); capped && player && !player->HasShield())
+      player->HandlerUpdateBonus(BaseCore::BonusType::Shield, 0, 1);
     Game::BulletsController* bullets = BaseCore::Controllers::Bullets.Get();
     if (!bullets) return;
     const float z0 = Ahead();
@@ -188,9 +244,10 @@ struct GameScene {
 };
 
 void BM_GameFrame(benchmark::State& state) {
-  const bool gl = state.range(0) != 0;
+  const bool gl = state.range(0) == 1;
+  const bool capped = state.range(0) != 2;
   if (gl && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  GameScene s(gl);
+  GameScene s(gl, capped);
   if (gl && !s.hasWindow) {
     state.SkipWithError("no window: run with SDL_VIDEODRIVER=offscreen or a display");
     return;
@@ -224,6 +281,9 @@ void BM_GameFrame(benchmark::State& state) {
       main.push_back(t1 - t0);
       driver += (p1 - p0) - (t1 - t0);
       ++frames;
+      if (std::getenv("BENCH_GAME_DIAG") && i % 100 == 0)
+        if (auto* pw = PhysicsWorld::Current())
+          std::fprintf(stderr, "frame %d z %.1f bodies %d awake %d pairs %d live %zu running %d\n", i, s.Ahead(), pw->bodyCount(), pw->activeBodyCount(), pw->overlappingPairCount(), s.cubes->children().size(), BaseCore::Controllers::Game.Get()->IsLost() ? 0 : 1);
     }
     std::vector<double> sorted = main;
     std::sort(sorted.begin(), sorted.end());
@@ -247,7 +307,7 @@ void BM_GameFrame(benchmark::State& state) {
   const Game::GameController* game = BaseCore::Controllers::Game.Get();
   state.counters["running"] = game && game->IsGameStarted() && !game->IsLost() ? 1 : 0;
 }
-BENCHMARK(BM_GameFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
