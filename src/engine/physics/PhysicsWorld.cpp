@@ -199,26 +199,67 @@ btDefaultCollisionConstructionInfo PoolSizes() {
   return info;
 }
 
-// Bullet predicts the motion of every non-static body each step, asleep or
-// not; parked pooled bodies are most of the bodies in the world and are never
-// integrated, so they keep only what that pass did to them: the damping of
-// the speed they were parked with (a cube taken from the pool comes back
-// exactly as before).
+// Bullet walks every non-static body in two passes of each step, asleep or
+// not: it predicts each one's motion before the collision pass, and it keeps
+// each one's sleep clock after the solver. Parked pooled bodies and settled
+// debris are most of the bodies in the world, so both passes are written out
+// here with what they would do to those bodies left to the cheap cases:
+// - A parked body is never integrated and never activated by Bullet: it keeps
+//   only the damping of the speed it was parked with (a cube taken from the
+//   pool comes back exactly as before), and its sleep clock, which nothing
+//   reads while it is parked, is reset when it comes back.
+// - A body asleep with no speed (Bullet zeroes a sleeping body's speed at the
+//   end of every step) is left alone by both: damping no speed changes
+//   nothing, and its predicted pose is overwritten before anything reads it
+//   (a body that wakes is predicted again before its box is updated, and is
+//   integrated afresh).
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
  protected:
+  static bool Still(const btRigidBody* body) {
+    return body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero();
+  }
+
   void predictUnconstraintMotion(btScalar timeStep) override {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
       if (body->isStaticOrKinematicObject()) continue;
-      if (body->getActivationState() == DISABLE_SIMULATION) {
-        if (!body->getLinearVelocity().isZero() || !body->getAngularVelocity().isZero()) body->applyDamping(timeStep);
+      const int state = body->getActivationState();
+      if (state == DISABLE_SIMULATION) {
+        if (!Still(body)) body->applyDamping(timeStep);
         continue;
       }
+      if (state == ISLAND_SLEEPING && Still(body)) continue;
       body->applyDamping(timeStep);
       body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+  }
+
+  void updateActivationState(btScalar timeStep) override {
+    const bool sleepingOn = !gDisableDeactivation && gDeactivationTime != btScalar(0);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (!body) continue;
+      const int state = body->getActivationState();
+      if (state == DISABLE_SIMULATION) continue;
+      // (Asleep stays asleep unless Bullet's sleeping is switched off.)
+      if (state == ISLAND_SLEEPING && sleepingOn && !body->isStaticOrKinematicObject() && Still(body)) continue;
+      body->updateDeactivation(timeStep);
+      if (body->wantsSleeping()) {
+        if (body->isStaticOrKinematicObject()) {
+          body->setActivationState(ISLAND_SLEEPING);
+        } else {
+          if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+          if (body->getActivationState() == ISLAND_SLEEPING) {
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            body->setLinearVelocity(btVector3(0, 0, 0));
+          }
+        }
+      } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+        body->setActivationState(ACTIVE_TAG);
+      }
     }
   }
 };
