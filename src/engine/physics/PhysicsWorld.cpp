@@ -264,10 +264,108 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   }
 };
 
+// Bullet's broadphase, with a second, small tree of everything that does
+// not move by Bullet's hand (static colliders, triggers, kinematic bodies)
+// for ray queries. A bullet's sweep asks for blocks or walls, never for
+// loose cubes, yet a walk of Bullet's own trees goes through every cube of
+// a heap near its path; this tree leaves the dynamic bodies out.
+//
+// A query may use the small tree when its mask shares no layer with any
+// dynamic body: every proxy left out of the tree has its layer in
+// dynamicGroups (recorded when its proxy is made and when a parked body's
+// layer is set again), so such a query finds in the tree every object the
+// full walk could hit. The tree's boxes hold each proxy's own box plus a
+// margin and follow every box Bullet sets, so a walk of it meets every leaf
+// whose box the ray crosses; the order of the leaves differs, which can
+// only matter for two hits at exactly the same distance.
+class QueryBroadphase final : public btDbvtBroadphase {
+ public:
+  static constexpr btScalar kMargin = btScalar(0.05);
+
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                 int group, int mask, btDispatcher* dispatcher) override {
+    btBroadphaseProxy* proxy =
+        btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+    auto* object = static_cast<btCollisionObject*>(userPtr);
+    object->setUserIndex3(-1);
+    if (object->isStaticOrKinematicObject()) {
+      int slot;
+      if (!_freeSlots.empty()) {
+        slot = _freeSlots.back();
+        _freeSlots.pop_back();
+      } else {
+        slot = static_cast<int>(_leaves.size());
+        _leaves.push_back(nullptr);
+      }
+      btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+      box.Expand(btVector3(kMargin, kMargin, kMargin));
+      _leaves[static_cast<size_t>(slot)] = _tree.insert(box, proxy);
+      object->setUserIndex3(slot);
+    } else {
+      _dynamicGroups |= static_cast<uint32_t>(group);
+    }
+    return proxy;
+  }
+
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    const int slot = object->getUserIndex3();
+    if (slot >= 0) {
+      _tree.remove(_leaves[static_cast<size_t>(slot)]);
+      _leaves[static_cast<size_t>(slot)] = nullptr;
+      _freeSlots.push_back(slot);
+      object->setUserIndex3(-1);
+    }
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+  }
+
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override {
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    const int slot = static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3();
+    if (slot < 0) return;
+    btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    _tree.update(_leaves[static_cast<size_t>(slot)], box, kMargin);
+  }
+
+  // A proxy of a body out of the small tree took a layer again (a pooled
+  // body back from the pool).
+  void GroupSet(const btBroadphaseProxy* proxy) {
+    if (static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3() < 0)
+      _dynamicGroups |= static_cast<uint32_t>(proxy->m_collisionFilterGroup);
+  }
+
+  // Bullet's ray walk over its own trees, or over the small tree when the
+  // mask allows (see above).
+  void RayTest(const btVector3& from, const btVector3& to, uint32_t mask, btBroadphaseRayCallback& callback) {
+    if (mask & _dynamicGroups) {
+      rayTest(from, to, callback);
+      return;
+    }
+    struct Tester final : btDbvt::ICollide {
+      explicit Tester(btBroadphaseRayCallback& cb) : cb(cb) {}
+      void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+      btBroadphaseRayCallback& cb;
+    } tester(callback);
+    _tree.rayTestInternal(_tree.m_root, from, to, callback.m_rayDirectionInverse, callback.m_signs,
+                          callback.m_lambda_max, btVector3(0, 0, 0), btVector3(0, 0, 0), _stack, tester);
+  }
+
+  uint32_t dynamicGroups() const { return _dynamicGroups; }
+  int queryLeafCount() const { return _tree.m_leaves; }
+
+ private:
+  btDbvt _tree;
+  btAlignedObjectArray<const btDbvtNode*> _stack;
+  std::vector<btDbvtNode*> _leaves;  // by the object's user index 3
+  std::vector<int> _freeSlots;
+  uint32_t _dynamicGroups = 0;
+};
+
 struct BulletWorld {
   btDefaultCollisionConfiguration config{PoolSizes()};
   FilteringDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  QueryBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
@@ -788,6 +886,7 @@ bool PhysicsWorld::UnparkBody(Rigidbody* rb) {
   btBroadphaseProxy* proxy = body->getBroadphaseHandle();
   proxy->m_collisionFilterGroup = static_cast<int>(1u << layer);
   proxy->m_collisionFilterMask = FilterMask(layer);
+  _bt->broadphase.GroupSet(proxy);
   rb->_syncedLayer = layer;
   rb->_inWorld = true;
   if (!rb->_isKinematic) body->activate(true);
@@ -1314,7 +1413,7 @@ bool PhysicsWorld::Raycast(const Vec3& from, const Vec3& to, RaycastHit* hit, La
   if ((b - a).length2() < 1e-12f) return false;
   RayCallback cb(a, b, mask.value, hitTriggers);
   RayWalk walk(a, b, cb);
-  _bt->world.getBroadphase()->rayTest(a, b, walk);
+  _bt->broadphase.RayTest(a, b, mask.value, walk);
   if (!cb.hasHit()) return false;
   Collider* c = ColliderOf(cb.m_collisionObject, cb.child);
   if (!c) return false;
@@ -1364,9 +1463,10 @@ std::string PhysicsWorld::StatsReport() {
   const BulletMemory::Counters memory = BulletMemory::Read();
   std::snprintf(line, sizeof line,
                 "physics: %d bodies (%d awake, %d parked), %d static colliders, %.3f ms per step; "
-                "Bullet heap %lld blocks from the system, %.1f MiB",
+                "query tree %d leaves, dynamic layers %08x; Bullet heap %lld blocks from the system, %.1f MiB",
                 bodyCount(), activeBodyCount(), parkedBodyCount(), staticColliderCount(),
                 _steps ? _stepSeconds * 1000.0 / static_cast<double>(_steps) : 0.0,
+                _bt->broadphase.queryLeafCount(), _bt->broadphase.dynamicGroups(),
                 static_cast<long long>(memory.systemAllocations), static_cast<double>(memory.bytesHeld) / 1048576.0);
   return line;
 }
