@@ -67,7 +67,7 @@ GameObject* GameObject::Parent() const {
   return _transform->parent() ? _transform->parent()->gameObject() : nullptr;
 }
 
-GameObject* GameObject::FindChild(const std::string& path) const {
+GameObject* GameObject::FindChild(std::string_view path) const {
   Transform* t = _transform->Find(path);
   return t ? t->gameObject() : nullptr;
 }

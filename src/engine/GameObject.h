@@ -5,6 +5,7 @@
 // Destroy (deferred to the end of the frame) or DestroyImmediate.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -86,7 +87,7 @@ class GameObject final : public Object {
   GameObject* Parent() const;
 
   // Child by path of names, e.g. "Body/Turret"; null when absent.
-  GameObject* FindChild(const std::string& path) const;
+  GameObject* FindChild(std::string_view path) const;
   // Path of names from the root, e.g. "Level/Track/Start".
   std::string Path() const;
 

@@ -387,12 +387,12 @@ void Scene::DestroyAll(bool includeDontDestroyOnLoad) {
   FlushDestroyed();
 }
 
-GameObject* Scene::Find(const std::string& path) const {
-  size_t slash = path.find('/');
-  std::string first = path.substr(0, slash);
+GameObject* Scene::Find(std::string_view path) const {
+  const size_t slash = path.find('/');
+  const std::string_view first = path.substr(0, slash);
   for (Transform* t : _roots) {
     if (t->gameObject()->name() != first) continue;
-    if (slash == std::string::npos) return t->gameObject();
+    if (slash == std::string_view::npos) return t->gameObject();
     if (GameObject* g = t->gameObject()->FindChild(path.substr(slash + 1))) return g;
   }
   return nullptr;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -45,7 +46,7 @@ class Scene {
   void DestroyAll(bool includeDontDestroyOnLoad = true);
 
   // Root object by name, or a path of names ("Canvas/Menu/Play").
-  GameObject* Find(const std::string& path) const;
+  GameObject* Find(std::string_view path) const;
   template <class T> T* FindObjectOfType(bool includeInactive = false) const;
   template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
   // The same into a vector the caller keeps (cleared first): no allocation

@@ -126,12 +126,12 @@ Transform* Transform::root() {
   return t;
 }
 
-Transform* Transform::Find(const std::string& path) const {
+Transform* Transform::Find(std::string_view path) const {
   const Transform* t = this;
   size_t start = 0;
   while (t && start <= path.size()) {
     size_t end = path.find('/', start);
-    std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string_view part = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     const Transform* next = nullptr;
     if (part.empty() || part == ".") next = t;
     else
@@ -141,7 +141,7 @@ Transform* Transform::Find(const std::string& path) const {
           break;
         }
     t = next;
-    if (end == std::string::npos) break;
+    if (end == std::string_view::npos) break;
     start = end + 1;
   }
   return const_cast<Transform*>(t);

@@ -6,6 +6,7 @@
 // change stamp; systems that mirror transforms elsewhere (physics, for one)
 // compare WorldStamp() with the stamp they last synced to detect teleports.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/Component.h"
@@ -69,7 +70,7 @@ class Transform final : public Component {
   bool IsChildOf(const Transform* ancestor) const;
   Transform* root();
   // Child by path of names ("Body/Turret"); null when absent.
-  Transform* Find(const std::string& path) const;
+  Transform* Find(std::string_view path) const;
 
   uint64_t WorldStamp() const;
 
