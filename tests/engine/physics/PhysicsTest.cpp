@@ -561,4 +561,55 @@ TEST_F(PhysicsTest, ChangesMadeWhileParkedTakeEffectOnReturn) {
   EXPECT_LT(c->transform()->position().y, -1.0f);  // no shape: falls through the ground
 }
 
+// Ray queries that leave dynamic layers out walk a smaller tree than
+// Bullet's; whatever moved (by its transform, a kinematic move, gravity) or
+// changed kind while parked must be found where it is now.
+TEST_F(PhysicsTest, RayQueriesFindWhatMovedOrChangedKindWhileParked) {
+  constexpr int kRising = 5, kFalling = 6;
+  Box("Ground", Vec3(0, -0.5f, 0), Vec3(40, 1, 40), kTrack);
+  GameObject* wall = Box("Wall", Vec3(0, 0.5f, 5), Vec3(1), kWalls);
+  GameObject* mover = Box("Mover", Vec3(-3, 0.5f, 10), Vec3(1), kBlocks);
+  Body(mover, false)->SetIsKinematic(true);
+  mover->AddComponent<KinematicMover>();
+  // Made dynamic while parked: it falls once it is back.
+  GameObject* faller = Box("Faller", Vec3(6, 3, 0), Vec3(0.5f), kFalling);
+  Body(faller)->SetIsKinematic(true);
+  // Made kinematic while parked: it is moved by hand once it is back.
+  GameObject* riser = Box("Riser", Vec3(-6, 0.25f, 0), Vec3(0.5f), kRising);
+  Body(riser);
+  ctx.StepSeconds(0.5f);
+  for (GameObject* go : {faller, riser}) go->SetActive(false);
+  faller->GetComponent<Rigidbody>()->SetIsKinematic(false);
+  riser->GetComponent<Rigidbody>()->SetIsKinematic(true);
+  for (GameObject* go : {faller, riser}) go->SetActive(true);
+  wall->transform()->SetPosition(Vec3(0, 0.5f, 15));
+  ctx.StepSeconds(1.0f);
+  riser->GetComponent<Rigidbody>()->MovePosition(Vec3(-6, 4, 0));
+  ctx.StepSeconds(0.1f);
+
+  const float moverX = mover->transform()->position().x;
+  ASSERT_GT(moverX, -0.5f);  // about 1.5 units on
+  struct Case {
+    const char* what;
+    Vec3 from, to;
+    int layer;
+    bool hits;
+  };
+  const Case cases[] = {
+      {"the wall where it was put", Vec3(0, 0.5f, 12), Vec3(0, 0.5f, 18), kWalls, true},
+      {"the wall where it was", Vec3(0, 0.5f, 2), Vec3(0, 0.5f, 8), kWalls, false},
+      {"the kinematic mover where it went", Vec3(moverX, 3, 10), Vec3(moverX, 0.2f, 10), kBlocks, true},
+      {"the kinematic mover where it started", Vec3(-3, 3, 10), Vec3(-3, 0.2f, 10), kBlocks, false},
+      {"the faller on the ground", Vec3(6, 2, 0), Vec3(6, 0.1f, 0), kFalling, true},
+      {"the faller where it hung", Vec3(4, 3, 0), Vec3(8, 3, 0), kFalling, false},
+      {"the riser lifted", Vec3(-8, 4, 0), Vec3(-4, 4, 0), kRising, true},
+      {"the riser where it lay", Vec3(-6, 2, 0), Vec3(-6, 0.1f, 0), kRising, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RaycastHit hit;
+    EXPECT_EQ(Physics::Linecast(c.from, c.to, hit, LayerMask::Of(c.layer)), c.hits);
+  }
+}
+
 }  // namespace
