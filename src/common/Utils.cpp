@@ -22,7 +22,8 @@ using Engine::Vec3;
 
 std::vector<Engine::Transform*> Utils::GetChilds(const Engine::Transform* parent) {
   if (!parent) return {};
-  return parent->children();
+  const auto& kids = parent->children();
+  return std::vector<Engine::Transform*>(kids.begin(), kids.end());
 }
 
 float Utils::Normalize(float value, float min, float max) {

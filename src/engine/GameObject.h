@@ -112,7 +112,7 @@ class GameObject final : public Object {
   // searches for tracked types skip the branches without any.
   int _trackedBelow = 0;
   Transform* _transform = nullptr;
-  std::vector<std::unique_ptr<Component>> _components;
+  std::vector<std::unique_ptr<Component>, BlockAllocator<std::unique_ptr<Component>>> _components;
 };
 
 }  // namespace Engine

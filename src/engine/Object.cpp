@@ -9,10 +9,10 @@ int g_nextInstanceId = 1;
 // (rare) go straight to the global heap.
 constexpr std::size_t kStep = 16;
 constexpr std::size_t kLargest = 4096;
-struct FreeBlock {
-  FreeBlock* next;
+struct ParkedBlock {
+  ParkedBlock* next;
 };
-FreeBlock* g_free[kLargest / kStep + 1] = {};
+ParkedBlock* g_free[kLargest / kStep + 1] = {};
 std::size_t g_parked = 0;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -22,10 +22,14 @@ constexpr bool kPooled = true;
 #endif
 }  // namespace
 
-void* Object::operator new(std::size_t size) {
+void* Object::operator new(std::size_t size) { return AllocateBlock(size); }
+
+void Object::operator delete(void* p, std::size_t size) noexcept { FreeBlock(p, size); }
+
+void* Object::AllocateBlock(std::size_t size) {
   const std::size_t c = (size + kStep - 1) / kStep;
   if (!kPooled || c > kLargest / kStep) return ::operator new(size);
-  if (FreeBlock* b = g_free[c]) {
+  if (ParkedBlock* b = g_free[c]) {
     g_free[c] = b->next;
     --g_parked;
     return b;
@@ -33,14 +37,14 @@ void* Object::operator new(std::size_t size) {
   return ::operator new(c * kStep);  // aligned as the global heap aligns (16)
 }
 
-void Object::operator delete(void* p, std::size_t size) noexcept {
+void Object::FreeBlock(void* p, std::size_t size) noexcept {
   if (!p) return;
   const std::size_t c = (size + kStep - 1) / kStep;
   if (!kPooled || c > kLargest / kStep) {
     ::operator delete(p);
     return;
   }
-  auto* b = static_cast<FreeBlock*>(p);
+  auto* b = static_cast<ParkedBlock*>(p);
   b->next = g_free[c];
   g_free[c] = b;
   ++g_parked;

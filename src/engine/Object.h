@@ -61,6 +61,10 @@ class Object {
   }
   // Blocks parked in the free lists now (tests and statistics).
   static size_t ParkedBlocks();
+  // A block of the same free lists, for the containers objects own (see
+  // BlockAllocator below).
+  static void* AllocateBlock(std::size_t size);
+  static void FreeBlock(void* p, std::size_t size) noexcept;
 
   int GetInstanceID() const { return _instanceId; }
   uint32_t HandleSlot() const { return _slot; }
@@ -71,6 +75,23 @@ class Object {
   uint32_t _slot;
   uint32_t _generation;
 };
+
+// An allocator over the objects' free lists, for the lists objects own (a
+// scene object's components, a transform's children): a level rebuilt or an
+// effect brought out again reuses the list storage of those destroyed
+// before. Main thread only, as objects are.
+template <class T>
+struct BlockAllocator {
+  using value_type = T;
+  BlockAllocator() noexcept = default;
+  template <class U>
+  BlockAllocator(const BlockAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(Object::AllocateBlock(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { Object::FreeBlock(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const BlockAllocator<U>&) const noexcept { return true; }
+};
+
 
 // Weak, generation-checked handle. Reads as null once the object has been
 // destroyed; never keeps anything alive. Copyable and trivially cheap.

@@ -297,7 +297,7 @@ void Scene::SubtreeArrives(GameObject* go) {
 }
 
 void Scene::DeleteTree(GameObject* go) {
-  std::vector<Transform*> kids;
+  TransformList kids;
   kids.swap(go->_transform->_children);
   for (Transform* t : kids) {
     t->_parent = nullptr;

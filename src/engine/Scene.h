@@ -57,8 +57,8 @@ class Scene {
   // components, so objects and pools without any cost nothing.
   template <class T> void FindTrackedObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
 
-  const std::vector<Transform*>& RootTransforms() const { return _roots; }
-  std::vector<Transform*>& MutableRootTransforms() { return _roots; }
+  const TransformList& RootTransforms() const { return _roots; }
+  TransformList& MutableRootTransforms() { return _roots; }
   size_t ObjectCount() const { return _objectCount; }
   // Moves whenever a component is added or removed, or an object holding a
   // tracked component (Component::MarkTracked), or one above it, moves to
@@ -110,7 +110,7 @@ class Scene {
   template <class T> static void FindTrackedIn(const GameObject* go, bool includeInactive, std::vector<T*>& all);
 
   std::string _name;
-  std::vector<Transform*> _roots;
+  TransformList _roots;
   std::vector<Component*> _lists[3];  // Update, FixedUpdate, LateUpdate
   bool _listDirty[3] = {false, false, false};
   int _walking[3] = {0, 0, 0};

@@ -14,6 +14,10 @@
 
 namespace Engine {
 
+class Transform;
+// A transform's children and a scene's roots: storage from the objects' free lists.
+using TransformList = std::vector<Transform*, BlockAllocator<Transform*>>;
+
 class Transform final : public Component {
  public:
   Transform() = default;
@@ -60,7 +64,7 @@ class Transform final : public Component {
   void SetParent(Transform* parent, bool worldPositionStays = true);
   int childCount() const { return static_cast<int>(_children.size()); }
   Transform* GetChild(int index) const { return _children[static_cast<size_t>(index)]; }
-  const std::vector<Transform*>& children() const { return _children; }
+  const TransformList& children() const { return _children; }
   // Room for `n` children in all (the template loader knows the count).
   void ReserveChildren(size_t n) { _children.reserve(n); }
   int GetSiblingIndex() const;
@@ -86,7 +90,7 @@ class Transform final : public Component {
   Quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 _localScale{1.0f};
   Transform* _parent = nullptr;
-  std::vector<Transform*> _children;
+  TransformList _children;
   mutable Mat4 _localToWorld{1.0f};
   mutable Quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
   mutable bool _dirty = true;

@@ -119,7 +119,8 @@ TEST(AllocCounter, DestroyedObjectsLeaveTheirMemoryToTheNextOfTheirSize) {
 #if !defined(__SANITIZE_ADDRESS__)
   EXPECT_EQ(small, first[0]);
   EXPECT_EQ(large, first[1]);
-  EXPECT_EQ(Object::ParkedBlocks(), parked - 4);  // the object, its transform and two components
+  // the object, its transform, two components and the list holding them
+  EXPECT_EQ(Object::ParkedBlocks(), parked - 5);
 #else
   (void)parked;
 #endif
