@@ -37,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -51,6 +52,7 @@
 #include "engine/Scene.h"
 #include "engine/Template.h"
 #include "engine/Transform.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "game/blocks/Block3D.h"
@@ -61,8 +63,6 @@
 #include "game/voxel/CubesBudget.h"
 
 #include "CountingAllocator.h"
-#include "engine/physics/PhysicsWorld.h"
-#include <cstdio>
 
 using namespace Engine;
 
@@ -203,6 +203,15 @@ struct GameScene {
       }
     }
   }
+  // BENCH_GAME_DIAG: what the physics holds at measured frame `i`.
+  void PrintCounters(int i) const {
+    const PhysicsWorld* pw = PhysicsWorld::Current();
+    if (!pw) return;
+    const Game::GameController* game = BaseCore::Controllers::Game.Get();
+    std::fprintf(stderr, "frame %d z %.1f bodies %d awake %d pairs %d live %zu running %d\n", i, Ahead(),
+                 pw->bodyCount(), pw->activeBodyCount(), pw->overlappingPairCount(), cubes->children().size(),
+                 game && !game->IsLost() ? 1 : 0);
+  }
   // Blocks burst or left behind are replaced; bullets are refilled to kBullets.
   void Refill() {
     // Ten blocks a second burst into loose cubes the game's way (through its
@@ -265,6 +274,7 @@ void BM_GameFrame(benchmark::State& state) {
   // allocations made inside the measured ticks (scripts/alloc-sites.py).
   const char* traceEnv = std::getenv("BENCH_GAME_ALLOC_TRACE");
   long traceLeft = traceEnv ? std::strtol(traceEnv, nullptr, 10) : 0;
+  const bool diag = std::getenv("BENCH_GAME_DIAG") != nullptr;
   for (auto _ : state) {
     for (int i = 0; i < kFrames; ++i) {
       s.Refill();
@@ -281,9 +291,7 @@ void BM_GameFrame(benchmark::State& state) {
       main.push_back(t1 - t0);
       driver += (p1 - p0) - (t1 - t0);
       ++frames;
-      if (std::getenv("BENCH_GAME_DIAG") && i % 100 == 0)
-        if (auto* pw = PhysicsWorld::Current())
-          std::fprintf(stderr, "frame %d z %.1f bodies %d awake %d pairs %d live %zu running %d\n", i, s.Ahead(), pw->bodyCount(), pw->activeBodyCount(), pw->overlappingPairCount(), s.cubes->children().size(), BaseCore::Controllers::Game.Get()->IsLost() ? 0 : 1);
+      if (diag && i % 100 == 0) s.PrintCounters(i);
     }
     std::vector<double> sorted = main;
     std::sort(sorted.begin(), sorted.end());

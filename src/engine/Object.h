@@ -92,7 +92,6 @@ struct BlockAllocator {
   bool operator==(const BlockAllocator<U>&) const noexcept { return true; }
 };
 
-
 // Weak, generation-checked handle. Reads as null once the object has been
 // destroyed; never keeps anything alive. Copyable and trivially cheap.
 template <class T>
