@@ -19,8 +19,12 @@
 //
 // Overrides of the per-frame hooks must be public: the engine checks at
 // compile time which hooks a type overrides and walks only those lists.
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Object.h"
@@ -155,6 +159,43 @@ class Component : public Object {
   int _listIndex[3] = {-1, -1, -1};
   int _sequenceCount = 0;
 };
+
+// dynamic_cast<T*> of a component, remembered per dynamic type. The
+// runtime's cast walks the class tree and compares type names at every
+// step, on every call; the scene's searches (GetComponent, the finds) make
+// thousands of them a frame, most of them failing. From one dynamic type the
+// answer is always the same, at the same offset, so a small table per T,
+// keyed by the type's identity, answers with one compare. A clash in the
+// table only costs a real cast. Scene objects are used on the main thread
+// only, so the tables are plain statics.
+template <class T> T* ComponentCast(Component* c) {
+  if (!c) return nullptr;
+  if constexpr (std::is_base_of_v<T, Component>) {
+    return c;
+  } else {
+    struct Slot {
+      const std::type_info* type = nullptr;
+      std::ptrdiff_t offset = 0;
+    };
+    static constexpr std::ptrdiff_t kNotOne = PTRDIFF_MIN;
+    static constexpr size_t kSlots = 32;
+    static Slot slots[kSlots];
+    const std::type_info* type = &typeid(*c);
+    const auto key = reinterpret_cast<std::uintptr_t>(type);
+    Slot& slot = slots[((key >> 3) ^ (key >> 9)) & (kSlots - 1)];
+    if (slot.type != type) {
+      T* t = dynamic_cast<T*>(c);
+      slot.offset = t ? static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(t) - reinterpret_cast<std::uintptr_t>(c))
+                      : kNotOne;
+      slot.type = type;
+    }
+    T* found = slot.offset == kNotOne
+                   ? nullptr
+                   : reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(c) + static_cast<std::uintptr_t>(slot.offset));
+    assert(found == dynamic_cast<T*>(c));
+    return found;
+  }
+}
 
 }  // namespace Engine
 

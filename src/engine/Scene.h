@@ -143,7 +143,7 @@ template <class T>
 void Scene::FindIn(const GameObject* go, bool includeInactive, std::vector<T*>* all, T** first) {
   if (!includeInactive && !go->activeInHierarchy()) return;
   for (size_t i = 0; i < go->componentCount(); ++i)
-    if (auto* t = dynamic_cast<T*>(go->componentAt(i))) {
+    if (auto* t = ComponentCast<T>(go->componentAt(i))) {
       if (first) {
         *first = t;
         return;
@@ -182,7 +182,7 @@ void Scene::FindTrackedIn(const GameObject* go, bool includeInactive, std::vecto
   for (size_t i = 0; i < go->componentCount(); ++i) {
     Component* c = go->componentAt(i);
     if (c->tracked())
-      if (auto* t = dynamic_cast<T*>(c)) all.push_back(t);
+      if (auto* t = ComponentCast<T>(c)) all.push_back(t);
   }
   for (Transform* c : go->transform()->children()) FindTrackedIn<T>(c->gameObject(), includeInactive, all);
 }

@@ -512,7 +512,7 @@ void PhysicsWorld::EnsureShape(Collider* c) {
 Rigidbody* PhysicsWorld::FindBodyFor(Collider* c, bool includePending) const {
   for (GameObject* g = c->gameObject(); g; g = g->Parent()) {
     for (size_t i = 0, n = g->componentCount(); i < n; ++i) {
-      auto* rb = dynamic_cast<Rigidbody*>(g->componentAt(i));
+      auto* rb = ComponentCast<Rigidbody>(g->componentAt(i));
       if (!rb) continue;
       if (rb->isActiveAndEnabled()) return rb;
       // Enabled but its OnEnable is still to come in this activation.
