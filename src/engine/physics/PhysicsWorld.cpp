@@ -199,23 +199,61 @@ btDefaultCollisionConstructionInfo PoolSizes() {
   return info;
 }
 
-// Bullet walks every non-static body in two passes of each step, asleep or
-// not: it predicts each one's motion before the collision pass, and it keeps
-// each one's sleep clock after the solver. Parked pooled bodies and settled
-// debris are most of the bodies in the world, so both passes are written out
-// here with what they would do to those bodies left to the cheap cases:
-// - A parked body is never integrated and never activated by Bullet: it keeps
-//   only the damping of the speed it was parked with (a cube taken from the
-//   pool comes back exactly as before), and its sleep clock, which nothing
-//   reads while it is parked, is reset when it comes back.
-// - A body asleep with no speed (Bullet zeroes a sleeping body's speed at the
-//   end of every step) is left alone by both: damping no speed changes
-//   nothing, and its predicted pose is overwritten before anything reads it
-//   (a body that wakes is predicted again before its box is updated, and is
-//   integrated afresh).
+// Bullet walks its list of non-static bodies several times in each step
+// (motion prediction, integration, motion states, gravity, forces, sleep
+// clocks), and each walk treats every body on its own: no body's result
+// depends on another's or on the order of the list. Parked pooled bodies and
+// settled debris are most of the bodies in the world, so:
+// - A parked body leaves the list. What the walks did to it is done here to
+//   the few that need it: its speed keeps the damping of the speed it was
+//   parked with (a cube taken from the pool comes back exactly as before),
+//   and forces put on it while parked are cleared at the end of the step.
+//   Nothing else touched it: it is never integrated, activated or
+//   synchronised, and its sleep clock, which nothing reads while it is
+//   parked, is reset when it comes back.
+// - The prediction and the sleep clock are written out here, with a body
+//   asleep with no speed (Bullet zeroes a sleeping body's speed at the end of
+//   every step) left alone: damping no speed changes nothing, and its
+//   predicted pose is overwritten before anything reads it (a body that wakes
+//   is predicted again before its box is updated, and is integrated afresh).
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  // Takes a body being parked out of the walked list; false when it was not
+  // in it (Bullet lists only bodies added as non-static).
+  bool Park(btRigidBody* body) {
+    const int at = m_nonStaticRigidBodies.findLinearSearch(body);
+    const bool listed = at < m_nonStaticRigidBodies.size();
+    if (listed) {
+      m_nonStaticRigidBodies.swap(at, m_nonStaticRigidBodies.size() - 1);
+      m_nonStaticRigidBodies.pop_back();
+    }
+    ParkedChanged(body);
+    return listed;
+  }
+  void Unpark(btRigidBody* body, bool listed) {
+    Forget(body);
+    if (listed) m_nonStaticRigidBodies.push_back(body);
+  }
+  // A parked body's speed, forces or kind changed: it is damped and its
+  // forces cleared in each step until it has no speed left.
+  void ParkedChanged(btRigidBody* body) {
+    if (body->getUserIndex2() >= 0) return;
+    body->setUserIndex2(static_cast<int>(_parkedMoving.size()));
+    _parkedMoving.push_back(body);
+  }
+  // A parked body leaving the world or coming back.
+  void Forget(btRigidBody* body) {
+    const int at = body->getUserIndex2();
+    if (at < 0) return;
+    btRigidBody* last = _parkedMoving.back();
+    _parkedMoving[static_cast<size_t>(at)] = last;
+    last->setUserIndex2(at);
+    _parkedMoving.pop_back();
+    body->setUserIndex2(-1);
+  }
+  size_t ParkedMoving() const { return _parkedMoving.size(); }
 
  protected:
   static bool Still(const btRigidBody* body) {
@@ -226,14 +264,20 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
       if (body->isStaticOrKinematicObject()) continue;
-      const int state = body->getActivationState();
-      if (state == DISABLE_SIMULATION) {
-        if (!Still(body)) body->applyDamping(timeStep);
-        continue;
-      }
-      if (state == ISLAND_SLEEPING && Still(body)) continue;
+      if (body->getActivationState() == ISLAND_SLEEPING && Still(body)) continue;
       body->applyDamping(timeStep);
       body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+    for (btRigidBody* body : _parkedMoving)
+      if (!body->isStaticOrKinematicObject() && !Still(body)) body->applyDamping(timeStep);
+  }
+
+  void clearForces() override {
+    btDiscreteDynamicsWorld::clearForces();
+    for (size_t i = _parkedMoving.size(); i-- > 0;) {
+      btRigidBody* body = _parkedMoving[i];
+      body->clearForces();
+      if (Still(body)) Forget(body);
     }
   }
 
@@ -262,6 +306,9 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
       }
     }
   }
+
+ private:
+  std::vector<btRigidBody*> _parkedMoving;  // parked, with speed or forces left
 };
 
 // Bullet's broadphase, with a second, small tree of everything that does
@@ -833,6 +880,7 @@ void PhysicsWorld::ParkBody(Rigidbody* rb) {
   proxy->m_collisionFilterMask = 0;
   body->forceActivationState(DISABLE_SIMULATION);
   body->clearForces();
+  rb->_walkedByBullet = _bt->world.Park(body);
   // A spot of its own far below the world, so that parked boxes overlap
   // nothing, not even each other, and cost the broadphase nothing.
   const uint32_t slot = _parkSlot++ & 4095u;
@@ -860,6 +908,7 @@ bool PhysicsWorld::UnparkBody(Rigidbody* rb) {
   rb->_parkedIndex = -1;
   rb->_parked = false;
   c->_parked = false;
+  _bt->world.Unpark(rb->_body, rb->_walkedByBullet);
 
   Transform* t = rb->transform();
   const int layer = rb->gameObject()->layer();
@@ -894,6 +943,10 @@ bool PhysicsWorld::UnparkBody(Rigidbody* rb) {
   return true;
 }
 
+void PhysicsWorld::ParkedBodyChanged(Rigidbody* rb) {
+  if (rb->_parked) _bt->world.ParkedChanged(rb->_body);
+}
+
 void PhysicsWorld::ReleaseParked(Rigidbody* rb) {
   if (!rb->_parked) return;
   Rigidbody* last = _parkedBodies.back();
@@ -902,6 +955,7 @@ void PhysicsWorld::ReleaseParked(Rigidbody* rb) {
   _parkedBodies.pop_back();
   rb->_parkedIndex = -1;
   rb->_parked = false;
+  _bt->world.Forget(rb->_body);
   _bt->world.removeRigidBody(rb->_body);
   rb->_body->forceActivationState(ACTIVE_TAG);
   for (Collider* c : rb->_colliders) {

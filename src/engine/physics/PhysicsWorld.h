@@ -76,6 +76,7 @@ class PhysicsWorld final : public Module {
   void BodyTypeChanged(Rigidbody* rb);  // kinematic flag
   void BodyMoved(Rigidbody* rb);        // called by Bullet's motion state during the step
   void MoveRequested(Rigidbody* rb);    // a kinematic MovePosition / MoveRotation waits for the step
+  void ParkedBodyChanged(Rigidbody* rb);  // its speed, forces or kind were set while parked
   void Teleport(Rigidbody* rb);         // the transform is the truth: copy it into the body
   void SyncBodyNow(Rigidbody* rb) { SyncBody(rb); }
   // The collider behind a Bullet object (and compound child), or null.

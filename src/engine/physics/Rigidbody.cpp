@@ -111,7 +111,10 @@ void Rigidbody::ApplyProperties() {
     _body->setMassProps(m, inertia);
     if (_body->getActivationState() == DISABLE_DEACTIVATION) _body->forceActivationState(ACTIVE_TAG);
   }
-  if (_parked) _body->forceActivationState(DISABLE_SIMULATION);  // idle bodies stay out of the simulation
+  if (_parked) {
+    _body->forceActivationState(DISABLE_SIMULATION);  // idle bodies stay out of the simulation
+    _world->ParkedBodyChanged(this);                  // it may have become one that is damped
+  }
   _body->setSleepingThresholds(_sleepThreshold >= 0 ? _sleepThreshold : 0.8f,
                                _angularSleepThreshold >= 0 ? _angularSleepThreshold : 1.0f);
   _body->updateInertiaTensor();
@@ -158,12 +161,14 @@ void Rigidbody::SetVelocity(const Vec3& v) {
   if (!_body || _isKinematic) return;
   _body->setLinearVelocity(ToBt(v) * _body->getLinearFactor());
   if (v != Vec3(0.0f)) _body->activate(true);
+  if (_parked) _world->ParkedBodyChanged(this);
 }
 
 void Rigidbody::SetAngularVelocity(const Vec3& w) {
   if (!_body || _isKinematic) return;
   _body->setAngularVelocity(ToBt(w) * _body->getAngularFactor());
   if (w != Vec3(0.0f)) _body->activate(true);
+  if (_parked) _world->ParkedBodyChanged(this);
 }
 
 Vec3 Rigidbody::position() const {
@@ -216,6 +221,7 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
       break;
   }
   _body->activate(true);
+  if (_parked) _world->ParkedBodyChanged(this);
 }
 
 void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode) {
@@ -231,6 +237,7 @@ void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, Fo
     case ForceMode::VelocityChange: _body->applyImpulse(f * m, rel); break;
   }
   _body->activate(true);
+  if (_parked) _world->ParkedBodyChanged(this);
 }
 
 void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
@@ -248,6 +255,7 @@ void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
       break;
   }
   _body->activate(true);
+  if (_parked) _world->ParkedBodyChanged(this);
 }
 
 void Rigidbody::AddExplosionForce(float force, const Vec3& center, float radius, float upwardsModifier,

@@ -158,6 +158,7 @@ class Rigidbody final : public Component {
   // costs no new broadphase proxy. _inWorld is false meanwhile.
   bool _parked = false;
   int _parkedIndex = -1;                  // in the world's list of parked bodies
+  bool _walkedByBullet = false;           // while parked: was in Bullet's list of moving bodies
   bool _usesCompound = false;
   int _index = -1;                        // in the world's body list
   int _movedIndex = -1;                   // in the world's list of bodies moved by the last step

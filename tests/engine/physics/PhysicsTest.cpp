@@ -561,6 +561,44 @@ TEST_F(PhysicsTest, ChangesMadeWhileParkedTakeEffectOnReturn) {
   EXPECT_LT(c->transform()->position().y, -1.0f);  // no shape: falls through the ground
 }
 
+// A parked body is out of the simulation but keeps what Bullet's steps did to
+// it: the speed it was parked with, or was given while parked, runs down by
+// its drag exactly as a free body's does, and a force put on it while parked
+// is gone at the end of the step, as it would be in the world.
+TEST_F(PhysicsTest, AParkedBodysSpeedRunsDownAsAFreeOnesAndItsForcesAreDropped) {
+  const Vec3 v(5, 0, 0), w(0, 2, 0);
+  auto make = [&](const char* name, float z) {
+    GameObject* go = Box(name, Vec3(0, 5, z), Vec3(0.5f), kCubes);
+    Rigidbody* rb = Body(go, false);
+    rb->SetDrag(0.5f);
+    rb->SetAngularDrag(0.3f);
+    return rb;
+  };
+  Rigidbody* free = make("Free", 0);
+  Rigidbody* parkedMoving = make("ParkedMoving", 10);
+  Rigidbody* givenWhileParked = make("GivenWhileParked", 20);
+  Rigidbody* pushedWhileParked = make("PushedWhileParked", 30);
+  ctx.Step(1);
+  givenWhileParked->gameObject()->SetActive(false);
+  pushedWhileParked->gameObject()->SetActive(false);
+  ctx.Step(1);  // parked a step ago, at rest
+  for (Rigidbody* rb : {free, parkedMoving}) rb->SetVelocity(v), rb->SetAngularVelocity(w);
+  parkedMoving->gameObject()->SetActive(false);
+  ASSERT_EQ(PhysicsWorld::Current()->parkedBodyCount(), 3);
+  givenWhileParked->SetVelocity(v);
+  givenWhileParked->SetAngularVelocity(w);
+  pushedWhileParked->AddForce(Vec3(0, 0, 500));
+  ctx.Step(30);
+  ASSERT_LT(free->velocity().x, v.x);
+  for (Rigidbody* rb : {parkedMoving, givenWhileParked}) {
+    EXPECT_EQ(rb->velocity(), free->velocity()) << rb->gameObject()->name();
+    EXPECT_EQ(rb->angularVelocity(), free->angularVelocity()) << rb->gameObject()->name();
+  }
+  pushedWhileParked->gameObject()->SetActive(true);
+  ctx.Step(1);
+  EXPECT_EQ(pushedWhileParked->velocity(), Vec3(0.0f));
+}
+
 // Ray queries that leave dynamic layers out walk a smaller tree than
 // Bullet's; whatever moved (by its transform, a kinematic move, gravity) or
 // changed kind while parked must be found where it is now.
