@@ -210,7 +210,10 @@ btDefaultCollisionConstructionInfo PoolSizes() {
 //   and forces put on it while parked are cleared at the end of the step.
 //   Nothing else touched it: it is never integrated, activated or
 //   synchronised, and its sleep clock, which nothing reads while it is
-//   parked, is reset when it comes back.
+//   parked, is reset when it comes back. It stays in Bullet's list of all
+//   objects (the broadphase and the islands number them, and the order
+//   found there decides play), but the walks of that list that do nothing to
+//   it skip it by a mark kept per place in the list.
 // - The prediction and the sleep clock are written out here, with a body
 //   asleep with no speed (Bullet zeroes a sleeping body's speed at the end of
 //   every step) left alone: damping no speed changes nothing, and its
@@ -235,10 +238,12 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   void Unpark(btRigidBody* body, bool listed) {
     Forget(body);
     if (listed) m_nonStaticRigidBodies.push_back(body);
+    MarkParked(body, 0);
   }
   // A parked body's speed, forces or kind changed: it is damped and its
   // forces cleared in each step until it has no speed left.
   void ParkedChanged(btRigidBody* body) {
+    MarkParked(body, body->isKinematicObject() ? kParked : kParked | kParkedDynamic);
     if (body->getUserIndex2() >= 0) return;
     body->setUserIndex2(static_cast<int>(_parkedMoving.size()));
     _parkedMoving.push_back(body);
@@ -255,9 +260,47 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   }
   size_t ParkedMoving() const { return _parkedMoving.size(); }
 
+  // Bullet's object list changes by adding at the end and by moving the last
+  // object into the place of one removed; the marks follow it.
+  void addCollisionObject(btCollisionObject* object, int group, int mask) override {
+    btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+    _parkedAt.resize(static_cast<size_t>(m_collisionObjects.size()), 0);
+  }
+  void removeRigidBody(btRigidBody* body) override {
+    Removing(body);
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+  }
+  void removeCollisionObject(btCollisionObject* object) override {
+    if (btRigidBody* body = btRigidBody::upcast(object)) return removeRigidBody(body);  // as Bullet's own does
+    Removing(object);
+    btCollisionWorld::removeCollisionObject(object);
+  }
+
  protected:
   static bool Still(const btRigidBody* body) {
     return body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero();
+  }
+
+  // Bullet's walks of every object of the world: the box update (of objects
+  // awake, which a parked one never is) and the saving of kinematic bodies'
+  // poses (a parked kinematic body still has its pose saved) skip what the
+  // marks say they would skip, without reading the object.
+  void updateAabbs() override {
+    if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
+    for (int i = 0; i < m_collisionObjects.size(); i++) {
+      if (_parkedAt[static_cast<size_t>(i)] & kParked) continue;
+      btCollisionObject* object = m_collisionObjects[i];
+      if (object->isActive()) updateSingleAabb(object);
+    }
+  }
+
+  void saveKinematicState(btScalar timeStep) override {
+    for (int i = 0; i < m_collisionObjects.size(); i++) {
+      if (_parkedAt[static_cast<size_t>(i)] & kParkedDynamic) continue;
+      btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+      if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+        body->saveKinematicState(timeStep);
+    }
   }
 
   void predictUnconstraintMotion(btScalar timeStep) override {
@@ -308,7 +351,24 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   }
 
  private:
+  static constexpr uint8_t kParked = 1, kParkedDynamic = 2;
+
+  void MarkParked(const btCollisionObject* object, uint8_t mark) {
+    const int at = object->getWorldArrayIndex();
+    if (at >= 0 && at < m_collisionObjects.size() && m_collisionObjects[at] == object)
+      _parkedAt[static_cast<size_t>(at)] = mark;
+  }
+  void Removing(const btCollisionObject* object) {
+    int at = object->getWorldArrayIndex();
+    if (at < 0 || at >= m_collisionObjects.size() || m_collisionObjects[at] != object)
+      at = m_collisionObjects.findLinearSearch(const_cast<btCollisionObject*>(object));
+    if (at >= m_collisionObjects.size()) return;  // not in the world
+    _parkedAt[static_cast<size_t>(at)] = _parkedAt.back();
+    _parkedAt.pop_back();
+  }
+
   std::vector<btRigidBody*> _parkedMoving;  // parked, with speed or forces left
+  std::vector<uint8_t> _parkedAt;           // by place in Bullet's object list: kParked, kParkedDynamic
 };
 
 // Bullet's broadphase, with a second, small tree of everything that does

@@ -599,6 +599,39 @@ TEST_F(PhysicsTest, AParkedBodysSpeedRunsDownAsAFreeOnesAndItsForcesAreDropped) 
   EXPECT_EQ(pushedWhileParked->velocity(), Vec3(0.0f));
 }
 
+// Bullet's walks of every object skip parked ones by their place in its
+// object list, which removals reshuffle: after bodies and colliders come and
+// go around parked ones, every body that is in play still has its box
+// updated (it lands on the ground instead of falling through it).
+TEST_F(PhysicsTest, BodiesInPlayKeepLandingWhileOthersAreParkedAndObjectsComeAndGo) {
+  Box("Ground", Vec3(0, -0.5f, 0), Vec3(40, 1, 40), kTrack);
+  std::vector<GameObject*> cubes;
+  for (int i = 0; i < 8; ++i) {
+    cubes.push_back(Box("Cube" + std::to_string(i), Vec3(static_cast<float>(i) * 2 - 8, 0.25f, 0), Vec3(0.5f), kCubes));
+    Body(cubes.back());
+  }
+  GameObject* wall = Box("Wall", Vec3(0, 0.5f, 10), Vec3(1), kTrack);
+  ctx.StepSeconds(0.5f);
+  const Vec3 parkedAt = cubes[1]->transform()->position();
+  for (int i : {1, 4, 6}) cubes[static_cast<size_t>(i)]->SetActive(false);
+  scene().DestroyImmediate(cubes[0]);
+  scene().DestroyImmediate(wall);
+  ctx.Step(2);
+  cubes[4]->transform()->SetPosition(Vec3(0, 3, 5));
+  cubes[4]->SetActive(true);
+  scene().DestroyImmediate(cubes[2]);
+  GameObject* late = Box("Late", Vec3(6, 3, 5), Vec3(0.5f), kCubes);
+  Body(late);
+  ctx.Step(1);
+  cubes[6]->transform()->SetPosition(Vec3(-6, 3, 5));
+  cubes[6]->SetActive(true);
+  for (GameObject* go : {cubes[3], cubes[5], cubes[7]}) go->transform()->SetPosition(go->transform()->position() + Vec3(0, 3, 5));
+  ctx.StepSeconds(2.0f);
+  for (GameObject* go : {cubes[3], cubes[4], cubes[5], cubes[6], cubes[7], late})
+    EXPECT_NEAR(go->transform()->position().y, 0.25f, 0.05f) << go->name();
+  EXPECT_EQ(cubes[1]->transform()->position(), parkedAt);  // still parked, untouched
+}
+
 // Ray queries that leave dynamic layers out walk a smaller tree than
 // Bullet's; whatever moved (by its transform, a kinematic move, gravity) or
 // changed kind while parked must be found where it is now.
