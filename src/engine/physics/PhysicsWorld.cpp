@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <LinearMath/btPoolAllocator.h>
 #include <nlohmann/json.hpp>
 
@@ -294,6 +295,56 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     }
   }
 
+  // Bullet's island numbering (its island manager's two passes around the
+  // union of touching bodies), written out as Bullet 3.24 does it, but for
+  // parked bodies: while no broadphase pair holds one, a parked body is an
+  // island of its own that sleeps, and what Bullet writes to it here (island
+  // tag, solver index, hit fraction) is read by nothing until it comes back,
+  // when the next step writes it again. Its entry in the numbering is kept:
+  // the order the sort leaves the others' entries in depends on it, and that
+  // order is the solver's. A step in which a pair still holds a parked body
+  // (one left from before it was parked, until the broadphase clears it) is
+  // numbered by Bullet itself.
+  void calculateSimulationIslands() override {
+    if (m_predictiveManifolds.size() > 0 || m_constraints.size() > 0 || ParkedBodyInPairs())
+      return btDiscreteDynamicsWorld::calculateSimulationIslands();
+    btSimulationIslandManager* islands = getSimulationIslandManager();
+    const int n = m_collisionObjects.size();
+    int index = 0;
+    for (int i = 0; i < n; i++) {
+      const uint8_t mark = _parkedAt[static_cast<size_t>(i)];
+      if (mark & kParked) {
+        if (mark & kParkedDynamic) ++index;
+        continue;
+      }
+      btCollisionObject* object = m_collisionObjects[i];
+      if (!object->isStaticOrKinematicObject()) object->setIslandTag(index++);
+      object->setCompanionId(-1);
+      object->setHitFraction(btScalar(1.));
+    }
+    islands->initUnionFind(index);
+    islands->findUnions(getDispatcher(), this);
+    btUnionFind& unions = islands->getUnionFind();
+    index = 0;
+    for (int i = 0; i < n; i++) {
+      const uint8_t mark = _parkedAt[static_cast<size_t>(i)];
+      if (mark & kParked) {
+        if (mark & kParkedDynamic) unions.getElement(index++).m_sz = i;
+        continue;
+      }
+      btCollisionObject* object = m_collisionObjects[i];
+      if (!object->isStaticOrKinematicObject()) {
+        object->setIslandTag(unions.find(index));
+        unions.getElement(index).m_sz = i;
+        object->setCompanionId(-1);
+        index++;
+      } else {
+        object->setIslandTag(-1);
+        object->setCompanionId(-2);
+      }
+    }
+  }
+
   void saveKinematicState(btScalar timeStep) override {
     for (int i = 0; i < m_collisionObjects.size(); i++) {
       if (_parkedAt[static_cast<size_t>(i)] & kParkedDynamic) continue;
@@ -353,6 +404,17 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
  private:
   static constexpr uint8_t kParked = 1, kParkedDynamic = 2;
 
+  bool ParkedBodyInPairs() {
+    btOverlappingPairCache* pairs = getPairCache();
+    const int n = pairs->getNumOverlappingPairs();
+    const btBroadphasePair* pair = n > 0 ? pairs->getOverlappingPairArrayPtr() : nullptr;
+    for (int i = 0; i < n; i++) {
+      const auto* a = static_cast<const btCollisionObject*>(pair[i].m_pProxy0->m_clientObject);
+      const auto* b = static_cast<const btCollisionObject*>(pair[i].m_pProxy1->m_clientObject);
+      if (a->getActivationState() == DISABLE_SIMULATION || b->getActivationState() == DISABLE_SIMULATION) return true;
+    }
+    return false;
+  }
   void MarkParked(const btCollisionObject* object, uint8_t mark) {
     const int at = object->getWorldArrayIndex();
     if (at >= 0 && at < m_collisionObjects.size() && m_collisionObjects[at] == object)
