@@ -222,7 +222,11 @@ btDefaultCollisionConstructionInfo PoolSizes() {
 //   is predicted again before its box is updated, and is integrated afresh).
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                btCollisionConfiguration* config)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+    _batch.dispatcher = dispatcher;
+  }
 
   // Takes a body being parked out of the walked list; false when it was not
   // in it (Bullet lists only bodies added as non-static).
@@ -306,8 +310,8 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   // (one left from before it was parked, until the broadphase clears it) is
   // numbered by Bullet itself.
   void calculateSimulationIslands() override {
-    if (m_predictiveManifolds.size() > 0 || m_constraints.size() > 0 || ParkedBodyInPairs())
-      return btDiscreteDynamicsWorld::calculateSimulationIslands();
+    _parkedApart = m_predictiveManifolds.size() == 0 && m_constraints.size() == 0 && !ParkedBodyInPairs();
+    if (!_parkedApart) return btDiscreteDynamicsWorld::calculateSimulationIslands();
     btSimulationIslandManager* islands = getSimulationIslandManager();
     const int n = m_collisionObjects.size();
     int index = 0;
@@ -343,6 +347,28 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
         object->setCompanionId(-2);
       }
     }
+  }
+
+  // The solver's pass over the islands, written out as Bullet 3.24 does it
+  // (its island manager's build and process, and the world's batching of
+  // islands for the solver) for the steps numbered above with parked bodies
+  // apart: each parked body's island, of one sleeping body with no manifold,
+  // is passed over without reading the body. Other steps are Bullet's own.
+  void solveConstraints(btContactSolverInfo& solverInfo) override {
+    btSimulationIslandManager* islands = getSimulationIslandManager();
+    if (!_parkedApart || !islands->getSplitIslands() || getDispatchInfo().m_deterministicOverlappingPairs)
+      return btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+    m_sortedConstraints.resize(0);  // no constraints in such a step
+    _batch.solver = m_constraintSolver;
+    _batch.solverInfo = &solverInfo;
+    _batch.debugDrawer = getDebugDrawer();
+    _batch.bodies.resize(0);
+    _batch.manifolds.resize(0);
+    m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
+    BuildIslands(islands->getUnionFind());
+    ProcessIslands(islands->getUnionFind());
+    _batch.Solve();
+    m_constraintSolver->allSolved(solverInfo, m_debugDrawer);
   }
 
   void saveKinematicState(btScalar timeStep) override {
@@ -404,6 +430,125 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
  private:
   static constexpr uint8_t kParked = 1, kParkedDynamic = 2;
 
+  static int IslandOf(const btPersistentManifold* m) {
+    const btCollisionObject* a = m->getBody0();
+    return a->getIslandTag() >= 0 ? a->getIslandTag() : m->getBody1()->getIslandTag();
+  }
+  struct ByIsland {
+    bool operator()(const btPersistentManifold* a, const btPersistentManifold* b) const {
+      return IslandOf(a) < IslandOf(b);
+    }
+  };
+  bool ParkedEntry(const btUnionFind& unions, int entry) const {
+    return _parkedAt[static_cast<size_t>(unions.getElement(entry).m_sz)] & kParked;
+  }
+
+  void BuildIslands(btUnionFind& unions) {
+    _islandManifolds.resize(0);
+    unions.sortIslands();
+    const int count = unions.getNumElements();
+    int end = 1;
+    for (int start = 0; start < count; start = end) {
+      const int island = unions.getElement(start).m_id;
+      for (end = start + 1; end < count && unions.getElement(end).m_id == island; end++) {
+      }
+      if (end == start + 1 && ParkedEntry(unions, start)) continue;  // asleep; setting it asleep does nothing
+      bool allSleeping = true;
+      for (int k = start; k < end; k++) {
+        const btCollisionObject* object = m_collisionObjects[unions.getElement(k).m_sz];
+        if (object->getIslandTag() == island &&
+            (object->getActivationState() == ACTIVE_TAG || object->getActivationState() == DISABLE_DEACTIVATION)) {
+          allSleeping = false;
+          break;
+        }
+      }
+      for (int k = start; k < end; k++) {
+        btCollisionObject* object = m_collisionObjects[unions.getElement(k).m_sz];
+        if (object->getIslandTag() != island) continue;
+        if (allSleeping) {
+          object->setActivationState(ISLAND_SLEEPING);
+        } else if (object->getActivationState() == ISLAND_SLEEPING) {
+          object->setActivationState(WANTS_DEACTIVATION);
+          object->setDeactivationTime(0.f);
+        }
+      }
+    }
+    btDispatcher* dispatcher = getDispatcher();
+    const int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; i++) {
+      btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+      const btCollisionObject* a = manifold->getBody0();
+      const btCollisionObject* b = manifold->getBody1();
+      if ((a && a->getActivationState() != ISLAND_SLEEPING) || (b && b->getActivationState() != ISLAND_SLEEPING)) {
+        if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING && a->hasContactResponse())
+          b->activate();
+        if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse())
+          a->activate();
+        if (dispatcher->needsResponse(a, b)) _islandManifolds.push_back(manifold);
+      }
+    }
+  }
+
+  void ProcessIslands(const btUnionFind& unions) {
+    const int manifolds = _islandManifolds.size();
+    _islandManifolds.quickSort(ByIsland());
+    const int count = unions.getNumElements();
+    int startManifold = 0, endManifold = 1;
+    int end = 1;
+    for (int start = 0; start < count; start = end) {
+      const int island = unions.getElement(start).m_id;
+      if ((start + 1 == count || unions.getElement(start + 1).m_id != island) && ParkedEntry(unions, start)) {
+        end = start + 1;  // asleep, and no manifold is in it
+        continue;
+      }
+      bool sleeping = true;
+      for (end = start; end < count && unions.getElement(end).m_id == island; end++) {
+        btCollisionObject* object = m_collisionObjects[unions.getElement(end).m_sz];
+        _islandBodies.push_back(object);
+        if (object->isActive()) sleeping = false;
+      }
+      int islandManifolds = 0;
+      btPersistentManifold** first = nullptr;
+      if (startManifold < manifolds && IslandOf(_islandManifolds[startManifold]) == island) {
+        first = &_islandManifolds[startManifold];
+        for (endManifold = startManifold + 1;
+             endManifold < manifolds && IslandOf(_islandManifolds[endManifold]) == island; endManifold++) {
+        }
+        islandManifolds = endManifold - startManifold;
+      }
+      if (!sleeping) _batch.Add(&_islandBodies[0], _islandBodies.size(), first, islandManifolds);
+      if (islandManifolds) startManifold = endManifold;
+      _islandBodies.resize(0);
+    }
+  }
+
+  // Islands gathered for the solver until a batch holds enough manifolds.
+  struct SolverBatch {
+    btConstraintSolver* solver = nullptr;
+    btDispatcher* dispatcher = nullptr;
+    btContactSolverInfo* solverInfo = nullptr;
+    btIDebugDraw* debugDrawer = nullptr;
+    btAlignedObjectArray<btCollisionObject*> bodies;
+    btAlignedObjectArray<btPersistentManifold*> manifolds;
+
+    void Add(btCollisionObject** islandBodies, int bodyCount, btPersistentManifold** islandManifolds, int manifoldCount) {
+      if (solverInfo->m_minimumSolverBatchSize <= 1) {
+        solver->solveGroup(islandBodies, bodyCount, islandManifolds, manifoldCount, nullptr, 0, *solverInfo,
+                           debugDrawer, dispatcher);
+        return;
+      }
+      for (int i = 0; i < bodyCount; i++) bodies.push_back(islandBodies[i]);
+      for (int i = 0; i < manifoldCount; i++) manifolds.push_back(islandManifolds[i]);
+      if (manifolds.size() > solverInfo->m_minimumSolverBatchSize) Solve();
+    }
+    void Solve() {
+      solver->solveGroup(bodies.size() ? &bodies[0] : nullptr, bodies.size(), manifolds.size() ? &manifolds[0] : nullptr,
+                         manifolds.size(), nullptr, 0, *solverInfo, debugDrawer, dispatcher);
+      bodies.resize(0);
+      manifolds.resize(0);
+    }
+  };
+
   bool ParkedBodyInPairs() {
     btOverlappingPairCache* pairs = getPairCache();
     const int n = pairs->getNumOverlappingPairs();
@@ -430,6 +575,10 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   }
 
   std::vector<btRigidBody*> _parkedMoving;  // parked, with speed or forces left
+  bool _parkedApart = false;                // this step's islands were numbered with parked bodies apart
+  btAlignedObjectArray<btPersistentManifold*> _islandManifolds;
+  btAlignedObjectArray<btCollisionObject*> _islandBodies;
+  SolverBatch _batch;
   std::vector<uint8_t> _parkedAt;           // by place in Bullet's object list: kParked, kParkedDynamic
 };
 
