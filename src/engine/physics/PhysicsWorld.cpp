@@ -264,6 +264,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     body->setUserIndex2(-1);
   }
   size_t ParkedMoving() const { return _parkedMoving.size(); }
+  bool bulletIslandPasses = false;  // tests compare the two
 
   // Bullet's object list changes by adding at the end and by moving the last
   // object into the place of one removed; the marks follow it.
@@ -310,7 +311,8 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   // (one left from before it was parked, until the broadphase clears it) is
   // numbered by Bullet itself.
   void calculateSimulationIslands() override {
-    _parkedApart = m_predictiveManifolds.size() == 0 && m_constraints.size() == 0 && !ParkedBodyInPairs();
+    _parkedApart = !bulletIslandPasses && m_predictiveManifolds.size() == 0 && m_constraints.size() == 0 &&
+                   !ParkedBodyInPairs();
     if (!_parkedApart) return btDiscreteDynamicsWorld::calculateSimulationIslands();
     btSimulationIslandManager* islands = getSimulationIslandManager();
     const int n = m_collisionObjects.size();
@@ -1778,6 +1780,8 @@ int PhysicsWorld::activeBodyCount() const {
     if (rb->_inWorld && rb->_body->isActive()) ++n;
   return n;
 }
+
+void PhysicsWorld::UseBulletIslandPasses(bool value) { _bt->world.bulletIslandPasses = value; }
 
 int PhysicsWorld::overlappingPairCount() const {
   return _bt->broadphase.getOverlappingPairCache()->getNumOverlappingPairs();

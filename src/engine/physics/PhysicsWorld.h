@@ -64,6 +64,9 @@ class PhysicsWorld final : public Module {
   int parkedBodyCount() const { return static_cast<int>(_parkedBodies.size()); }
   int activeBodyCount() const;
   int overlappingPairCount() const;  // broadphase pairs, filtered ones excluded
+  // For tests: Bullet's own island passes instead of the engine's, which
+  // leave parked bodies out (the same results, bit for bit).
+  void UseBulletIslandPasses(bool value);
 
   // --- used by Collider and Rigidbody ---
   void ColliderEnabled(Collider* c);
