@@ -311,8 +311,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   // (one left from before it was parked, until the broadphase clears it) is
   // numbered by Bullet itself.
   void calculateSimulationIslands() override {
-    _parkedApart = !bulletIslandPasses && m_predictiveManifolds.size() == 0 && m_constraints.size() == 0 &&
-                   !ParkedBodyInPairs();
+    _parkedApart = !bulletIslandPasses && m_predictiveManifolds.size() == 0 && m_constraints.size() == 0;
     if (!_parkedApart) return btDiscreteDynamicsWorld::calculateSimulationIslands();
     btSimulationIslandManager* islands = getSimulationIslandManager();
     const int n = m_collisionObjects.size();
@@ -329,8 +328,20 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
       object->setHitFraction(btScalar(1.));
     }
     islands->initUnionFind(index);
-    islands->findUnions(getDispatcher(), this);
     btUnionFind& unions = islands->getUnionFind();
+    // Bullet's union of the bodies of every pair, watching for a parked one.
+    btOverlappingPairCache* pairs = getPairCache();
+    const int pairCount = pairs->getNumOverlappingPairs();
+    const btBroadphasePair* pair = pairCount > 0 ? pairs->getOverlappingPairArrayPtr() : nullptr;
+    for (int i = 0; i < pairCount; i++) {
+      const auto* a = static_cast<const btCollisionObject*>(pair[i].m_pProxy0->m_clientObject);
+      const auto* b = static_cast<const btCollisionObject*>(pair[i].m_pProxy1->m_clientObject);
+      if (a->getActivationState() == DISABLE_SIMULATION || b->getActivationState() == DISABLE_SIMULATION) {
+        _parkedApart = false;
+        return btDiscreteDynamicsWorld::calculateSimulationIslands();  // numbered afresh, by Bullet
+      }
+      if (a->mergesSimulationIslands() && b->mergesSimulationIslands()) unions.unite(a->getIslandTag(), b->getIslandTag());
+    }
     index = 0;
     for (int i = 0; i < n; i++) {
       const uint8_t mark = _parkedAt[static_cast<size_t>(i)];
@@ -551,17 +562,6 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     }
   };
 
-  bool ParkedBodyInPairs() {
-    btOverlappingPairCache* pairs = getPairCache();
-    const int n = pairs->getNumOverlappingPairs();
-    const btBroadphasePair* pair = n > 0 ? pairs->getOverlappingPairArrayPtr() : nullptr;
-    for (int i = 0; i < n; i++) {
-      const auto* a = static_cast<const btCollisionObject*>(pair[i].m_pProxy0->m_clientObject);
-      const auto* b = static_cast<const btCollisionObject*>(pair[i].m_pProxy1->m_clientObject);
-      if (a->getActivationState() == DISABLE_SIMULATION || b->getActivationState() == DISABLE_SIMULATION) return true;
-    }
-    return false;
-  }
   void MarkParked(const btCollisionObject* object, uint8_t mark) {
     const int at = object->getWorldArrayIndex();
     if (at >= 0 && at < m_collisionObjects.size() && m_collisionObjects[at] == object)
