@@ -263,7 +263,6 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     _parkedMoving.pop_back();
     body->setUserIndex2(-1);
   }
-  size_t ParkedMoving() const { return _parkedMoving.size(); }
   bool bulletIslandPasses = false;  // tests compare the two
 
   // Bullet's object list changes by adding at the end and by moving the last
@@ -562,16 +561,20 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     }
   };
 
-  void MarkParked(const btCollisionObject* object, uint8_t mark) {
-    const int at = object->getWorldArrayIndex();
-    if (at >= 0 && at < m_collisionObjects.size() && m_collisionObjects[at] == object)
-      _parkedAt[static_cast<size_t>(at)] = mark;
-  }
-  void Removing(const btCollisionObject* object) {
+  // The object's place in Bullet's object list, as Bullet finds it when it
+  // removes one (its own index, else a search); -1 when it is not in the world.
+  int PlaceOf(const btCollisionObject* object) {
     int at = object->getWorldArrayIndex();
     if (at < 0 || at >= m_collisionObjects.size() || m_collisionObjects[at] != object)
       at = m_collisionObjects.findLinearSearch(const_cast<btCollisionObject*>(object));
-    if (at >= m_collisionObjects.size()) return;  // not in the world
+    return at < m_collisionObjects.size() ? at : -1;
+  }
+  void MarkParked(const btCollisionObject* object, uint8_t mark) {
+    if (const int at = PlaceOf(object); at >= 0) _parkedAt[static_cast<size_t>(at)] = mark;
+  }
+  void Removing(const btCollisionObject* object) {
+    const int at = PlaceOf(object);
+    if (at < 0) return;
     _parkedAt[static_cast<size_t>(at)] = _parkedAt.back();
     _parkedAt.pop_back();
   }
