@@ -16,6 +16,7 @@
 #include "engine/GameObject.h"
 #include "engine/LayerMask.h"
 #include "engine/Log.h"
+#include "engine/ScratchVector.h"
 #include "engine/Template.h"
 #include "engine/Transform.h"
 
@@ -590,15 +591,18 @@ EventList& EventList::operator=(const EventList& o) = default;
 EventList::~EventList() = default;
 
 void EventList::Invoke() const {
-  // Copies: a call may change the list.
-  auto persistent = _persistent;
-  auto listeners = _listeners;
-  for (const Persistent& p : persistent) {
+  // Copies: a call may change the list. Into shared buffers, which stay warm
+  // across every button's list.
+  ScratchVector<Persistent, EventList> persistent;
+  ScratchVector<std::pair<int, std::function<void()>>, EventList> listeners;
+  persistent->assign(_persistent.begin(), _persistent.end());
+  listeners->assign(_listeners.begin(), _listeners.end());
+  for (const Persistent& p : *persistent) {
     Component* c = p.target.Get();
     if (!c) continue;
     if (void* self = p.cls->fromComponent(c)) p.method->invoke(self, p.argument.get());
   }
-  for (const auto& [id, f] : listeners) f();
+  for (const auto& [id, f] : *listeners) f();
 }
 
 int EventList::AddListener(std::function<void()> listener) {

@@ -70,9 +70,16 @@ class Event {
     }
   }
 
+  // Room for `n` subscribers from now on, for an event of a pooled object
+  // whose first subscription would otherwise allocate in play.
+  void Reserve(size_t n) { Mutable().reserve(n); }
+
   bool HasSubscribers() const { return _list && !_list->empty(); }
   size_t SubscriberCount() const { return _list ? _list->size() : 0; }
-  void Clear() { _list.reset(); }
+  void Clear() {
+    _list.reset();
+    _spare.reset();
+  }
 
  private:
   struct Entry {
@@ -111,13 +118,28 @@ class Event {
   }
 
   std::vector<Entry>& Mutable() {
-    // Copy on write: a raise in progress keeps its own snapshot.
-    if (!_list) _list = std::make_shared<std::vector<Entry>>();
-    else if (_list.use_count() > 1) _list = std::make_shared<std::vector<Entry>>(*_list);
+    // Copy on write: a raise in progress keeps its own snapshot. The list
+    // that snapshot holds is kept as the spare once the raise is over, so an
+    // event whose handlers subscribe while it is being raised (bullets made
+    // by a shot) swaps between two lists instead of allocating a new one.
+    if (!_list) {
+      _list = std::make_shared<std::vector<Entry>>();
+    } else if (_list.use_count() > 1) {
+      std::shared_ptr<std::vector<Entry>> copy;
+      if (_spare && _spare.use_count() == 1) {
+        copy = std::move(_spare);
+        *copy = *_list;  // reuses the spare's buffer once it is big enough
+      } else {
+        copy = std::make_shared<std::vector<Entry>>(*_list);
+      }
+      _spare = std::const_pointer_cast<std::vector<Entry>>(std::move(_list));
+      _list = std::move(copy);
+    }
     return const_cast<std::vector<Entry>&>(*_list);
   }
 
   std::shared_ptr<const std::vector<Entry>> _list;
+  std::shared_ptr<std::vector<Entry>> _spare;  // a list a raise was using; ours again once that raise ends
 };
 
 }  // namespace Engine

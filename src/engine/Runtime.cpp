@@ -304,13 +304,14 @@ int Runtime::Run() {
 // Kept for --stats only, and bounded: a long session must not grow without
 // end (past the cap the oldest samples are overwritten).
 void Runtime::RecordFrame(double frameStart, int64_t allocsBefore) {
+  // Both read before either store grows: a store's growth is not the frame's.
+  const float ms = static_cast<float>((Now() - frameStart) * 1000.0);
+  const int64_t n = AllocCounter::Count() - allocsBefore;
   if (_options.stats) {
-    const float ms = static_cast<float>((Now() - frameStart) * 1000.0);
     if (_frameTimes.size() < kMaxFrameSamples) _frameTimes.push_back(ms);
     else _frameTimes[_frameSampleCursor++ % kMaxFrameSamples] = ms;
   }
   if (_options.countAllocs) {
-    const int64_t n = AllocCounter::Count() - allocsBefore;
     const uint32_t c = static_cast<uint32_t>(std::min<int64_t>(n, UINT32_MAX));
     // The sample store grows before counting frames that matter; its own
     // growth is an allocation of the frame that triggers it, so it is reserved.

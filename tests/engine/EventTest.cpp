@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AllocCounter.h"
 #include "engine/Event.h"
 
 using Engine::Event;
@@ -73,4 +74,66 @@ TEST(EventTest, NestedRaisesRunToCompletionFirst) {
   first.Subscribe(&log, [&] { log.push_back("first-b"); });
   first.Raise();
   EXPECT_EQ(log, (std::vector<std::string>{"first-a", "second", "first-a-after", "first-b"}));
+}
+
+namespace {
+// A shot made inside a raise: the new bullet subscribes to the same event
+// and the spent one leaves it, as the game's bullets do.
+struct Shooter {
+  Event<>* event = nullptr;
+  std::vector<int>* log = nullptr;
+  int id = 0;
+  void Hit() { log->push_back(id); }
+  void Shoot() {
+    event->Subscribe(this + 1, &Shooter::Hit);  // the next bullet joins
+    event->Unsubscribe(this + 1, &Shooter::Hit);
+    event->Subscribe(this + 1, &Shooter::Hit);
+  }
+};
+}  // namespace
+
+TEST(EventTest, SubscribingWhileRaisedReusesTheListsAndKeepsEachRaisesSnapshot) {
+  Event<> e;
+  std::vector<int> log;
+  log.reserve(4096);
+  Shooter s[3] = {{&e, &log, 0}, {&e, &log, 1}, {&e, &log, 2}};
+  e.Subscribe(&s[0], &Shooter::Shoot);
+  e.Subscribe(&s[0], &Shooter::Hit);
+  e.Raise();  // warms both lists
+  e.Unsubscribe(&s[1], &Shooter::Hit);
+  e.Raise();
+  e.Unsubscribe(&s[1], &Shooter::Hit);
+
+  const std::vector<int> first{0}, second{0, 1};
+  Engine::AllocCounter::SetEnabled(true);
+  const int64_t before = Engine::AllocCounter::Count();
+  for (int i = 0; i < 100; ++i) {
+    log.clear();
+    e.Raise();  // Shoot adds s[1] during the raise: not run this time
+    EXPECT_EQ(log, first);
+    log.clear();
+    e.Raise();  // now it runs; Shoot adds a second s[1] entry, not yet run
+    EXPECT_EQ(log, second);
+    e.Unsubscribe(&s[1], &Shooter::Hit);
+    e.Unsubscribe(&s[1], &Shooter::Hit);
+  }
+  const int64_t made = Engine::AllocCounter::Count() - before;
+  Engine::AllocCounter::SetEnabled(false);
+  EXPECT_EQ(made, 0);
+
+  // A nested raise while the outer one still holds the spare: each keeps
+  // the list it began with.
+  Event<> outer;
+  std::vector<std::string> order;
+  Listener probe{nullptr, "p"};
+  outer.Subscribe(&order, [&] {
+    order.push_back("outer");
+    outer.Subscribe(&probe, [&] { order.push_back("late"); });
+    static int depth = 0;
+    if (depth++ == 0) outer.Raise();
+    --depth;
+  });
+  outer.Raise();
+  EXPECT_EQ(order, (std::vector<std::string>{"outer", "outer", "late"}));
+  EXPECT_EQ(outer.SubscriberCount(), 3u);
 }

@@ -22,6 +22,9 @@ const EnumInfo& DescribeEnum(FillMethod);
 class Image final : public Graphic {
  public:
   static void Reflect(ClassBuilder<Image>& b);
+  // Room for a 9-sliced picture (nine quads) from the start, so that the
+  // first frame a panel shows allocates nothing.
+  Image() { _quads.reserve(kMostVertices); }
 
   Sprite* sprite = nullptr;
   float fillAmount = 1;
@@ -54,6 +57,7 @@ class Image final : public Graphic {
   CutKey _key{};
   bool _cached = false;
   std::vector<Vertex2D> _quads;
+  static constexpr size_t kMostVertices = 9 * 4;  // a radial fill takes at most 8 quads
   static inline int64_t s_cuts = 0;
   void DrawRadial(const RectFrame& frame, Vec2 origin, Vec2 size, Vec2 uv0, Vec2 uv1, const Color& c, float fill);
 };

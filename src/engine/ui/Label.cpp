@@ -93,6 +93,9 @@ void Label::Draw(const RectFrame& frame, float groupAlpha) {
   const size_t first = list.vertices().size();
   Draw2D::Text(f, _text, corners, style);
   // Kept for the next frames; assign reuses the buffers once they are big enough.
+  const size_t made = list.vertices().size() - first;
+  if (made > _quads.capacity()) _quads.reserve(std::max(made, 2 * _quads.capacity()));
+  if (_text.size() > _cachedText.capacity()) _cachedText.reserve(std::max(_text.size(), 2 * _cachedText.capacity()));
   _quads.assign(list.vertices().begin() + static_cast<std::ptrdiff_t>(first), list.vertices().end());
   _cachedText = _text;
   _key = key;

@@ -21,7 +21,12 @@ const EnumInfo& DescribeEnum(TextAlign);
 class Label final : public Graphic {
  public:
   static void Reflect(ClassBuilder<Label>& b);
-  Label() { raycastTarget = false; }
+  // Room for a short text's glyphs from the start, so that the first frame a
+  // panel shows allocates nothing; a longer text grows the cache by doubling.
+  Label() {
+    raycastTarget = false;
+    _quads.reserve(4 * kGlyphsReserved);
+  }
 
   Font* font = nullptr;  // null: the game font "Main"
   float fontSize = 48;
@@ -65,6 +70,7 @@ class Label final : public Graphic {
   bool _cached = false;
   std::string _cachedText;
   std::vector<Vertex2D> _quads;  // 4 per glyph quad
+  static constexpr size_t kGlyphsReserved = 24;
   static inline int64_t s_layouts = 0;
 };
 

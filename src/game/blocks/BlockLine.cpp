@@ -5,6 +5,7 @@
 #include "core/Controllers.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
+#include "engine/ScratchVector.h"
 #include "engine/Transform.h"
 #include "game/blocks/Block3D.h"
 #include "game/blocks/BlockFactory.h"
@@ -39,14 +40,14 @@ void BlockLine::SpawnBlocks(float progress) { StartSequence(SpawnBlocksSequence(
 
 void BlockLine::ReturnBlocksUnder(Engine::Transform* root) {
   // Collect first: returning a block takes it out of the children.
-  _returning.clear();
+  Engine::ScratchVector<Engine::GameObject*, BlockLine> returning;
   for (Engine::Transform* child : root->children()) {
-    if (child->gameObject()->GetComponent<Block3D>()) _returning.push_back(child->gameObject());
+    if (child->gameObject()->GetComponent<Block3D>()) returning->push_back(child->gameObject());
     else
       for (Engine::Transform* grandchild : child->children())
-        if (grandchild->gameObject()->GetComponent<Block3D>()) _returning.push_back(grandchild->gameObject());
+        if (grandchild->gameObject()->GetComponent<Block3D>()) returning->push_back(grandchild->gameObject());
   }
-  for (Engine::GameObject* block : _returning) SimplePool::RixPool::ReturnObject(block);
+  for (Engine::GameObject* block : *returning) SimplePool::RixPool::ReturnObject(block);
 }
 
 void BlockLine::Recycle() {

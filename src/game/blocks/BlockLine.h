@@ -58,9 +58,6 @@ class BlockLine : public Engine::Component {
   void ReturnBlocksUnder(Engine::Transform* root);
   float _currentProgress = 0;
   bool _mirrored = false;
-
- private:
-  std::vector<Engine::GameObject*> _returning;  // reused by ReturnBlocksUnder
 };
 
 }  // namespace Game

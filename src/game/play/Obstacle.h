@@ -10,7 +10,12 @@ namespace Game {
 
 class Obstacle : public Engine::Component {
  public:
-  Obstacle() { MarkTracked(); }  // the autoplay bot looks for every one each frame
+  Obstacle() {
+    MarkTracked();  // the autoplay bot looks for every one each frame
+    // Its shot, its flash and its block subscribe when a pooled copy is used.
+    OnShieldContact.Reserve(2);
+    OnVehicleHit.Reserve(1);
+  }
   float _damage = 1;
   Engine::Event<> OnShieldContact;
   // Raised after this obstacle destroyed an unshielded vehicle.

@@ -2,6 +2,7 @@
 
 #include "common/RixPool.h"
 #include "engine/GameObject.h"
+#include "engine/ScratchVector.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/render/Camera.h"
@@ -23,12 +24,12 @@ int BehindCameraRecycler::RecycleNow() {
   forward = glm::normalize(forward);
   const Engine::Vec3 from = eye->position();
   // Returning takes a child off this parent: collect first.
-  _behind.clear();
+  Engine::ScratchVector<Engine::GameObject*, BehindCameraRecycler> behind;
   for (Engine::Transform* child : transform()->children()) {
     Engine::GameObject* go = child->gameObject();
     if (go->IsPendingDestroy()) continue;
-    if (glm::dot(child->position() - from, forward) < -_distanceBehind) _behind.push_back(go);
+    if (glm::dot(child->position() - from, forward) < -_distanceBehind) behind->push_back(go);
   }
-  for (Engine::GameObject* go : _behind) SimplePool::RixPool::ReturnObject(go);
-  return static_cast<int>(_behind.size());
+  for (Engine::GameObject* go : *behind) SimplePool::RixPool::ReturnObject(go);
+  return static_cast<int>(behind->size());
 }

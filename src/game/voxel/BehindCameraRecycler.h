@@ -25,7 +25,4 @@ class BehindCameraRecycler : public Engine::Component {
     b.Field("_distanceBehind", &BehindCameraRecycler::_distanceBehind)
         .Field("_checkEveryFrames", &BehindCameraRecycler::_checkEveryFrames);
   }
-
- private:
-  std::vector<Engine::GameObject*> _behind;  // reused: no allocation once warm
 };
