@@ -1,9 +1,13 @@
 // Engine core costs: instantiating templates and walking components.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "engine/Analytics.h"
 #include "engine/Assets.h"
+#include "engine/FileSystem.h"
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
 #include "engine/Template.h"
@@ -80,5 +84,31 @@ void BM_FrameWith10kComponents(benchmark::State& state) {
 BENCHMARK(BM_FrameWith10kComponents)->Arg(10000);
 
 }  // namespace
+
+// One analytics event reported and sent, as the game does for each power-up
+// gained, with the events file already holding `range(0)` KiB.
+void BM_AnalyticsSend(benchmark::State& state) {
+  const std::string dir = (std::filesystem::temp_directory_path() / "cubedrive-bench-analytics").string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/analytics.jsonl";
+  const std::string line = "{\"event\":\"get_bonus\",\"params\":{\"bonus\":\"Shield\",\"level\":2,\"stage\":5}}\n";
+  std::string text;
+  while (text.size() + line.size() <= static_cast<size_t>(state.range(0)) * 1024) text += line;
+  FileSystem::WriteTextAtomic(path, text);
+  AnalyticsClient& client = AnalyticsClient::Instance();
+  client.ResetForTests();
+  client.SetFilePath(path);
+  // A cap the file never reaches here, so every send is the common one.
+  client.SetMaxFileBytes(64u << 20);
+  const nlohmann::ordered_json params = {{"bonus", "Shield"}, {"level", 2}, {"stage", 5}};
+  for (auto _ : state) {
+    client.Report("get_bonus", params);
+    if (!client.Send()) state.SkipWithError("send failed");
+  }
+  client.ResetForTests();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_AnalyticsSend)->Arg(0)->Arg(1024)->Arg(5120)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

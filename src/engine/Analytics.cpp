@@ -54,7 +54,14 @@ bool AnalyticsClient::Send() {
   const std::string path = FilePath();
   std::string text;
   std::string error;
-  if (FileSystem::FileExists(path) && !FileSystem::ReadText(path, text, &error)) {
+  uint64_t size = 0;
+  if (FileSystem::FileSize(path, size) && size + 1 + _bufferBytes <= _maxFileBytes) {
+    // Room left under the cap: the new lines go at the end, and what the
+    // file holds is neither read nor written again.
+    text.reserve(_bufferBytes);
+    for (const std::string& line : _buffer) text += line;
+    if (FileSystem::AppendLines(path, text, &error)) return Sent();
+  } else if (FileSystem::FileExists(path) && !FileSystem::ReadText(path, text, &error)) {
     // Never overwrite a file we could not read: the events in it would be lost.
   } else {
     // A line cut off by someone else's hand is ended so ours start whole.
@@ -63,19 +70,21 @@ bool AnalyticsClient::Send() {
     for (const std::string& line : _buffer) text += line;
     TrimOldestHalf(text, _maxFileBytes);
     error.clear();
-    if (FileSystem::WriteTextAtomic(path, text, &error)) {
-      if (_failing) Log::Info("analytics: sent the events kept since the last failed send");
-      _failing = false;
-      _buffer.clear();
-      _bufferBytes = 0;
-      return true;
-    }
+    if (FileSystem::WriteTextAtomic(path, text, &error)) return Sent();
   }
   if (!_failing)
     Log::Warning("analytics: cannot write " + path + " (" + error + "); the events are kept for the next send (" +
                  std::to_string(_buffer.size()) + " now)");
   _failing = true;
   return false;
+}
+
+bool AnalyticsClient::Sent() {
+  if (_failing) Log::Info("analytics: sent the events kept since the last failed send");
+  _failing = false;
+  _buffer.clear();
+  _bufferBytes = 0;
+  return true;
 }
 
 void AnalyticsClient::ResetForTests() { *this = AnalyticsClient(); }

@@ -6,11 +6,15 @@
 //
 // A send appends the buffered events to <data dir>/analytics.jsonl, one JSON
 // line per event: {"event": NAME, "params": {...}} with the parameters in the
-// order they were added. The file is rewritten whole through the atomic write
-// (read, append, rename), so it only ever holds whole lines, even after a
-// crash or a full disk. A send that fails keeps the buffer for the next send
-// and logs one warning until a send succeeds again. The file is capped: once
-// it would grow past MaxFileBytes, its oldest half is dropped (whole lines).
+// order they were added. While the file has room under MaxFileBytes the lines
+// are added at its end and flushed (the file is not read: a send costs the
+// same with 5 MiB in it as with none); a write that fails part way is cut
+// back, so a full disk leaves the file as it was. Once the file would grow
+// past the cap, its oldest half is dropped (whole lines) and it is rewritten
+// whole through the atomic write (read, trim, rename). A send that fails
+// keeps the buffer for the next send and logs one warning until a send
+// succeeds again. Only a crash in the middle of an append can leave the last
+// line cut short; the next send ends it, so every later line is whole.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -52,6 +56,7 @@ class AnalyticsClient {
   static void TrimOldestHalf(std::string& text, uint64_t maxBytes);
 
  private:
+  bool Sent();  // the buffer is out: cleared, and a failure run ends
   std::vector<std::string> _buffer;  // one serialised line each, with its '\n'
   uint64_t _bufferBytes = 0;
   std::string _filePath;

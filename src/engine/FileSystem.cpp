@@ -190,6 +190,59 @@ bool FileSystem::WriteTextAtomic(const std::string& path, const std::string& tex
   return true;
 }
 
+bool FileSystem::AppendLines(const std::string& path, const std::string& text, std::string* error) {
+  int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(error, "cannot write " + path + ": " + std::strerror(errno));
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    SetError(error, "cannot write " + path + ": not a regular file");
+    ::close(fd);
+    return false;
+  }
+  const off_t before = st.st_size;
+  char last = '\n';
+  if (before > 0 && ::pread(fd, &last, 1, before - 1) != 1) last = '\n';
+  auto fail = [&](const char* what) {
+    std::string reason = std::string(what) + " " + path + ": " + std::strerror(errno);
+    // Nothing half-written stays behind.
+    if (::ftruncate(fd, before) != 0) reason += std::string(" (and cannot cut it back: ") + std::strerror(errno) + ")";
+    SetError(error, reason);
+    ::close(fd);
+    return false;
+  };
+  if (last != '\n') {
+    // A line cut off by someone else's hand is ended, so ours start whole.
+    for (;;) {
+      ssize_t n = ::write(fd, "\n", 1);
+      if (n == 1) break;
+      if (n < 0 && errno == EINTR) continue;
+      return fail("cannot write");
+    }
+  }
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("cannot write");
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return fail("cannot write");
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail("cannot flush");
+  ::close(fd);
+  Web::FlushPersistentData();
+  return true;
+}
+
 bool FileSystem::Delete(const std::string& path, std::string* error) {
   std::error_code ec;
   if (!fs::remove(path, ec)) {

@@ -26,6 +26,12 @@ class FileSystem {
   // The temporary file has a name of its own for every write (process id and
   // a counter), so two writers of one file never remove each other's.
   static bool WriteTextAtomic(const std::string& path, const std::string& text, std::string* error = nullptr);
+  // Adds `text` at the end of an existing file and flushes it to disk, without
+  // reading or rewriting what is there; a file that does not end with a
+  // newline gets one first. A write that fails part way (a full disk) is cut
+  // back, so the file keeps exactly what it had. False (with a reason) when
+  // the file is missing or cannot be written.
+  static bool AppendLines(const std::string& path, const std::string& text, std::string* error = nullptr);
   static bool Delete(const std::string& path, std::string* error = nullptr);
 
   // Moves a damaged file aside without ever replacing anything: the first

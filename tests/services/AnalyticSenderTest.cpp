@@ -2,6 +2,10 @@
 // client keeps its file whole: failed sends, the size cap, the social SDK.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -160,6 +164,39 @@ TEST_F(AnalyticsFixture, AFullFileDropsItsOldestHalfAsWholeLines) {
   std::string text = "short\n" + std::string(100, 'x') + "\n";
   AnalyticsClient::TrimOldestHalf(text, 50);
   EXPECT_EQ(text, "");
+}
+
+TEST_F(AnalyticsFixture, ASendUnderTheCapAddsToTheFileInPlaceAndAFailedOneLeavesItAsItWas) {
+  AnalyticsClient& client = AnalyticsClient::Instance();
+  const std::string old = R"({"event":"old","params":{}})" "\n" R"({"event":"cut)";
+  TestKit::WriteFile(_path, old);
+  struct stat before {};
+  ASSERT_EQ(::stat(_path.c_str(), &before), 0);
+  client.Report("a", {{"n", 1}});
+  ASSERT_TRUE(client.Send());
+  struct stat after {};
+  ASSERT_EQ(::stat(_path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, not a rewritten copy
+  const std::string sent = old + "\n" R"({"event":"a","params":{"n":1}})" "\n";
+  EXPECT_EQ(FileText(), sent);
+
+  // A disk that fills in the middle of the next line: the file size limit
+  // stands in for it (writes past it fail with EFBIG).
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = sent.size() + 10;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  client.Report("b", {{"pad", std::string(40, 'x')}});
+  const bool ok = client.Send();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(FileText(), sent);  // nothing half-written
+  EXPECT_EQ(client.BufferedCount(), 1u);
+  EXPECT_TRUE(client.Send());
+  EXPECT_EQ(Lines(FileText()).back(), R"({"event":"b","params":{"pad":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"}})");
 }
 
 TEST_F(AnalyticsFixture, SocialSdkCompletesOnTheNextFrameAndLogs) {
