@@ -74,6 +74,7 @@ void BossAI::Awake() {
     for (int i = 0; i < parent->childCount(); ++i)
       if (Block3D* block = parent->GetChild(i)->gameObject()->GetComponent<Block3D>()) _blocks.emplace_back(block);
   }
+  _weaponControllers.reserve(_blocks.size());  // filled when the fight starts, without allocating then
   const float side = GetRandomRange(_minSideSpeed, _maxSideSpeed);
   _movingSpeed.x = _random.Value() > 0.5f ? side : -side;
   _movingSpeed.y = 0;

@@ -34,14 +34,16 @@ void Obstacle::Touch(Engine::Collider* other) {
     if (!wasActive) return;
     // One debug line per lost run, naming what ended it: where bot runs die
     // is read from these (--log-level debug).
-    const Engine::Vec3 at = transform()->position();
-    const Engine::Vec3 car = other->transform()->position();
-    const auto* own = GetComponent<Engine::Collider>();
-    const Engine::Vec3 half = own ? own->bounds().extents : Engine::Vec3(0.0f);
-    char where[128];
-    std::snprintf(where, sizeof where, " at x %.2f z %.2f (half %.2f x %.2f), vehicle at x %.2f z %.2f", at.x, at.z,
-                  half.x, half.z, car.x, car.z);
-    Engine::Log::Debug("Run lost to " + gameObject()->Path() + where);
+    if (Engine::Log::Wants(Engine::LogLevel::Debug)) {
+      const Engine::Vec3 at = transform()->position();
+      const Engine::Vec3 car = other->transform()->position();
+      const auto* own = GetComponent<Engine::Collider>();
+      const Engine::Vec3 half = own ? own->bounds().extents : Engine::Vec3(0.0f);
+      char where[128];
+      std::snprintf(where, sizeof where, " at x %.2f z %.2f (half %.2f x %.2f), vehicle at x %.2f z %.2f", at.x, at.z,
+                    half.x, half.z, car.x, car.z);
+      Engine::Log::Debug("Run lost to " + gameObject()->Path() + where);
+    }
     OnVehicleHit.Raise();
     return;
   }
