@@ -15,7 +15,7 @@ void Trace(const char* what, Vec2 p) {
 }  // namespace
 
 void PointerRouter::Mouse(Phase phase, Vec2 p, bool emulatedFromTouch) {
-  if (emulatedFromTouch) return;
+  if (emulatedFromTouch || _ignored) return;
   switch (phase) {
     case Phase::Down:
       if (_owner != Owner::None) return;
@@ -39,7 +39,7 @@ void PointerRouter::Mouse(Phase phase, Vec2 p, bool emulatedFromTouch) {
 }
 
 void PointerRouter::Finger(Phase phase, int64_t fingerId, Vec2 p, bool emulatedFromMouse) {
-  if (emulatedFromMouse) return;
+  if (emulatedFromMouse || _ignored) return;
   switch (phase) {
     case Phase::Down:
       if (_owner != Owner::None) return;

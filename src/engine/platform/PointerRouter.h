@@ -9,6 +9,11 @@
 //   emulated from the other device are dropped.
 // - While a finger holds the pointer, the real mouse is ignored, and the
 //   other way round.
+// - While the autoplay bot plays, it is the only pointer (it queues its own
+//   presses): the devices are not routed at all. Otherwise the X pointer
+//   entering the window (another window closing over it, a hand on the
+//   mouse) moved the bot's finger, and a seeded rendered run went another
+//   way than the same run headless.
 // Positions are in pixels with the origin at the bottom left.
 #include <cstdint>
 
@@ -24,12 +29,14 @@ class PointerRouter {
   void Finger(Phase phase, int64_t fingerId, Vec2 position, bool emulatedFromMouse);
   // The window lost focus: a held pointer is released where it last was.
   void Cancel();
+  void SetDevicesIgnored(bool ignored) { _ignored = ignored; }
 
  private:
   enum class Owner : uint8_t { None, Mouse, Finger };
   Owner _owner = Owner::None;
   int64_t _finger = 0;
   Vec2 _last{0.0f};
+  bool _ignored = false;
 };
 
 }  // namespace Engine

@@ -40,6 +40,7 @@ bool MapKey(SDL_Keycode code, Key& out) {
 }  // namespace
 
 Window::Window(Runtime& runtime) : _runtime(runtime) {
+  _pointer.SetDevicesIgnored(runtime.options().autoplay);  // the bot's finger is the pointer
   if (!Open()) {
     Log::Warning(std::string("no window (") + SDL_GetError() + "); running without a display");
     if (_context) SDL_GL_DeleteContext(_context);

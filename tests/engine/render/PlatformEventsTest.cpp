@@ -72,6 +72,20 @@ TEST_F(PointerRouterTest, OnlyTheFirstFingerAndNoMouseWhileItIsDown) {
   EXPECT_EQ(Input::pointerPosition(), Vec2(120, 100));
 }
 
+TEST_F(PointerRouterTest, WhileTheBotPlaysNoDeviceReachesThePointer) {
+  router.SetDevicesIgnored(true);
+  Input::QueuePress({50, 60});  // the bot's finger
+  Input::BeginFrame();
+  router.Mouse(Phase::Move, {270, 480}, false);  // the X pointer entering the window
+  router.Finger(Phase::Down, 1, {10, 10}, false);
+  router.Mouse(Phase::Up, {270, 480}, false);
+  router.Cancel();
+  Input::BeginFrame();
+  EXPECT_TRUE(Input::GetPointer());
+  EXPECT_EQ(Input::pointerPosition(), Vec2(50, 60));
+  EXPECT_EQ(Input::pointerDelta(), Vec2(0, 0));
+}
+
 }  // namespace
 
 #include "engine/platform/FocusTracker.h"
