@@ -1167,6 +1167,16 @@ void PhysicsWorld::ParkBody(Rigidbody* rb) {
   rb->_parked = true;
   rb->_parkedIndex = static_cast<int>(_parkedBodies.size());
   _parkedBodies.push_back(rb);
+  // Room in the live lists for every parked body to come back at once, so
+  // that taking bodies out of the pool in play never grows them (the pool
+  // parks its bodies while it warms up).
+  const size_t all = _bodies.size() + _parkedBodies.size();
+  if (_bodies.capacity() < all) {
+    const size_t room = std::max(all, 2 * _bodies.capacity());
+    _bodies.reserve(room);
+    _bodyChecks.reserve(room);
+    _moved.reserve(room);
+  }
 }
 
 bool PhysicsWorld::UnparkBody(Rigidbody* rb) {

@@ -1,5 +1,7 @@
 #include "game/voxel/CubesBudget.h"
 
+#include <algorithm>
+
 #include "common/RixPool.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
@@ -73,6 +75,12 @@ void CubesBudget::Drain() {
 void CubesBudget::Clear() {
   while (!_queue.empty()) _queue.pop();
   _awake.clear();
+}
+
+// The moving list holds at most the cap and one frame's cubes before it is
+// trimmed: sized for that now, so a big burst does not grow it in play.
+void CubesBudget::Awake() {
+  _awake.reserve(static_cast<size_t>(std::max(_maxAwake, 1)) + static_cast<size_t>(std::max(_activationsPerFrame, 1)));
 }
 
 void CubesBudget::Update() { Drain(); }

@@ -51,6 +51,7 @@ class CubesBudget : public Engine::Component {
   int queued() const { return static_cast<int>(_queue.size()); }
   int tracked() const { return static_cast<int>(_awake.size()); }
 
+  void Awake() override;
   void Update() override;
   void LateUpdate() override;
 
