@@ -140,6 +140,27 @@ bool FileSystem::ReadText(const std::string& path, std::string& out, std::string
   return true;
 }
 
+namespace {
+// All of it, or false with errno set (a write that makes no progress counts
+// as a full disk).
+bool WriteAll(int fd, const char* p, size_t left) {
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+}  // namespace
+
 bool FileSystem::WriteTextAtomic(const std::string& path, const std::string& text, std::string* error) {
   fs::path target(path);
   fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -150,19 +171,11 @@ bool FileSystem::WriteTextAtomic(const std::string& path, const std::string& tex
     SetError(error, "cannot write " + tmp + ": " + std::strerror(errno));
     return false;
   }
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      SetError(error, "cannot write " + tmp + ": " + std::strerror(errno));
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
+  if (!WriteAll(fd, text.data(), text.size())) {
+    SetError(error, "cannot write " + tmp + ": " + std::strerror(errno));
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return false;
   }
   if (::fsync(fd) != 0) {
     SetError(error, "cannot flush " + tmp + ": " + std::strerror(errno));
@@ -213,30 +226,9 @@ bool FileSystem::AppendLines(const std::string& path, const std::string& text, s
     ::close(fd);
     return false;
   };
-  if (last != '\n') {
-    // A line cut off by someone else's hand is ended, so ours start whole.
-    for (;;) {
-      ssize_t n = ::write(fd, "\n", 1);
-      if (n == 1) break;
-      if (n < 0 && errno == EINTR) continue;
-      return fail("cannot write");
-    }
-  }
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("cannot write");
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return fail("cannot write");
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  // A line cut off by someone else's hand is ended, so ours start whole.
+  if (last != '\n' && !WriteAll(fd, "\n", 1)) return fail("cannot write");
+  if (!WriteAll(fd, text.data(), text.size())) return fail("cannot write");
   if (::fsync(fd) != 0) return fail("cannot flush");
   ::close(fd);
   Web::FlushPersistentData();
