@@ -68,6 +68,10 @@ class Event {
       if (e.isFunction) e.function(args...);
       else e.thunk(e, args...);
     }
+    snapshot.reset();
+    // A list this raise held and that was replaced meanwhile is the spare
+    // now: its entries go (what their functions hold is let go), its buffer stays.
+    if (_spare && _spare.use_count() == 1) _spare->clear();
   }
 
   // Room for `n` subscribers from now on, for an event of a pooled object
@@ -139,7 +143,8 @@ class Event {
   }
 
   std::shared_ptr<const std::vector<Entry>> _list;
-  std::shared_ptr<std::vector<Entry>> _spare;  // a list a raise was using; ours again once that raise ends
+  // A list a raise was using; ours again once that raise ends.
+  mutable std::shared_ptr<std::vector<Entry>> _spare;
 };
 
 }  // namespace Engine

@@ -136,4 +136,20 @@ TEST(EventTest, SubscribingWhileRaisedReusesTheListsAndKeepsEachRaisesSnapshot) 
   outer.Raise();
   EXPECT_EQ(order, (std::vector<std::string>{"outer", "outer", "late"}));
   EXPECT_EQ(outer.SubscriberCount(), 3u);
+
+  // What a removed subscriber's function holds is let go when the raise
+  // that replaced its list ends, not kept by the spare.
+  Event<> holder;
+  auto held = std::make_shared<int>(1);
+  std::weak_ptr<int> watch = held;
+  holder.Subscribe(&order, [&holder, &order] { holder.Unsubscribe(&order); });
+  holder.Subscribe(&probe, [kept = std::move(held)] { (void)kept; });
+  holder.Unsubscribe(&probe);  // outside a raise: gone at once
+  EXPECT_TRUE(watch.expired());
+  held = std::make_shared<int>(2);
+  watch = held;
+  holder.Subscribe(&probe, [kept = std::move(held)] { (void)kept; });
+  holder.Subscribe(&order, [&holder, &probe] { holder.Unsubscribe(&probe); });
+  holder.Raise();  // the list is replaced while raised
+  EXPECT_TRUE(watch.expired());
 }
