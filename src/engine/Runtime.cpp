@@ -313,8 +313,8 @@ void Runtime::RecordFrame(double frameStart, int64_t allocsBefore) {
   }
   if (_options.countAllocs) {
     const uint32_t c = static_cast<uint32_t>(std::min<int64_t>(n, UINT32_MAX));
-    // The sample store grows before counting frames that matter; its own
-    // growth is an allocation of the frame that triggers it, so it is reserved.
+    // The sample store is reserved up front; should it grow, that happens
+    // after this frame's count was read, so it is no frame's allocation.
     if (_frameAllocs.size() < kMaxFrameSamples) _frameAllocs.push_back(c);
     else _frameAllocs[_allocSampleCursor++ % kMaxFrameSamples] = c;
     if (_allocTraceFrame >= 0 && Time::frameCount() == _allocTraceFrame) AllocCounter::SetTrace(_allocTraceCount);
