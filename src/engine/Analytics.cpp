@@ -58,16 +58,14 @@ bool AnalyticsClient::Send() {
   if (FileSystem::FileSize(path, size) && size + 1 + _bufferBytes <= _maxFileBytes) {
     // Room left under the cap: the new lines go at the end, and what the
     // file holds is neither read nor written again.
-    text.reserve(_bufferBytes);
-    for (const std::string& line : _buffer) text += line;
+    AppendBufferTo(text);
     if (FileSystem::AppendLines(path, text, &error)) return Sent();
   } else if (FileSystem::FileExists(path) && !FileSystem::ReadText(path, text, &error)) {
     // Never overwrite a file we could not read: the events in it would be lost.
   } else {
     // A line cut off by someone else's hand is ended so ours start whole.
     if (!text.empty() && text.back() != '\n') text.push_back('\n');
-    text.reserve(text.size() + _bufferBytes);
-    for (const std::string& line : _buffer) text += line;
+    AppendBufferTo(text);
     TrimOldestHalf(text, _maxFileBytes);
     error.clear();
     if (FileSystem::WriteTextAtomic(path, text, &error)) return Sent();
@@ -77,6 +75,11 @@ bool AnalyticsClient::Send() {
                  std::to_string(_buffer.size()) + " now)");
   _failing = true;
   return false;
+}
+
+void AnalyticsClient::AppendBufferTo(std::string& text) const {
+  text.reserve(text.size() + _bufferBytes);
+  for (const std::string& line : _buffer) text += line;
 }
 
 bool AnalyticsClient::Sent() {

@@ -56,6 +56,7 @@ class AnalyticsClient {
   static void TrimOldestHalf(std::string& text, uint64_t maxBytes);
 
  private:
+  void AppendBufferTo(std::string& text) const;  // every buffered line, in order
   bool Sent();  // the buffer is out: cleared, and a failure run ends
   std::vector<std::string> _buffer;  // one serialised line each, with its '\n'
   uint64_t _bufferBytes = 0;

@@ -304,10 +304,10 @@ int Runtime::Run() {
 // Kept for --stats only, and bounded: a long session must not grow without
 // end (past the cap the oldest samples are overwritten).
 void Runtime::RecordFrame(double frameStart, int64_t allocsBefore) {
-  // Both read before either store grows: a store's growth is not the frame's.
-  const float ms = static_cast<float>((Now() - frameStart) * 1000.0);
+  // Read before either store grows: a store's growth is not the frame's.
   const int64_t n = AllocCounter::Count() - allocsBefore;
   if (_options.stats) {
+    const float ms = static_cast<float>((Now() - frameStart) * 1000.0);
     if (_frameTimes.size() < kMaxFrameSamples) _frameTimes.push_back(ms);
     else _frameTimes[_frameSampleCursor++ % kMaxFrameSamples] = ms;
   }
