@@ -163,8 +163,8 @@ struct GameScene {
     const int column = i % 10, row = i / 10;
     const float x = (column < 5 ? -3.1f : 1.5f) + static_cast<float>(column % 5) * 0.4f;
     const Vec3 at(x, 0, Ahead() + 8 + static_cast<float>(row) * 1.5f);
-    Game::Block3D* b = BaseCore::Controllers::BlockFactory ? BaseCore::Controllers::BlockFactory->GetPooledBlock(at, rows)
-                                                           : nullptr;
+    Game::Block3D* b =
+        BaseCore::Controllers::BlockFactory ? BaseCore::Controllers::BlockFactory->GetPooledBlock(at, rows) : nullptr;
     if (!b) return;
     b->transform()->SetLocalScale(Vec3(0.3f));
     b->Initialize(1e9f);
@@ -311,7 +311,8 @@ void BM_GameFrame(benchmark::State& state) {
   for (Transform* c : s.cubes->children()) cubes += c->gameObject()->activeSelf() ? 1 : 0;
   state.counters["cubes"] = cubes;
   state.counters["blocks"] = Game::Block3D::LiveCount();
-  state.counters["bullets"] = BaseCore::Controllers::Bullets ? static_cast<double>(BaseCore::Controllers::Bullets->ActiveCount()) : 0;
+  state.counters["bullets"] =
+      BaseCore::Controllers::Bullets ? static_cast<double>(BaseCore::Controllers::Bullets->ActiveCount()) : 0;
   const Game::GameController* game = BaseCore::Controllers::Game.Get();
   state.counters["running"] = game && game->IsGameStarted() && !game->IsLost() ? 1 : 0;
 }

@@ -19,10 +19,10 @@
 #include <random>
 #include <vector>
 
+#include "engine/Assets.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Template.h"
-#include "engine/Assets.h"
 #include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"

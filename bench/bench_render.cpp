@@ -60,8 +60,8 @@ void Frame(benchmark::State& state) {
   // of one shared material: every cube is on screen.
   Material* mat = Assets::Get<Material>("Cubes");
   Mesh* mesh = Assets::Get<Mesh>("Cube");
-  const Color colors[] = {{1, 0.35f, 0.37f}, {1, 0.79f, 0.23f}, {0.54f, 0.79f, 0.15f}, {0.1f, 0.51f, 0.77f},
-                          {0.42f, 0.3f, 0.58f}, {1, 0.57f, 0.3f}, {0.32f, 0.82f, 0.86f}};
+  const Color colors[] = {{1, 0.35f, 0.37f},    {1, 0.79f, 0.23f}, {0.54f, 0.79f, 0.15f}, {0.1f, 0.51f, 0.77f},
+                          {0.42f, 0.3f, 0.58f}, {1, 0.57f, 0.3f},  {0.32f, 0.82f, 0.86f}};
   const int side = 40;
   for (int i = 0; i < cubes; ++i) {
     GameObject* c = scene.CreateObject("Cube");

@@ -140,8 +140,8 @@ BENCHMARK(BM_LayPreset)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_ConveyorMoving(benchmark::State& state) {
   TrackScene s;
   s.spawner->StopSpawn();
-  GameObject* go = SimplePool::RixPool::GetObject(TemplateRef(Assets::GetTemplate("track/Conveyor")),
-                                                  Vec3(0, 0, 500), Identity(), nullptr);
+  GameObject* go = SimplePool::RixPool::GetObject(TemplateRef(Assets::GetTemplate("track/Conveyor")), Vec3(0, 0, 500),
+                                                  Identity(), nullptr);
   go->SetActive(true);
   auto* belt = go->GetComponent<Game::Conveyor>();
   belt->_startPoint->SetLocalPosition(Vec3(-5.25f, 0, 0));
@@ -149,7 +149,7 @@ void BM_ConveyorMoving(benchmark::State& state) {
   belt->_step = 1;
   belt->_speed = 2;
   belt->_vehicle = s.vehicle;
-  s.vehicle->SetPosition(Vec3(0, 0, 490));  // before the belt: it runs
+  s.vehicle->SetPosition(Vec3(0, 0, 490));        // before the belt: it runs
   for (int i = 0; i < 600; ++i) s.rt->Tick(kDt);  // filled, and every cell has left once
   long allocs = 0, n = 0;
   for (auto _ : state) {

@@ -135,8 +135,8 @@ struct VoxelScene {
   }
   // Each block bursts from just in front of its base, as when shot.
   void Burst(float spawnProb = kSpawnProb) {
-    const Color colors[] = {{1, 0.35f, 0.37f}, {1, 0.79f, 0.23f}, {0.54f, 0.79f, 0.15f}, {0.1f, 0.51f, 0.77f},
-                            {0.42f, 0.3f, 0.58f}, {1, 0.57f, 0.3f}, {0.32f, 0.82f, 0.86f}};
+    const Color colors[] = {{1, 0.35f, 0.37f},    {1, 0.79f, 0.23f}, {0.54f, 0.79f, 0.15f}, {0.1f, 0.51f, 0.77f},
+                            {0.42f, 0.3f, 0.58f}, {1, 0.57f, 0.3f},  {0.32f, 0.82f, 0.86f}};
     for (size_t i = 0; i < splitters.size(); ++i) {
       const Vec3 p = splitters[i]->transform()->position() + Vec3(0, 0.2f, -0.5f);
       splitters[i]->Split(p, 1.25f, 2.0f, colors[i % 7], spawnProb);

@@ -13,8 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 
-template <class Target>
-class AppearOfBase : public Engine::Component {
+template <class Target> class AppearOfBase : public Engine::Component {
  public:
   Engine::Ref<Target> _target;
   float _endValue = 1;
@@ -38,8 +37,7 @@ class AppearOfBase : public Engine::Component {
   }
 
  protected:
-  template <class T>
-  static void ReflectFields(Engine::ClassBuilder<T>& b) {
+  template <class T> static void ReflectFields(Engine::ClassBuilder<T>& b) {
     b.Field("_target", &T::_target).Field("_endValue", &T::_endValue).Field("_duration", &T::_duration);
   }
   Engine::Color _defaultColor;

@@ -10,7 +10,10 @@
 #include "engine/Reflection.h"
 #include "engine/ui/Button.h"
 
-namespace Engine { class Transform; struct EnumInfo; }
+namespace Engine {
+class Transform;
+struct EnumInfo;
+}  // namespace Engine
 
 class ButtonAnimation : public Engine::Button {
  public:

@@ -8,7 +8,9 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 
-namespace Engine { class Camera; }
+namespace Engine {
+class Camera;
+}
 
 class CameraConstantWidth : public Engine::Component {
  public:

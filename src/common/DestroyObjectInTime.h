@@ -15,9 +15,7 @@ class DestroyObjectInTime : public Engine::Component {
 
   void Start() override;
 
-  static void Reflect(Engine::ClassBuilder<DestroyObjectInTime>& b) {
-    b.Field("_delay", &DestroyObjectInTime::_delay);
-  }
+  static void Reflect(Engine::ClassBuilder<DestroyObjectInTime>& b) { b.Field("_delay", &DestroyObjectInTime::_delay); }
 
  private:
   Engine::Sequence DestroyLater();

@@ -27,8 +27,7 @@ class EngineExtensions {
   // Game time. Alpha = the curve's value x multiplier, red, green and blue as
   // they were when the fade began; ends on the last key's value. Graphic is
   // anything with a public `color` (a picture, a label).
-  template <class Graphic>
-  static Engine::Sequence Fade(Graphic* target, Curve curve, float multiplier) {
+  template <class Graphic> static Engine::Sequence Fade(Graphic* target, Curve curve, float multiplier) {
     const Engine::Ref<Graphic> graphic = target;
     if (!graphic) co_return;
     const Engine::Color start = graphic->color;

@@ -13,7 +13,9 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 
-namespace Engine { class Transform; }
+namespace Engine {
+class Transform;
+}
 
 namespace Toolbox {
 

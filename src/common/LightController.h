@@ -10,7 +10,9 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 
-namespace Engine { class Light; }
+namespace Engine {
+class Light;
+}
 
 namespace Toolbox {
 

@@ -12,7 +12,9 @@
 #include "engine/Reflection.h"
 #include "engine/Template.h"
 
-namespace Engine { class GameObject; }
+namespace Engine {
+class GameObject;
+}
 
 namespace SimplePool {
 
@@ -33,9 +35,7 @@ class ObjectPool : public Engine::Component {
   Engine::GameObject* GetObject(const std::string& name);
   void ReturnObject(const std::string& name, Engine::GameObject* object);
 
-  static void Reflect(Engine::ClassBuilder<ObjectPool>& b) {
-    b.Field("_templateDatas", &ObjectPool::_templateDatas);
-  }
+  static void Reflect(Engine::ClassBuilder<ObjectPool>& b) { b.Field("_templateDatas", &ObjectPool::_templateDatas); }
 
  private:
   std::unordered_map<std::string, Engine::TemplateRef> _templates;

@@ -6,7 +6,9 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 
-namespace Engine { class ParticleBurst; }
+namespace Engine {
+class ParticleBurst;
+}
 
 namespace Toolbox {
 

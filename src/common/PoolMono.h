@@ -14,8 +14,7 @@
 
 namespace SimplePool {
 
-template <class T>
-class PoolMono {
+template <class T> class PoolMono {
  public:
   PoolMono(Engine::TemplateRef prefab, int count) : PoolMono(prefab, count, nullptr) {}
   PoolMono(Engine::TemplateRef prefab, int count, Engine::Transform* container)

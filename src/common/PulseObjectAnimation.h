@@ -9,7 +9,9 @@
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 
-namespace Engine { class Transform; }
+namespace Engine {
+class Transform;
+}
 
 class PulseObjectAnimation : public Engine::Component {
  public:

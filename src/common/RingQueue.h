@@ -7,8 +7,7 @@
 
 namespace SimplePool {
 
-template <class T>
-class RingQueue {
+template <class T> class RingQueue {
  public:
   bool empty() const { return _count == 0; }
   size_t size() const { return _count; }

@@ -16,7 +16,10 @@
 #include "engine/Math.h"
 #include "engine/Template.h"
 
-namespace Engine { class GameObject; class Transform; }
+namespace Engine {
+class GameObject;
+class Transform;
+}  // namespace Engine
 
 namespace SimplePool {
 

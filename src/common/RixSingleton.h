@@ -16,8 +16,7 @@
 
 namespace SimplePool {
 
-template <class T>
-class RixSingleton : public Engine::Component {
+template <class T> class RixSingleton : public Engine::Component {
  public:
   static T* Instance() { return _instance.Get(); }
   static bool IsInstantiated() {

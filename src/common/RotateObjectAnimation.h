@@ -14,7 +14,9 @@
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 
-namespace Engine { class Transform; }
+namespace Engine {
+class Transform;
+}
 
 namespace Toolbox {
 

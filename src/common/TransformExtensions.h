@@ -4,7 +4,9 @@
 #include "engine/Math.h"
 #include "engine/Reflection.h"
 
-namespace Engine { class Transform; }
+namespace Engine {
+class Transform;
+}
 
 namespace Toolbox {
 

@@ -101,8 +101,7 @@ Engine::Bounds Utils::BoxWorldBounds(const Engine::BoxCollider* collider) {
   const glm::mat3 m(t->localToWorldMatrix());
   const Vec3 half = collider->size() * 0.5f;
   for (int axis = 0; axis < 3; ++axis)
-    b.extents[axis] =
-        std::fabs(m[0][axis]) * half.x + std::fabs(m[1][axis]) * half.y + std::fabs(m[2][axis]) * half.z;
+    b.extents[axis] = std::fabs(m[0][axis]) * half.x + std::fabs(m[1][axis]) * half.y + std::fabs(m[2][axis]) * half.z;
   return b;
 }
 
@@ -266,8 +265,7 @@ Engine::GameObject* Utils::FindObjectWithTagWithinChildren(const Engine::GameObj
 }
 
 std::vector<Engine::GameObject*> Utils::FindObjectsWithTagWithinChildren(const Engine::GameObject* root,
-                                                                         const std::string& tag,
-                                                                         bool findDisabled) {
+                                                                         const std::string& tag, bool findDisabled) {
   std::vector<Engine::GameObject*> found;
   if (root) FindChildrenByTag(found, root->transform(), tag, findDisabled);
   return found;

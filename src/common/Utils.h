@@ -50,7 +50,7 @@ class Utils {
   static float Remap(float value, float start, float end, float needStart, float needEnd);
   static double LerpDouble(double a, double b, float t) { return t * b + (1.0 - t) * a; }
   template <class T>
-    requires std::totally_ordered<T>
+  requires std::totally_ordered<T>
   static T Clamp(const T& val, const T& min, const T& max) {
     if (val < min) return min;
     if (val > max) return max;

@@ -5,8 +5,14 @@
 // live for the process, the camera and the runtime root for the one scene.
 #include <cstdint>
 
-namespace Engine { class Camera; class Transform; enum class HapticKind : int32_t; }
-namespace Game { class ShootSettings; }
+namespace Engine {
+class Camera;
+class Transform;
+enum class HapticKind : int32_t;
+}  // namespace Engine
+namespace Game {
+class ShootSettings;
+}
 
 namespace BaseCore {
 

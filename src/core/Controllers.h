@@ -18,8 +18,12 @@ class SelectPowerUp;
 class Difficulty;
 class BlockFactory;
 }  // namespace Game
-namespace Data { class DataManager; }
-namespace UI { class MainCanvasManager; }
+namespace Data {
+class DataManager;
+}
+namespace UI {
+class MainCanvasManager;
+}
 class VibrationProvider;
 class SoundProvider;
 class AnalyticSender;

@@ -28,14 +28,10 @@ std::string Arg(const PointerData& p) {
 }
 std::string Arg(const Game::Level* level) { return level ? "\"Level\"" : "null"; }
 template <class E>
-  requires std::is_enum_v<E>
-std::string Arg(E v) {
-  return std::string("\"") + Engine::EnumName(v) + "\"";
-}
+requires std::is_enum_v<E> std::string Arg(E v) { return std::string("\"") + Engine::EnumName(v) + "\""; }
 
 std::string Args() { return "[]"; }
-template <class A, class... Rest>
-std::string Args(const A& first, const Rest&... rest) {
+template <class A, class... Rest> std::string Args(const A& first, const Rest&... rest) {
   std::string s;
   s.reserve(64);
   s.append("[").append(Arg(first));
@@ -46,8 +42,7 @@ std::string Args(const A& first, const Rest&... rest) {
 
 // Logged before the handlers run, so that the log shows a nested raise after
 // the raise that caused it.
-template <class... A>
-void Log(const char* name, const A&... args) {
+template <class... A> void Log(const char* name, const A&... args) {
   if (EventLog::IsOpen()) EventLog::Write(name, Args(args...));
 }
 
@@ -65,36 +60,80 @@ std::string RunState() {
   return buf;
 }
 
-template <class... A>
-void LogWithState(const char* name, const A&... args) {
+template <class... A> void LogWithState(const char* name, const A&... args) {
   if (EventLog::IsOpen()) EventLog::Write(name, Args(args...), RunState());
 }
 
 }  // namespace
 
-void Events::BeginOfLevelCreation() { Log("OnBeginOfLevelCreation"); OnBeginOfLevelCreation.Raise(); }
+void Events::BeginOfLevelCreation() {
+  Log("OnBeginOfLevelCreation");
+  OnBeginOfLevelCreation.Raise();
+}
 void Events::LevelCreatedCompletely(Game::Level* level) {
   Log("OnLevelCreatedCompletely", level);
   OnLevelCreatedCompletely.Raise(level);
 }
-void Events::GameStarted() { LogWithState("OnGameStarted"); OnGameStarted.Raise(); }
-void Events::GameFinished() { Log("OnGameFinished"); OnGameFinished.Raise(); }
-void Events::NextLevel() { Log("OnNextLevel"); OnNextLevel.Raise(); }
-void Events::RestartLevel() { Log("OnRestartLevel"); OnRestartLevel.Raise(); }
-void Events::GameLose() { LogWithState("OnGameLose"); OnGameLose.Raise(); }
-void Events::GameExit() { LogWithState("OnGameExit"); OnGameExit.Raise(); }
-void Events::GameWin(bool lastStage) { LogWithState("OnGameWin", lastStage); OnGameWin.Raise(lastStage); }
-void Events::BossStart() { LogWithState("OnBossStart"); OnBossStart.Raise(); }
-void Events::DownTouchPanel(Engine::Vec2 value) { Log("OnDownTouchPanel", value); OnDownTouchPanel.Raise(value); }
-void Events::UpTouchPanel(Engine::Vec2 value) { Log("OnUpTouchPanel", value); OnUpTouchPanel.Raise(value); }
+void Events::GameStarted() {
+  LogWithState("OnGameStarted");
+  OnGameStarted.Raise();
+}
+void Events::GameFinished() {
+  Log("OnGameFinished");
+  OnGameFinished.Raise();
+}
+void Events::NextLevel() {
+  Log("OnNextLevel");
+  OnNextLevel.Raise();
+}
+void Events::RestartLevel() {
+  Log("OnRestartLevel");
+  OnRestartLevel.Raise();
+}
+void Events::GameLose() {
+  LogWithState("OnGameLose");
+  OnGameLose.Raise();
+}
+void Events::GameExit() {
+  LogWithState("OnGameExit");
+  OnGameExit.Raise();
+}
+void Events::GameWin(bool lastStage) {
+  LogWithState("OnGameWin", lastStage);
+  OnGameWin.Raise(lastStage);
+}
+void Events::BossStart() {
+  LogWithState("OnBossStart");
+  OnBossStart.Raise();
+}
+void Events::DownTouchPanel(Engine::Vec2 value) {
+  Log("OnDownTouchPanel", value);
+  OnDownTouchPanel.Raise(value);
+}
+void Events::UpTouchPanel(Engine::Vec2 value) {
+  Log("OnUpTouchPanel", value);
+  OnUpTouchPanel.Raise(value);
+}
 void Events::DragTouchPanel(const PointerData& pointerData) {
   Log("OnDragTouchPanel", pointerData);
   OnDragTouchPanel.Raise(pointerData);
 }
-void Events::BonusNeed() { Log("OnBonusNeed"); OnBonusNeed.Raise(); }
-void Events::ToggleSoundChanged(bool value) { Log("OnToggleSoundChanged", value); OnToggleSoundChanged.Raise(value); }
-void Events::ToggleVibraChanged(bool value) { Log("OnToggleVibraChanged", value); OnToggleVibraChanged.Raise(value); }
-void Events::ShootPlayer() { Log("OnShootPlayer"); OnShootPlayer.Raise(); }
+void Events::BonusNeed() {
+  Log("OnBonusNeed");
+  OnBonusNeed.Raise();
+}
+void Events::ToggleSoundChanged(bool value) {
+  Log("OnToggleSoundChanged", value);
+  OnToggleSoundChanged.Raise(value);
+}
+void Events::ToggleVibraChanged(bool value) {
+  Log("OnToggleVibraChanged", value);
+  OnToggleVibraChanged.Raise(value);
+}
+void Events::ShootPlayer() {
+  Log("OnShootPlayer");
+  OnShootPlayer.Raise();
+}
 void Events::UpdateBonus(BonusType type, int currentLevel, int delta) {
   Log("OnUpdateBonus", type, currentLevel, delta);
   OnUpdateBonus.Raise(type, currentLevel, delta);

@@ -19,7 +19,9 @@
 #include "engine/Event.h"
 #include "engine/Math.h"
 
-namespace Game { class Level; }
+namespace Game {
+class Level;
+}
 
 namespace BaseCore {
 

@@ -6,7 +6,17 @@
 
 class InfoDebug {
  public:
-  enum class ColorType { yellow = 0, grey = 1, magenta = 2, cyan = 3, red = 4, black = 5, white = 6, blue = 7, green = 8 };
+  enum class ColorType {
+    yellow = 0,
+    grey = 1,
+    magenta = 2,
+    cyan = 3,
+    red = 4,
+    black = 5,
+    white = 6,
+    blue = 7,
+    green = 8
+  };
 
   static inline bool IsEnable = true;
 
@@ -19,4 +29,6 @@ class InfoDebug {
 };
 
 // In the core's namespace too, where the core's code names it.
-namespace BaseCore { using ::InfoDebug; }
+namespace BaseCore {
+using ::InfoDebug;
+}

@@ -9,17 +9,17 @@
 #include "core/Settings.h"
 #include "engine/Assets.h"
 #include "engine/DataError.h"
-#include "engine/render/Camera.h"
-#include "engine/tween/Tween.h"
-#include "game/shooting/WeaponTester.h"
-#include "game/play/GameController.h"
-#include "game/shooting/SelectPowerUp.h"
-#include "ui/DebugOptions.h"
-#include "ui/UISettingsMenu.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/tween/Tween.h"
+#include "game/play/GameController.h"
+#include "game/shooting/SelectPowerUp.h"
+#include "game/shooting/WeaponTester.h"
+#include "ui/DebugOptions.h"
+#include "ui/UISettingsMenu.h"
 
 namespace BaseCore {
 
@@ -50,9 +50,11 @@ void Initializing::Awake() {
   auto* settings = Engine::Assets::GetConfig<Settings>("Settings");
   auto* playerState = Engine::Assets::GetConfig<PlayerState>("PlayerState");
   // Without them the build is broken; say so instead of crashing later.
-  if (!settings) throw Engine::DataError("config/Settings.json", "Initializing", "Settings", "missing or not of type Settings");
+  if (!settings)
+    throw Engine::DataError("config/Settings.json", "Initializing", "Settings", "missing or not of type Settings");
   if (!playerState)
-    throw Engine::DataError("config/PlayerState.json", "Initializing", "PlayerState", "missing or not of type PlayerState");
+    throw Engine::DataError("config/PlayerState.json", "Initializing", "PlayerState",
+                            "missing or not of type PlayerState");
 
   // 3.
   App::Init(Engine::Camera::main(), runtime, settings, playerState);

@@ -16,8 +16,12 @@
 #include "engine/Sequence.h"
 #include "engine/ui/Label.h"
 
-namespace Game { class SelectPowerUp; }
-namespace Game::UI { class UISettingsMenu; }
+namespace Game {
+class SelectPowerUp;
+}
+namespace Game::UI {
+class UISettingsMenu;
+}
 
 namespace BaseCore {
 

@@ -10,7 +10,6 @@
 #include "engine/Math.h"
 #include "engine/Reflection.h"
 
-
 namespace BaseCore {
 
 class MyInput : public Engine::Component {

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 
-namespace Engine { struct EnumInfo; }
+namespace Engine {
+struct EnumInfo;
+}
 
 namespace BaseCore {
 

@@ -11,8 +11,7 @@ namespace BaseCore {
 // active object of the current scene, or null.
 Engine::Component* FindComponentByClassName(const char* className);
 
-template <class T>
-Engine::Ref<T> FindService(const char* className) {
+template <class T> Engine::Ref<T> FindService(const char* className) {
   const Engine::Object* found = FindComponentByClassName(className);
   return Engine::Ref<T>::FromObjectUnchecked(found);
 }

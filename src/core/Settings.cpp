@@ -63,8 +63,8 @@ void Settings::ClearPrefs() {
 }
 
 void Settings::OnReloading() {
-  _kept = {System.IsMusic, System.IsSounds, System.IsVibra, System.IsRateUsWasMade, Game.IsTutorialCompleted,
-           Game.Test};
+  _kept = {System.IsMusic,         System.IsSounds,          System.IsVibra,
+           System.IsRateUsWasMade, Game.IsTutorialCompleted, Game.Test};
 }
 
 void Settings::OnReloaded() {

@@ -8,8 +8,8 @@ namespace BaseCore {
 // Vibration tuning; nothing of it is stored.
 class VibrationSettings : public ISettings {
  public:
-  float MinDelayByType = 0.05f;  // seconds between two vibrations of one kind
-  Engine::HapticKind ButtonClick = Engine::HapticKind::Selection;   // nothing reads it
+  float MinDelayByType = 0.05f;                                      // seconds between two vibrations of one kind
+  Engine::HapticKind ButtonClick = Engine::HapticKind::Selection;    // nothing reads it
   Engine::HapticKind ShootPlayer = Engine::HapticKind::LightImpact;  // nothing reads it
 
   void Save() override {}

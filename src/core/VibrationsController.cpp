@@ -28,8 +28,6 @@ void VibrationsController::Vibrate(Engine::HapticKind hapticType) {
   Engine::Haptics::Play(hapticType);
 }
 
-void VibrationsController::ResetForTests() {
-  s_last.fill(0);
-}
+void VibrationsController::ResetForTests() { s_last.fill(0); }
 
 }  // namespace BaseCore

@@ -16,9 +16,14 @@
 namespace BaseCore {
 
 const Engine::EnumInfo& DescribeEnum(BonusType) {
-  static const Engine::EnumInfo info = Engine::MakeEnumInfo(
-      "BonusType", {{"FrontShot", 0}, {"SideShot", 1}, {"Drons", 2}, {"Laser", 3}, {"Ricochet", 4},
-                    {"Damage", 5}, {"FireRate", 6}, {"Shield", 7}});
+  static const Engine::EnumInfo info = Engine::MakeEnumInfo("BonusType", {{"FrontShot", 0},
+                                                                          {"SideShot", 1},
+                                                                          {"Drons", 2},
+                                                                          {"Laser", 3},
+                                                                          {"Ricochet", 4},
+                                                                          {"Damage", 5},
+                                                                          {"FireRate", 6},
+                                                                          {"Shield", 7}});
   return info;
 }
 const Engine::EnumInfo& DescribeEnum(OrientationType) {
@@ -55,14 +60,20 @@ const Engine::EnumInfo& DescribeEnum(ComplexityType) {
   return info;
 }
 const Engine::EnumInfo& DescribeEnum(ShotType) {
-  static const Engine::EnumInfo info = Engine::MakeEnumInfo(
-      "ShotType", {{"Single", 0}, {"Double", 1}, {"ThreeInRow", 2}, {"DiagonalSingle", 3}, {"DiagonalDouble", 4},
-                   {"DiagonalThree", 5}, {"SatelliteSingle", 6}, {"SatelliteDouble", 7}, {"SatelliteThree", 8}});
+  static const Engine::EnumInfo info = Engine::MakeEnumInfo("ShotType", {{"Single", 0},
+                                                                         {"Double", 1},
+                                                                         {"ThreeInRow", 2},
+                                                                         {"DiagonalSingle", 3},
+                                                                         {"DiagonalDouble", 4},
+                                                                         {"DiagonalThree", 5},
+                                                                         {"SatelliteSingle", 6},
+                                                                         {"SatelliteDouble", 7},
+                                                                         {"SatelliteThree", 8}});
   return info;
 }
 const Engine::EnumInfo& DescribeEnum(DirectionType) {
-  static const Engine::EnumInfo info = Engine::MakeEnumInfo(
-      "DirectionType", {{"Not", 0}, {"Right", 1}, {"Left", 2}, {"Top", 3}, {"Bottom", 4}});
+  static const Engine::EnumInfo info =
+      Engine::MakeEnumInfo("DirectionType", {{"Not", 0}, {"Right", 1}, {"Left", 2}, {"Top", 3}, {"Bottom", 4}});
   return info;
 }
 
@@ -72,13 +83,12 @@ namespace Data {
 
 const Engine::EnumInfo& DescribeEnum(CurrencyType) {
   // TotalCoins before BigCoin: the value 1 is named "TotalCoins".
-  static const Engine::EnumInfo info = Engine::MakeEnumInfo(
-      "CurrencyType", {{"Coin", 0}, {"TotalCoins", 1}, {"BestScore", 2}, {"BigCoin", 1}});
+  static const Engine::EnumInfo info =
+      Engine::MakeEnumInfo("CurrencyType", {{"Coin", 0}, {"TotalCoins", 1}, {"BestScore", 2}, {"BigCoin", 1}});
   return info;
 }
 const Engine::EnumInfo& DescribeEnum(UpgradeType) {
-  static const Engine::EnumInfo info =
-      Engine::MakeEnumInfo("UpgradeType", {{"ShootFireRate", 0}, {"ShootDamage", 1}});
+  static const Engine::EnumInfo info = Engine::MakeEnumInfo("UpgradeType", {{"ShootFireRate", 0}, {"ShootDamage", 1}});
   return info;
 }
 

@@ -39,9 +39,7 @@ class CurrencySO : public ItemSO {
   // Rejects a type number that names no currency.
   void OnLoaded() override;
 
-  static void Reflect(Engine::ClassBuilder<CurrencySO>& b) {
-    b.Base<ItemSO>().Field("_type", &CurrencySO::_type);
-  }
+  static void Reflect(Engine::ClassBuilder<CurrencySO>& b) { b.Base<ItemSO>().Field("_type", &CurrencySO::_type); }
 
  private:
   CurrencyType _type = CurrencyType::Coin;

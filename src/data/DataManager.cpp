@@ -1,10 +1,10 @@
 #include "data/DataManager.h"
 
-#include "core/Controllers.h"
-#include "core/Events.h"
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include "core/Controllers.h"
+#include "core/Events.h"
 
 #include "engine/FileSystem.h"
 #include "engine/GameObject.h"

@@ -96,8 +96,7 @@ class ObjectSaver {
   static bool EntryExists(SaveType saveType, const std::string& typeName, const std::string& savingId);
   static bool WriteEntry(SaveType saveType, const std::string& typeName, const std::string& savingId,
                          const std::string& text);
-  static bool ReadEntry(SaveType saveType, const std::string& typeName, const std::string& savingId,
-                        std::string& text);
+  static bool ReadEntry(SaveType saveType, const std::string& typeName, const std::string& savingId, std::string& text);
   static bool DeleteEntry(SaveType saveType, const std::string& typeName, const std::string& savingId);
   static void Warn(const std::string& message);
 };

@@ -57,8 +57,8 @@ class AnalyticsClient {
 
  private:
   void AppendBufferTo(std::string& text) const;  // every buffered line, in order
-  bool Sent();  // the buffer is out: cleared, and a failure run ends
-  std::vector<std::string> _buffer;  // one serialised line each, with its '\n'
+  bool Sent();                                   // the buffer is out: cleared, and a failure run ends
+  std::vector<std::string> _buffer;              // one serialised line each, with its '\n'
   uint64_t _bufferBytes = 0;
   std::string _filePath;
   uint64_t _maxFileBytes = kDefaultMaxFileBytes;

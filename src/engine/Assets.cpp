@@ -26,7 +26,7 @@ struct Store {
   std::map<std::string, Assets::FolderLoader> loaders;
   std::map<std::string, std::map<std::string, std::unique_ptr<Resource>>> resources;
   std::map<std::string, std::unique_ptr<Template>> templates;
-  std::set<std::string> loading;  // "folder/name" being loaded, for cycles
+  std::set<std::string> loading;            // "folder/name" being loaded, for cycles
   std::map<std::string, FileStamp> stamps;  // by relative path
   // Template contents replaced by a live reload, kept so that nothing built
   // from them can be left pointing into freed nodes.
@@ -113,8 +113,8 @@ bool Assets::IsValidName(const std::string& name) {
       continue;
     }
     const char c = name[i];
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                    c == '-' || c == '.';
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
     if (!ok) return false;
   }
   return true;

@@ -101,14 +101,11 @@ class Component : public Object {
     kHookTriggerEnter = 8,
     kHookCollisionEnter = 16
   };
-  template <class T>
-  static constexpr uint8_t HookMask() {
+  template <class T> static constexpr uint8_t HookMask() {
     uint8_t m = 0;
     if constexpr (!std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>) m |= kHookUpdate;
-    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), decltype(&Component::FixedUpdate)>)
-      m |= kHookFixedUpdate;
-    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>)
-      m |= kHookLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), decltype(&Component::FixedUpdate)>) m |= kHookFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>) m |= kHookLateUpdate;
     if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), decltype(&Component::OnTriggerEnter)>)
       m |= kHookTriggerEnter;
     if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), decltype(&Component::OnCollisionEnter)>)
@@ -185,13 +182,15 @@ template <class T> T* ComponentCast(Component* c) {
     Slot& slot = slots[((key >> 3) ^ (key >> 9)) & (kSlots - 1)];
     if (slot.type != type) {
       T* t = dynamic_cast<T*>(c);
-      slot.offset = t ? static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(t) - reinterpret_cast<std::uintptr_t>(c))
-                      : kNotOne;
+      slot.offset =
+          t ? static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(t) - reinterpret_cast<std::uintptr_t>(c))
+            : kNotOne;
       slot.type = type;
     }
-    T* found = slot.offset == kNotOne
-                   ? nullptr
-                   : reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(c) + static_cast<std::uintptr_t>(slot.offset));
+    T* found =
+        slot.offset == kNotOne
+            ? nullptr
+            : reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(c) + static_cast<std::uintptr_t>(slot.offset));
     assert(found == dynamic_cast<T*>(c));
     return found;
   }

@@ -32,11 +32,8 @@ static std::string ComposeMessage(const std::string& file, const std::string& ob
 }
 
 DataError::DataError(std::string file, std::string objectPath, std::string field, std::string problem)
-    : std::runtime_error(ComposeMessage(file, objectPath, field, problem)),
-      _file(std::move(file)),
-      _objectPath(std::move(objectPath)),
-      _field(std::move(field)),
-      _problem(std::move(problem)) {}
+    : std::runtime_error(ComposeMessage(file, objectPath, field, problem)), _file(std::move(file)),
+      _objectPath(std::move(objectPath)), _field(std::move(field)), _problem(std::move(problem)) {}
 
 void LoadContext::Fail(const std::string& problem) const { throw DataError(file, objectPath, fieldPath, problem); }
 
@@ -244,8 +241,7 @@ float Number(const Json& v, LoadContext& ctx, const char* what) {
   return static_cast<float>(d);
 }
 
-template <int N>
-void Floats(const Json& v, float* out, LoadContext& ctx, const char* what) {
+template <int N> void Floats(const Json& v, float* out, LoadContext& ctx, const char* what) {
   if (!v.is_array() || v.size() != N)
     ctx.Fail(std::string("expected ") + what + " (a list of " + std::to_string(N) + " numbers), got " +
              JsonTypeName(v));
@@ -426,7 +422,8 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
         const Json& call = v[i];
         std::string at = ctx.fieldPath + "[" + std::to_string(i) + "]";
         if (!call.is_object() || !call.contains("component") || !call.contains("method"))
-          throw DataError(ctx.file, ctx.objectPath, at, "each call needs \"target\" (path), \"component\" and \"method\"");
+          throw DataError(ctx.file, ctx.objectPath, at,
+                          "each call needs \"target\" (path), \"component\" and \"method\"");
         ctx.calls.push_back({list, call, ctx.objectPath, at});
       }
       return;
@@ -618,8 +615,7 @@ void EventList::RemoveListener(int id) {
 
 void EventList::RemoveAllListeners() { _listeners.clear(); }
 
-void EventList::AddPersistent(Component* target, const ClassInfo* cls, const MethodInfo* method,
-                              const Json* argument) {
+void EventList::AddPersistent(Component* target, const ClassInfo* cls, const MethodInfo* method, const Json* argument) {
   Persistent p{Ref<Component>(target), cls, method, argument ? std::make_shared<Json>(*argument) : nullptr};
   _persistent.push_back(std::move(p));
 }

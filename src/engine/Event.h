@@ -17,17 +17,14 @@
 
 namespace Engine {
 
-template <class... Args>
-class Event {
+template <class... Args> class Event {
  public:
-  template <class C>
-  void Subscribe(C* receiver, void (C::*method)(Args...)) {
+  template <class C> void Subscribe(C* receiver, void (C::*method)(Args...)) {
     Entry e = MakeEntry(receiver, method);
     Mutable().push_back(std::move(e));
   }
 
-  template <class C>
-  void Unsubscribe(C* receiver, void (C::*method)(Args...)) {
+  template <class C> void Unsubscribe(C* receiver, void (C::*method)(Args...)) {
     if (!_list) return;
     Entry probe = MakeEntry(receiver, method);
     const auto& list = *_list;
@@ -101,8 +98,7 @@ class Event {
     }
   };
 
-  template <class C>
-  static Entry MakeEntry(C* receiver, void (C::*method)(Args...)) {
+  template <class C> static Entry MakeEntry(C* receiver, void (C::*method)(Args...)) {
     static_assert(sizeof(method) <= sizeof(Entry::method));
     Entry e;
     e.receiver = receiver;

@@ -33,8 +33,7 @@ class EventList {
   size_t ListenerCount() const { return _listeners.size(); }
 
   // Used by the loader.
-  void AddPersistent(Component* target, const ClassInfo* cls, const MethodInfo* method,
-                     const nlohmann::json* argument);
+  void AddPersistent(Component* target, const ClassInfo* cls, const MethodInfo* method, const nlohmann::json* argument);
   void ClearPersistent() { _persistent.clear(); }
 
  private:

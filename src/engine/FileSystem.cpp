@@ -165,7 +165,8 @@ bool FileSystem::WriteTextAtomic(const std::string& path, const std::string& tex
   fs::path target(path);
   fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   if (!CreateDirectories(dir.string(), error)) return false;
-  std::string tmp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(g_writeCounter.fetch_add(1)) + ".tmp";
+  std::string tmp =
+      path + "." + std::to_string(::getpid()) + "-" + std::to_string(g_writeCounter.fetch_add(1)) + ".tmp";
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     SetError(error, "cannot write " + tmp + ": " + std::strerror(errno));

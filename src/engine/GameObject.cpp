@@ -63,9 +63,7 @@ void GameObject::SetDontDestroyOnLoad(bool value) {
   _dontDestroyOnLoad = value;
 }
 
-GameObject* GameObject::Parent() const {
-  return _transform->parent() ? _transform->parent()->gameObject() : nullptr;
-}
+GameObject* GameObject::Parent() const { return _transform->parent() ? _transform->parent()->gameObject() : nullptr; }
 
 GameObject* GameObject::FindChild(std::string_view path) const {
   Transform* t = _transform->Find(path);

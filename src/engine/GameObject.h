@@ -48,8 +48,7 @@ class GameObject final : public Object {
 
   // Adds a component; Awake and OnEnable run at once when the object is
   // active in the hierarchy (unless the scene is still being built).
-  template <class T, class... Args>
-  T* AddComponent(Args&&... args) {
+  template <class T, class... Args> T* AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();

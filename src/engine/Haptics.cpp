@@ -48,7 +48,8 @@ bool TryOpenController() {
     if (!c) continue;
     if (SDL_GameControllerHasRumble(c)) {
       s.controller = c;
-      Log::Debug(std::string("haptics: rumble on game controller \"") + (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?") + "\"");
+      Log::Debug(std::string("haptics: rumble on game controller \"") +
+                 (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?") + "\"");
       return true;
     }
     SDL_GameControllerClose(c);
@@ -65,8 +66,7 @@ bool Rumble(int milliseconds) {
 // `what` names the request for the debug log; it is only called (and its
 // text only built) when a debug line goes anywhere: a block breaking buzzes
 // many times a second.
-template <class Describe>
-void Record(HapticRequest request, Describe&& what) {
+template <class Describe> void Record(HapticRequest request, Describe&& what) {
   State& s = S();
   ++s.requests;
   s.last = request;
@@ -84,9 +84,16 @@ ModuleRegistrar g_hapticsModule("haptics", 61, [](Runtime&) { return std::make_u
 }  // namespace
 
 const EnumInfo& DescribeEnum(HapticKind) {
-  static const EnumInfo info = MakeEnumInfo(
-      "HapticKind", {{"Selection", 0}, {"Success", 1}, {"Warning", 2}, {"Failure", 3}, {"LightImpact", 4},
-                     {"MediumImpact", 5}, {"HeavyImpact", 6}, {"RigidImpact", 7}, {"SoftImpact", 8}, {"None", 9}});
+  static const EnumInfo info = MakeEnumInfo("HapticKind", {{"Selection", 0},
+                                                           {"Success", 1},
+                                                           {"Warning", 2},
+                                                           {"Failure", 3},
+                                                           {"LightImpact", 4},
+                                                           {"MediumImpact", 5},
+                                                           {"HeavyImpact", 6},
+                                                           {"RigidImpact", 7},
+                                                           {"SoftImpact", 8},
+                                                           {"None", 9}});
   return info;
 }
 

@@ -37,7 +37,7 @@ const EnumInfo& DescribeEnum(HapticKind);
 struct HapticRequest {
   enum class Type { None, Vibrate, Default, Reject, Pattern };
   Type type = Type::None;
-  int milliseconds = 0;               // Vibrate: the length; Default: the platform's length
+  int milliseconds = 0;                // Vibrate: the length; Default: the platform's length
   HapticKind kind = HapticKind::None;  // Pattern: its kind
   bool played = false;                 // a device (motor or controller) took it
 };

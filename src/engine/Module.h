@@ -26,11 +26,11 @@ class Module {
   // After every module exists, before the scene loads.
   virtual void Start() {}
   // Frame hooks, in frame order.
-  virtual void BeginFrame() {}            // platform events; before Input applies them
+  virtual void BeginFrame() {}             // platform events; before Input applies them
   virtual void FixedStep(float /*dt*/) {}  // after FixedUpdate (physics: step, then contacts)
-  virtual void AfterUpdate() {}           // after Update and the frame's sequences
-  virtual void Render() {}                // after LateUpdate
-  virtual void EndFrame() {}              // after end-of-frame sequences and destroys
+  virtual void AfterUpdate() {}            // after Update and the frame's sequences
+  virtual void Render() {}                 // after LateUpdate
+  virtual void EndFrame() {}               // after end-of-frame sequences and destroys
   // Before the scene is torn down (screenshots, statistics).
   virtual void Shutdown() {}
   // A line for --stats, or "".

@@ -34,7 +34,7 @@ void* Object::AllocateBlock(std::size_t size) {
     --g_parked;
     return b;
   }
-  return ::operator new(c * kStep);  // aligned as the global heap aligns (16)
+  return ::operator new(c* kStep);  // aligned as the global heap aligns (16)
 }
 
 void Object::FreeBlock(void* p, std::size_t size) noexcept {

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Engine {
@@ -80,22 +80,18 @@ class Object {
 // scene object's components, a transform's children): a level rebuilt or an
 // effect brought out again reuses the list storage of those destroyed
 // before. Main thread only, as objects are.
-template <class T>
-struct BlockAllocator {
+template <class T> struct BlockAllocator {
   using value_type = T;
   BlockAllocator() noexcept = default;
-  template <class U>
-  BlockAllocator(const BlockAllocator<U>&) noexcept {}
+  template <class U> BlockAllocator(const BlockAllocator<U>&) noexcept {}
   T* allocate(std::size_t n) { return static_cast<T*>(Object::AllocateBlock(n * sizeof(T))); }
   void deallocate(T* p, std::size_t n) noexcept { Object::FreeBlock(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const BlockAllocator<U>&) const noexcept { return true; }
+  template <class U> bool operator==(const BlockAllocator<U>&) const noexcept { return true; }
 };
 
 // Weak, generation-checked handle. Reads as null once the object has been
 // destroyed; never keeps anything alive. Copyable and trivially cheap.
-template <class T>
-class Ref {
+template <class T> class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
@@ -107,8 +103,7 @@ class Ref {
     }
   }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
 
   T* Get() const { return static_cast<T*>(HandleTable::Resolve(_slot, _generation)); }
   T* operator->() const { return Get(); }

@@ -14,7 +14,7 @@ class Rng {
   explicit Rng(uint64_t seed = 1) { Seed(seed); }
   void Seed(uint64_t seed);
   uint32_t NextU32();
-  float Value();                                // [0, 1]
+  float Value();  // [0, 1]
   float Range(float lo, float hi);
   int Range(int lo, int hi);  // returns min when the range is empty
   Vec3 InsideUnitSphere();

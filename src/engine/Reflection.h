@@ -28,8 +28,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/Math.h"
 #include "engine/Component.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Resource.h"
 
@@ -48,8 +48,26 @@ class EventList;
 struct LayerMask;
 
 enum class TypeKind {
-  Bool, Int, Float, Double, String, Vec2, Vec3, Vec4, IVec3, Quat, Color,
-  Enum, Struct, Array, ObjectRef, ResourceRef, TemplateRef, EventList, LayerMask, Custom
+  Bool,
+  Int,
+  Float,
+  Double,
+  String,
+  Vec2,
+  Vec3,
+  Vec4,
+  IVec3,
+  Quat,
+  Color,
+  Enum,
+  Struct,
+  Array,
+  ObjectRef,
+  ResourceRef,
+  TemplateRef,
+  EventList,
+  LayerMask,
+  Custom
 };
 
 struct EnumInfo {
@@ -140,9 +158,7 @@ namespace detail {
 template <class T> struct IsVector : std::false_type {};
 template <class E, class A> struct IsVector<std::vector<E, A>> : std::true_type {};
 template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type {
-  using Target = T;
-};
+template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
 template <class> inline constexpr bool kDependentFalse = false;
 
 const TypeDesc* Builtin(TypeKind kind);
@@ -274,22 +290,18 @@ template <class M> const TypeDesc* TypeOf() {
   else static_assert(detail::kDependentFalse<M>, "this field type cannot be loaded from designer data");
 }
 
-template <class T>
-class ClassBuilder {
+template <class T> class ClassBuilder {
  public:
   explicit ClassBuilder(ClassInfo& info) : _info(info) {}
 
   // Fields of a reflected base class, listed first.
-  template <class B>
-  ClassBuilder& Base() {
+  template <class B> ClassBuilder& Base() {
     static_assert(std::is_base_of_v<B, T>);
     const ClassInfo* base = ClassInfoOf<B>();
     _info.base = base;
     for (const FieldInfo& f : base->fields) {
       FieldInfo copy = f;
-      copy.access = [inner = f.access](void* self) {
-        return inner(static_cast<B*>(static_cast<T*>(self)));
-      };
+      copy.access = [inner = f.access](void* self) { return inner(static_cast<B*>(static_cast<T*>(self))); };
       _info.fields.push_back(std::move(copy));
     }
     for (const MethodInfo& m : base->methods) {
@@ -302,8 +314,7 @@ class ClassBuilder {
     return *this;
   }
 
-  template <class M, class C>
-  ClassBuilder& Field(const char* name, M C::*member) {
+  template <class M, class C> ClassBuilder& Field(const char* name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
     FieldInfo f;
     f.name = name;
@@ -313,8 +324,7 @@ class ClassBuilder {
     return *this;
   }
 
-  template <class C>
-  ClassBuilder& Method(const char* name, void (C::*method)()) {
+  template <class C> ClassBuilder& Method(const char* name, void (C::*method)()) {
     MethodInfo m;
     m.name = name;
     m.invoke = [method](void* self, const Json*) { (static_cast<T*>(self)->*method)(); };
@@ -322,8 +332,7 @@ class ClassBuilder {
     return *this;
   }
 
-  template <class C, class A>
-  ClassBuilder& Method(const char* name, void (C::*method)(A)) {
+  template <class C, class A> ClassBuilder& Method(const char* name, void (C::*method)(A)) {
     using Arg = std::remove_cvref_t<A>;
     MethodInfo m;
     m.name = name;
@@ -331,9 +340,7 @@ class ClassBuilder {
     static_assert(std::is_same_v<Arg, bool> || std::is_same_v<Arg, int> || std::is_same_v<Arg, float> ||
                       std::is_same_v<Arg, std::string>,
                   "bindable operations take no argument or one bool, int, float or string");
-    m.invoke = [method](void* self, const Json* arg) {
-      (static_cast<T*>(self)->*method)(MethodArgument<Arg>(arg));
-    };
+    m.invoke = [method](void* self, const Json* arg) { (static_cast<T*>(self)->*method)(MethodArgument<Arg>(arg)); };
     _info.methods.push_back(std::move(m));
     return *this;
   }
@@ -348,9 +355,7 @@ int JsonArgInt(const Json* arg);
 float JsonArgFloat(const Json* arg);
 std::string JsonArgString(const Json* arg);
 
-template <class T>
-template <class Arg>
-Arg ClassBuilder<T>::MethodArgument(const Json* arg) {
+template <class T> template <class Arg> Arg ClassBuilder<T>::MethodArgument(const Json* arg) {
   if constexpr (std::is_same_v<Arg, bool>) return JsonArgBool(arg);
   else if constexpr (std::is_same_v<Arg, int>) return JsonArgInt(arg);
   else if constexpr (std::is_same_v<Arg, float>) return JsonArgFloat(arg);

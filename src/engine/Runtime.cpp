@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -283,8 +283,7 @@ int Runtime::Run() {
   while (!_quit) {
     double frameStart = Now();
     const int64_t allocsBefore = AllocCounter::Count();
-    float dt = _options.fixedDt > 0 ? _options.fixedDt
-                                     : (first ? 1.0f / 60.0f : static_cast<float>(frameStart - last));
+    float dt = _options.fixedDt > 0 ? _options.fixedDt : (first ? 1.0f / 60.0f : static_cast<float>(frameStart - last));
     first = false;
     last = frameStart;
     Tick(dt);
@@ -442,12 +441,13 @@ void Runtime::PrintStats() {
     std::vector<uint32_t> sorted(_frameAllocs.begin() + static_cast<std::ptrdiff_t>(warm), _frameAllocs.end());
     std::sort(sorted.begin(), sorted.end());
     const uint32_t median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
-    std::printf("allocations per frame: mean %.2f, median %u, max %llu (frame %zu), %.1f %% of frames allocate, "
-                "%llu in the first %zu frames\n",
-                frames ? static_cast<double>(total) / static_cast<double>(frames) : 0.0, median,
-                static_cast<unsigned long long>(max), maxAt + 1,
-                frames ? 100.0 * static_cast<double>(withAny) / static_cast<double>(frames) : 0.0,
-                static_cast<unsigned long long>(warmTotal), warm);
+    std::printf(
+        "allocations per frame: mean %.2f, median %u, max %llu (frame %zu), %.1f %% of frames allocate, "
+        "%llu in the first %zu frames\n",
+        frames ? static_cast<double>(total) / static_cast<double>(frames) : 0.0, median,
+        static_cast<unsigned long long>(max), maxAt + 1,
+        frames ? 100.0 * static_cast<double>(withAny) / static_cast<double>(frames) : 0.0,
+        static_cast<unsigned long long>(warmTotal), warm);
   }
   for (auto& m : _modules) {
     std::string line = m->StatsReport();

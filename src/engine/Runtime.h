@@ -25,13 +25,13 @@ namespace Engine {
 
 struct RuntimeOptions {
   bool headless = false;
-  int64_t frames = -1;     // stop after this many frames (-1: no limit)
-  double seconds = -1;     // stop after this much real (or simulated) time
-  float fixedDt = 0;       // > 0: every frame advances exactly this much
+  int64_t frames = -1;  // stop after this many frames (-1: no limit)
+  double seconds = -1;  // stop after this much real (or simulated) time
+  float fixedDt = 0;    // > 0: every frame advances exactly this much
   bool seeded = false;
   uint64_t seed = 0;
-  std::string dataDir;     // "" = the platform's data directory
-  std::string assetsDir;   // "" = assets next to the executable
+  std::string dataDir;    // "" = the platform's data directory
+  std::string assetsDir;  // "" = assets next to the executable
   std::string generatedAssetsDir;
   std::string scene = "Main";
   int windowWidth = 540;
@@ -40,7 +40,7 @@ struct RuntimeOptions {
   bool stats = false;
   bool countAllocs = false;  // heap allocations per frame in the --stats report
   std::string eventLog;
-  std::string digest;      // digest of the event log and the final state (docs/determinism.md)
+  std::string digest;  // digest of the event log and the final state (docs/determinism.md)
   bool autoplay = false;
   float botSkill = 0.7f;      // --bot-skill: 0 a weak player, 1 a strong one
   bool debugOptions = false;  // testers' panel and developer screens in any build
@@ -120,7 +120,8 @@ class Runtime {
   size_t _allocSampleCursor = 0;
   int64_t _allocTraceFrame = -1;
   int _allocTraceCount = 200;
-  float _lastInputTime = -1e9f;  // unscaled time of the last input event (idle pacing)  // CUBEDRIVE_ALLOC_TRACE: trace allocations after this frame
+  float _lastInputTime = -1e9f;  // unscaled time of the last input event (idle pacing)  // CUBEDRIVE_ALLOC_TRACE: trace
+                                 // allocations after this frame
   Runtime* _previous = nullptr;
 };
 

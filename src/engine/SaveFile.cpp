@@ -54,8 +54,7 @@ Json KnownMembers(const TypeDesc* type, const Json& j) {
   return j;
 }
 
-void ReadValue(const TypeDesc* type, const Json& j, void* value, const std::string& source,
-               const std::string& field) {
+void ReadValue(const TypeDesc* type, const Json& j, void* value, const std::string& source, const std::string& field) {
   LoadContext ctx;
   ctx.file = source;
   ctx.fieldPath = field;
@@ -82,8 +81,7 @@ std::string ReadDocument(const std::string& path, std::string& text, std::string
 }
 
 // Parses a save document; "" on success, else the reason it is damaged.
-template <class J>
-std::string ParseDocument(const std::string& text, J& doc) {
+template <class J> std::string ParseDocument(const std::string& text, J& doc) {
   try {
     if constexpr (std::is_same_v<J, Ordered>) doc = ParseOrderedJson(text);
     else doc = ParseJson(text);

@@ -68,7 +68,9 @@ class SaveFile {
 
  private:
   template <class T> static Validator ValidatorOf() {
-    if constexpr (requires(const T& t, std::string& p) { { t.ValidateLoaded(p) } -> std::same_as<bool>; }) {
+    if constexpr (requires(const T& t, std::string& p) {
+                    { t.ValidateLoaded(p) } -> std::same_as<bool>;
+                  }) {
       return [](const void* v, std::string& problem) { return static_cast<const T*>(v)->ValidateLoaded(problem); };
     } else {
       return nullptr;

@@ -139,8 +139,7 @@ class Scene {
   uint64_t _trackedStamp = 1;
 };
 
-template <class T>
-void Scene::FindIn(const GameObject* go, bool includeInactive, std::vector<T*>* all, T** first) {
+template <class T> void Scene::FindIn(const GameObject* go, bool includeInactive, std::vector<T*>* all, T** first) {
   if (!includeInactive && !go->activeInHierarchy()) return;
   for (size_t i = 0; i < go->componentCount(); ++i)
     if (auto* t = ComponentCast<T>(go->componentAt(i))) {
@@ -176,8 +175,7 @@ template <class T> void Scene::FindObjectsOfType(std::vector<T*>& out, bool incl
   for (Transform* r : _roots) FindIn<T>(r->gameObject(), includeInactive, &out, nullptr);
 }
 
-template <class T>
-void Scene::FindTrackedIn(const GameObject* go, bool includeInactive, std::vector<T*>& all) {
+template <class T> void Scene::FindTrackedIn(const GameObject* go, bool includeInactive, std::vector<T*>& all) {
   if (go->_trackedBelow == 0 || (!includeInactive && !go->activeInHierarchy())) return;
   for (size_t i = 0; i < go->componentCount(); ++i) {
     Component* c = go->componentAt(i);

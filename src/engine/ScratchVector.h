@@ -15,8 +15,7 @@
 
 namespace Engine {
 
-template <class T, class Tag>
-class ScratchVector {
+template <class T, class Tag> class ScratchVector {
  public:
   ScratchVector() { _v.swap(Shared()); }
   ~ScratchVector() {

@@ -44,7 +44,7 @@ void* Sequence::promise_type::operator new(std::size_t size) {
     // back never allocates.
     std::size_t& made = Pool().made[c];
     if (++made > list.capacity()) list.reserve(2 * made);
-    return ::operator new(c * kClassSize);
+    return ::operator new(c* kClassSize);
   }
   return ::operator new(size);
 }

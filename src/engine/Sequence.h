@@ -16,12 +16,12 @@
 // component is disabled or destroyed. Waits are resumed in these phases of a
 // frame: after Update (seconds, frames, conditions, other sequences) and
 // after rendering (end of frame).
-#include "engine/Coroutine.h"
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <vector>
+#include "engine/Coroutine.h"
 
 namespace Engine {
 

@@ -17,8 +17,7 @@ namespace std {
 
 // std::atomic<std::shared_ptr<T>> over the C++11 atomic shared_ptr functions,
 // which this library has (a lock from a small pool per access).
-template <class T>
-struct atomic<shared_ptr<T>> {
+template <class T> struct atomic<shared_ptr<T>> {
   using value_type = shared_ptr<T>;
   static constexpr bool is_always_lock_free = false;
 
@@ -73,8 +72,7 @@ namespace std {
 // what from_chars accepts in the general format (no leading blank or '+', no
 // hexadecimal), read in the C locale this runtime always has.
 namespace cubedrive_compat {
-template <class T>
-to_chars_result ToChars(char* first, char* last, T value) {
+template <class T> to_chars_result ToChars(char* first, char* last, T value) {
   char buf[64];
   const int most = sizeof(T) == sizeof(float) ? 9 : 17;
   int n = 0;
@@ -87,12 +85,11 @@ to_chars_result ToChars(char* first, char* last, T value) {
   return {first + n, errc()};
 }
 
-template <class T>
-from_chars_result FromChars(const char* first, const char* last, T& value) {
+template <class T> from_chars_result FromChars(const char* first, const char* last, T& value) {
   const char* p = first;
   if (p != last && *p == '-') ++p;
-  const bool digit = p != last && ((*p >= '0' && *p <= '9') || *p == '.' || *p == 'i' || *p == 'I' ||
-                                   *p == 'n' || *p == 'N');
+  const bool digit =
+      p != last && ((*p >= '0' && *p <= '9') || *p == '.' || *p == 'i' || *p == 'I' || *p == 'n' || *p == 'N');
   if (!digit) return {first, errc::invalid_argument};
   if (last - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {  // the general format reads "0", stops at 'x'
     value = p == first ? T(0) : -T(0);

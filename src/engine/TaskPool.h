@@ -6,9 +6,9 @@
 // --fixed-dt, and tests) and in the browser build (no threads there) a task
 // runs to completion inside Run().
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
-#include <exception>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -19,8 +19,7 @@ class TaskPool {
  public:
   template <class T> class Task;
 
-  template <class F>
-  static Task<std::invoke_result_t<F>> Run(F work) {
+  template <class F> static Task<std::invoke_result_t<F>> Run(F work) {
     using T = std::invoke_result_t<F>;
     auto state = std::make_shared<typename Task<T>::State>();
     Submit([state, work = std::move(work)]() mutable {
@@ -38,8 +37,7 @@ class TaskPool {
     return Task<T>(state);
   }
 
-  template <class T>
-  class Task {
+  template <class T> class Task {
    public:
     struct State {
       std::optional<T> value;

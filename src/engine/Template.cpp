@@ -98,9 +98,11 @@ void CheckKeys(const Json& j, std::initializer_list<const char*> allowed, const 
   for (auto it = j.begin(); it != j.end(); ++it) {
     bool ok = false;
     for (const char* a : allowed) ok = ok || it.key() == a;
-    if (!ok) throw DataError(file, path, it.key(), "unknown object property (expected one of name, tag, layer, "
-                                                   "active, position, rotation, scale, components, children, "
-                                                   "template, overrides)");
+    if (!ok)
+      throw DataError(file, path, it.key(),
+                      "unknown object property (expected one of name, tag, layer, "
+                      "active, position, rotation, scale, components, children, "
+                      "template, overrides)");
   }
 }
 
@@ -134,16 +136,19 @@ const ClassInfo* ComponentClass(const Json& c, const std::string& file, const st
 void TemplateBuilder::Compile(const Json& j, CompiledNode& out, const std::string& parentPath,
                               const std::string& file) {
   if (!j.is_object()) throw DataError(file, parentPath, "", "an object node must be a JSON object");
-  CheckKeys(j, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children",
-                "template", "overrides"},
+  CheckKeys(j,
+            {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children", "template",
+             "overrides"},
             file, parentPath);
   if (j.contains("template")) {
     const Json& t = j["template"];
     if (!t.is_string()) throw DataError(file, parentPath, "template", "expected the name of a template");
     std::string name = t.get<std::string>();
     if (!Assets::IsValidName(name))
-      throw DataError(file, parentPath, "template", "\"" + name + "\" is not a valid template name (" + Assets::NameRule() + ")");
-    if (Compiling().count(name)) throw DataError(file, parentPath, "template", "template \"" + name + "\" contains itself");
+      throw DataError(file, parentPath, "template",
+                      "\"" + name + "\" is not a valid template name (" + Assets::NameRule() + ")");
+    if (Compiling().count(name))
+      throw DataError(file, parentPath, "template", "template \"" + name + "\" contains itself");
     try {
       out.nested = Assets::GetTemplate(name);
     } catch (const DataError&) {
@@ -192,7 +197,8 @@ void TemplateBuilder::Compile(const Json& j, CompiledNode& out, const std::strin
     out.hasScale = true;
   }
   if (j.contains("components")) {
-    if (out.nested) throw DataError(file, path, "components", "a template instance takes \"overrides\", not components");
+    if (out.nested)
+      throw DataError(file, path, "components", "a template instance takes \"overrides\", not components");
     const Json& cs = j["components"];
     if (!cs.is_array()) throw DataError(file, path, "components", "expected a list");
     for (const Json& c : cs) {
@@ -201,7 +207,8 @@ void TemplateBuilder::Compile(const Json& j, CompiledNode& out, const std::strin
       if (!cc.cls->createComponent)
         throw DataError(file, path, "components", "\"" + cc.cls->name + "\" is abstract and cannot be added");
       if (c.contains("enabled")) {
-        if (!c["enabled"].is_boolean()) throw DataError(file, path, cc.cls->name + ".enabled", "expected true or false");
+        if (!c["enabled"].is_boolean())
+          throw DataError(file, path, cc.cls->name + ".enabled", "expected true or false");
         cc.enabled = c["enabled"].get<bool>();
       }
       cc.fields = &c;
@@ -311,7 +318,8 @@ GameObject* TemplateBuilder::Build(Scene& scene, const CompiledNode& node, Trans
       }
     }
     ctx.objectPath = savedObject;
-    if (!node.children.empty()) go->transform()->ReserveChildren(go->transform()->children().size() + node.children.size());
+    if (!node.children.empty())
+      go->transform()->ReserveChildren(go->transform()->children().size() + node.children.size());
     for (const CompiledNode& child : node.children) Build(scene, child, go->transform(), ctx);
   } catch (...) {
     scene.DestroyImmediate(go);
@@ -344,7 +352,8 @@ void TemplateBuilder::ResolveAgainst(LoadContext& ctx, const std::function<GameO
       throw DataError(ctx.file, c.objectPath, c.fieldPath, "object \"" + path + "\" has no " + compName + " component");
     const MethodInfo* m = cls->FindMethod(methodName);
     if (!m)
-      throw DataError(ctx.file, c.objectPath, c.fieldPath, compName + " has no bindable operation \"" + methodName + "\"");
+      throw DataError(ctx.file, c.objectPath, c.fieldPath,
+                      compName + " has no bindable operation \"" + methodName + "\"");
     const Json* arg = c.call.contains("arg") ? &c.call["arg"] : nullptr;
     bool argOk = true;
     switch (m->argKind) {
@@ -451,7 +460,9 @@ static GameObject* InstantiateImpl(const TemplateRef& t, Transform* parent, cons
   return go;
 }
 
-GameObject* Instantiate(const TemplateRef& t, Transform* parent) { return InstantiateImpl(t, parent, nullptr, nullptr); }
+GameObject* Instantiate(const TemplateRef& t, Transform* parent) {
+  return InstantiateImpl(t, parent, nullptr, nullptr);
+}
 
 GameObject* Instantiate(const TemplateRef& t, const Vec3& position, const Quat& rotation, Transform* parent) {
   return InstantiateImpl(t, parent, &position, &rotation);

@@ -81,8 +81,7 @@ class TemplateRef {
 // this returns when it ends up active in the hierarchy.
 GameObject* Instantiate(const TemplateRef& t, Transform* parent = nullptr);
 // The same, placed at a world position and rotation.
-GameObject* Instantiate(const TemplateRef& t, const Vec3& position, const Quat& rotation,
-                        Transform* parent = nullptr);
+GameObject* Instantiate(const TemplateRef& t, const Vec3& position, const Quat& rotation, Transform* parent = nullptr);
 
 // Builds the objects of a scene file (assets/scenes/<name>.json) into `scene`.
 void LoadSceneFile(Scene& scene, const std::string& name);

@@ -131,7 +131,8 @@ Transform* Transform::Find(std::string_view path) const {
   size_t start = 0;
   while (t && start <= path.size()) {
     size_t end = path.find('/', start);
-    const std::string_view part = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::string_view part =
+        path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     const Transform* next = nullptr;
     if (part.empty() || part == ".") next = t;
     else
@@ -180,8 +181,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (gameObject()->_destroying && !(parent && parent->gameObject()->_destroying)) Spare(this);
   if (worldPositionStays) {
     Vec3 parentScale = parent ? parent->lossyScale() : Vec3(1.0f);
-    _localScale = Vec3(parentScale.x != 0 ? ws.x / parentScale.x : ws.x, parentScale.y != 0 ? ws.y / parentScale.y : ws.y,
-                       parentScale.z != 0 ? ws.z / parentScale.z : ws.z);
+    _localScale =
+        Vec3(parentScale.x != 0 ? ws.x / parentScale.x : ws.x, parentScale.y != 0 ? ws.y / parentScale.y : ws.y,
+             parentScale.z != 0 ? ws.z / parentScale.z : ws.z);
     Touch();
     SetPosition(wp);
     SetRotation(wr);

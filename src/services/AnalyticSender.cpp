@@ -29,9 +29,9 @@ void ReportAndSend(const std::string& name, const nlohmann::ordered_json& params
 
 void AnalyticSender::Awake() {
   BaseCore::Controllers::AnalyticSender = this;
-  Engine::AnalyticsClient::Instance().SetMaxFileBytes(
-      maxFileKilobytes > 0 ? static_cast<uint64_t>(maxFileKilobytes) * 1024u
-                           : Engine::AnalyticsClient::kDefaultMaxFileBytes);
+  Engine::AnalyticsClient::Instance().SetMaxFileBytes(maxFileKilobytes > 0
+                                                          ? static_cast<uint64_t>(maxFileKilobytes) * 1024u
+                                                          : Engine::AnalyticsClient::kDefaultMaxFileBytes);
 }
 
 void AnalyticSender::OnEnable() {

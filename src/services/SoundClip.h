@@ -5,7 +5,9 @@
 // order, without None (so from PowerUp on, entry = value - 1).
 #include <cstdint>
 
-namespace Engine { struct EnumInfo; }
+namespace Engine {
+struct EnumInfo;
+}
 
 enum class SoundClip : int32_t {
   Ball = 0,        // shot sound of the ball gun (chosen in templates)

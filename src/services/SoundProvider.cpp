@@ -18,9 +18,17 @@ CD_REGISTER_COMPONENT(SoundProvider);
 CD_REGISTER_COMPONENT(ListenerPosition);
 
 const Engine::EnumInfo& DescribeEnum(SoundClip) {
-  static const Engine::EnumInfo info = Engine::MakeEnumInfo(
-      "SoundClip", {{"Ball", 0}, {"BallHit", 1}, {"BlockCrash", 2}, {"Laser", 3}, {"TankDie", 4}, {"None", 5},
-                    {"PowerUp", 6}, {"Boss", 7}, {"Win", 8}, {"Lose", 9}, {"Button", 10}});
+  static const Engine::EnumInfo info = Engine::MakeEnumInfo("SoundClip", {{"Ball", 0},
+                                                                          {"BallHit", 1},
+                                                                          {"BlockCrash", 2},
+                                                                          {"Laser", 3},
+                                                                          {"TankDie", 4},
+                                                                          {"None", 5},
+                                                                          {"PowerUp", 6},
+                                                                          {"Boss", 7},
+                                                                          {"Win", 8},
+                                                                          {"Lose", 9},
+                                                                          {"Button", 10}});
   return info;
 }
 
@@ -43,7 +51,9 @@ void SoundProvider::Awake() {
 
 void SoundProvider::Start() { SetSound(); }
 
-void SoundProvider::OnEnable() { BaseCore::Events::OnToggleSoundChanged.Subscribe(this, &SoundProvider::ToggleSoundChanged); }
+void SoundProvider::OnEnable() {
+  BaseCore::Events::OnToggleSoundChanged.Subscribe(this, &SoundProvider::ToggleSoundChanged);
+}
 void SoundProvider::OnDisable() {
   BaseCore::Events::OnToggleSoundChanged.Unsubscribe(this, &SoundProvider::ToggleSoundChanged);
 }

@@ -8,7 +8,9 @@
 #include "engine/Component.h"
 #include "engine/Reflection.h"
 
-namespace Engine { struct EnumInfo; }
+namespace Engine {
+struct EnumInfo;
+}
 
 class VibrationProvider : public Engine::Component {
  public:
@@ -36,9 +38,7 @@ class VibrationProvider : public Engine::Component {
   bool _vibroEnabled() const;
   bool _canVibrate() const;
 
-  static void Reflect(Engine::ClassBuilder<VibrationProvider>& b) {
-    b.Field("delay", &VibrationProvider::delay);
-  }
+  static void Reflect(Engine::ClassBuilder<VibrationProvider>& b) { b.Field("delay", &VibrationProvider::delay); }
 };
 
 const Engine::EnumInfo& DescribeEnum(VibrationProvider::VibrationType);

@@ -10,7 +10,9 @@
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 
-namespace Engine { class Image; }
+namespace Engine {
+class Image;
+}
 
 class AdsErrorScreen : public Engine::Component {
  public:

@@ -86,8 +86,7 @@ Engine::Sequence BlobButton::LongPressAfter(float seconds) {
 void BlobButton::OnLongPress() { onLongPress.Invoke(); }
 
 void BlobButton::Update() {
-  if (alwaysPulse && !pressing)
-    _needScale = _pulseAmplitude * std::sin(Engine::Time::time() * _pulseFrequency) + 1;
+  if (alwaysPulse && !pressing) _needScale = _pulseAmplitude * std::sin(Engine::Time::time() * _pulseFrequency) + 1;
 
   // The force is added to the speed once per frame, not scaled by the frame
   // time: the spring's feel is tuned per frame.

@@ -15,7 +15,9 @@
 #include "engine/Sequence.h"
 #include "engine/ui/PointerHandler.h"
 
-namespace Engine { class RectTransform; }
+namespace Engine {
+class RectTransform;
+}
 
 class BlobButton : public Engine::PointerHandler {
  public:

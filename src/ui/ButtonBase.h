@@ -11,7 +11,10 @@
 #include "engine/Reflection.h"
 #include "engine/ui/Button.h"
 
-namespace Engine { class Transform; struct EnumInfo; }
+namespace Engine {
+class Transform;
+struct EnumInfo;
+}  // namespace Engine
 
 namespace BaseCore::UI {
 

@@ -4,13 +4,12 @@
 #include "data/CurrencySO.h"
 #include "data/DataManager.h"
 #include "engine/Log.h"
+#include "engine/Transform.h"
 #include "engine/debug/DebugPanel.h"
 #include "engine/debug/LiveReload.h"
-#include "engine/Transform.h"
 #include "game/play/GameController.h"
 
-template <class Fn>
-uint64_t DebugOptions::HandlerList<Fn>::Add(Fn fn) {
+template <class Fn> uint64_t DebugOptions::HandlerList<Fn>::Add(Fn fn) {
   const uint64_t token = _next.fetch_add(1);
   auto current = _list.load();
   for (;;) {
@@ -22,8 +21,7 @@ uint64_t DebugOptions::HandlerList<Fn>::Add(Fn fn) {
   }
 }
 
-template <class Fn>
-void DebugOptions::HandlerList<Fn>::Remove(uint64_t token) {
+template <class Fn> void DebugOptions::HandlerList<Fn>::Remove(uint64_t token) {
   auto current = _list.load();
   for (;;) {
     if (!current) return;

@@ -79,8 +79,7 @@ class DebugOptions {
   // A subscriber list that is replaced whole, with a compare-and-swap retry
   // loop, on every change, so that any thread may subscribe while a raise
   // walks the list it loaded.
-  template <class Fn>
-  class HandlerList {
+  template <class Fn> class HandlerList {
    public:
     uint64_t Add(Fn fn);
     void Remove(uint64_t token);

@@ -52,7 +52,8 @@ void FadeScreen::Update() {
   Engine::GameObject* progress = _progress.Get();
   if (fill) {
     if (progress && progress->activeInHierarchy()) {
-      if (fill->fillAmount < 1) fill->fillAmount += Engine::Random::Looks().Range(0.0f, 2.0f * Engine::Time::unscaledDeltaTime());
+      if (fill->fillAmount < 1)
+        fill->fillAmount += Engine::Random::Looks().Range(0.0f, 2.0f * Engine::Time::unscaledDeltaTime());
       if (fill->fillAmount >= 1) fill->fillAmount = 0;
     } else {
       fill->fillAmount = 0;
@@ -153,7 +154,8 @@ void FadeScreen::SetRandomSprite(int id) {
   for (const FadeScreenVariant& v : _fadeScreenPictires)
     if (v._fadeScreenID == id) candidates.push_back(v._fadeScreenSprite);
   if (candidates.empty()) return;
-  Engine::Sprite* chosen = candidates[static_cast<size_t>(Engine::Random::Looks().Range(0, static_cast<int>(candidates.size())))];
+  Engine::Sprite* chosen =
+      candidates[static_cast<size_t>(Engine::Random::Looks().Range(0, static_cast<int>(candidates.size())))];
   if (Engine::Image* image = _fadeImage.Get()) image->sprite = chosen;
   lastSprite = chosen;
   lastID = id;

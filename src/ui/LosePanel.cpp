@@ -3,9 +3,9 @@
 #include "core/App.h"
 #include "core/Controllers.h"
 #include "engine/Haptics.h"
-#include "services/SoundProvider.h"
 #include "engine/Transform.h"
 #include "game/play/GameController.h"
+#include "services/SoundProvider.h"
 
 CD_REGISTER_COMPONENT(LosePanel);
 

@@ -16,7 +16,9 @@
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 
-namespace Engine { class Image; }
+namespace Engine {
+class Image;
+}
 
 namespace UI {
 

@@ -10,8 +10,8 @@
 #include "engine/Transform.h"
 #include "engine/tween/Tween.h"
 #include "game/play/GameController.h"
-#include "ui/ScreenSpan.h"
 #include "ui/BlobButton.h"
+#include "ui/ScreenSpan.h"
 #include "ui/UISettingsMenu.h"
 
 CD_REGISTER_COMPONENT(PanelMenu);
@@ -97,6 +97,6 @@ void PanelMenu::UpdateVisuals(double, double) {
   BlobButton* button = _upgradeButton.Get();
   if (!button || !_currency) return;
   const double count = _currency->Count();
-  button->alwaysPulse = (_upgradeDamage && count >= _upgradeDamage->Price()) ||
-                        (_upgradeSpeed && count >= _upgradeSpeed->Price());
+  button->alwaysPulse =
+      (_upgradeDamage && count >= _upgradeDamage->Price()) || (_upgradeSpeed && count >= _upgradeSpeed->Price());
 }

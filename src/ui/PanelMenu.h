@@ -11,8 +11,13 @@
 #include "engine/Reflection.h"
 #include "ui/Panel.h"
 
-namespace Engine { class GameObject; }
-namespace Data { class UpgradeSO; class CurrencySO; }
+namespace Engine {
+class GameObject;
+}
+namespace Data {
+class UpgradeSO;
+class CurrencySO;
+}  // namespace Data
 
 class BlobButton;
 

@@ -8,7 +8,9 @@
 #include "engine/Sequence.h"
 #include "ui/Panel.h"
 
-namespace Engine { class GameObject; }
+namespace Engine {
+class GameObject;
+}
 
 class PanelPlay : public UI::Panel {
  public:

@@ -15,7 +15,9 @@
 #include "engine/Reflection.h"
 #include "ui/Panel.h"
 
-namespace Engine { class GameObject; }
+namespace Engine {
+class GameObject;
+}
 
 class PausePanel : public UI::Panel {
  public:

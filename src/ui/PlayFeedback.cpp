@@ -87,7 +87,8 @@ void PlayFeedback::UpdateBonus(BaseCore::BonusType type, int currentLevel, int d
   if (const Game::Player* player = BaseCore::Controllers::Player.Get())
     for (const auto& ref : player->_bonuses)
       if (const Game::BonusController* c = ref.Get(); c && c->Type() == type && c->Bonus()) bonus = c->Bonus();
-  if (Engine::Label* text = _toastText.Get()) text->SetText(ToastText(bonus ? bonus->Name() : "POWER-UP", currentLevel + delta));
+  if (Engine::Label* text = _toastText.Get())
+    text->SetText(ToastText(bonus ? bonus->Name() : "POWER-UP", currentLevel + delta));
   if (Engine::Image* icon = _toastIcon.Get(); icon && bonus && !bonus->Icon().empty()) {
     try {
       icon->sprite = Engine::Assets::Get<Engine::Sprite>(bonus->Icon());

@@ -6,11 +6,11 @@
 #include "core/Controllers.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
-#include "engine/Transform.h"
-#include "engine/ui/Image.h"
 #include "game/play/Level.h"
 #include "game/shooting/BoostManager.h"
 

@@ -12,8 +12,15 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 
-namespace Engine { class RectTransform; class Slider; class Label; class Transform; }
-namespace Game { class Level; }
+namespace Engine {
+class RectTransform;
+class Slider;
+class Label;
+class Transform;
+}  // namespace Engine
+namespace Game {
+class Level;
+}
 
 class ProgressBar : public Engine::Component {
  public:
@@ -51,6 +58,6 @@ class ProgressBar : public Engine::Component {
   float _currentDistance = 0;
   float _totalDistance = 0;
   [[maybe_unused]] float _bestPercent = 0;  // not used
-  std::vector<float> _bonusDistances;  // one per placed marker
+  std::vector<float> _bonusDistances;       // one per placed marker
   int _bonusPassed = 0;
 };

@@ -3,7 +3,9 @@
 // or height measured in the units of the pop-up's parent (canvas units under
 // a scaled canvas). On a screen as wide as the canvas' reference resolution
 // this is exactly the screen's pixel size.
-namespace Engine { class GameObject; }
+namespace Engine {
+class GameObject;
+}
 
 namespace UI {
 

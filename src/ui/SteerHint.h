@@ -17,7 +17,9 @@ class CanvasGroup;
 class GameObject;
 class Transform;
 }  // namespace Engine
-namespace BaseCore { class PointerData; }
+namespace BaseCore {
+class PointerData;
+}
 
 namespace UI {
 
@@ -26,10 +28,10 @@ class SteerHint : public Engine::Component {
   Engine::Ref<Engine::GameObject> _visual;  // shown while the hint is up
   Engine::Ref<Engine::CanvasGroup> _group;  // fades the whole hint
   Engine::Ref<Engine::Transform> _hand;     // sweeps across
-  float _sweep = 240;        // canvas units either side of the centre
-  float _period = 1.6f;      // seconds per full sweep
-  float _maxSeconds = 9;     // game time before it goes by itself
-  float _dragToDismiss = 24; // screen pixels of sideways drag that count as steering
+  float _sweep = 240;                       // canvas units either side of the centre
+  float _period = 1.6f;                     // seconds per full sweep
+  float _maxSeconds = 9;                    // game time before it goes by itself
+  float _dragToDismiss = 24;                // screen pixels of sideways drag that count as steering
 
   void OnEnable() override;
   void OnDisable() override;

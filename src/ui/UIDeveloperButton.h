@@ -7,7 +7,9 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 
-namespace Engine { class GameObject; }
+namespace Engine {
+class GameObject;
+}
 
 namespace Game::UI {
 

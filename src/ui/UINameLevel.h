@@ -11,8 +11,12 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 
-namespace Engine { class Label; }
-namespace Game { class Level; }
+namespace Engine {
+class Label;
+}
+namespace Game {
+class Level;
+}
 
 namespace Game::UI {
 

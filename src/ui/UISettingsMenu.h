@@ -12,7 +12,11 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 
-namespace Engine { class CanvasGroup; class GameObject; class Transform; }
+namespace Engine {
+class CanvasGroup;
+class GameObject;
+class Transform;
+}  // namespace Engine
 
 namespace Game::UI {
 

@@ -6,7 +6,9 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 
-namespace Engine { class Label; }
+namespace Engine {
+class Label;
+}
 
 namespace Game::UI {
 

@@ -3,12 +3,20 @@
 // price, switches between its affordable and unaffordable looks as the
 // currency changes, and buys a level when clicked (bind the button's click
 // to OnClick). Refreshes on every change of the currency while enabled.
+#include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Reflection.h"
-#include "engine/Component.h"
 
-namespace Engine { class GameObject; class Image; class Label; class Sprite; }
-namespace Data { class UpgradeSO; class CurrencySO; }
+namespace Engine {
+class GameObject;
+class Image;
+class Label;
+class Sprite;
+}  // namespace Engine
+namespace Data {
+class UpgradeSO;
+class CurrencySO;
+}  // namespace Data
 
 class UpgradeButton : public Engine::Component {
  public:

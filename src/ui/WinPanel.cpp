@@ -5,13 +5,13 @@
 
 #include "core/Controllers.h"
 #include "data/CurrencySO.h"
+#include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/Transform.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Label.h"
 #include "game/blocks/BlockTexts.h"
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
-#include "engine/tween/Tween.h"
 #include "game/play/GameController.h"
 #include "ui/ScreenSpan.h"
 

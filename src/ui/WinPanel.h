@@ -14,7 +14,9 @@ namespace Engine {
 class GameObject;
 class Label;
 }  // namespace Engine
-namespace Data { class CurrencySO; }
+namespace Data {
+class CurrencySO;
+}
 
 class WinPanel : public UI::Panel {
  public:

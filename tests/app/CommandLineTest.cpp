@@ -8,11 +8,11 @@ using App::ParseResult;
 
 TEST(CommandLineTest, BadValuesAreRefusedWithTheFlagNamed) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--fixed-dt", "1e-46"},     // a float 0: the run would stop being repeatable
-      {"--fixed-dt", "0.00005"},   // below the smallest step
-      {"--fixed-dt", "1.5"},       // above one second
+      {"--fixed-dt", "1e-46"},    // a float 0: the run would stop being repeatable
+      {"--fixed-dt", "0.00005"},  // below the smallest step
+      {"--fixed-dt", "1.5"},      // above one second
       {"--fixed-dt", "nan"},
-      {"--frames", " 5"},          // spaces on either side
+      {"--frames", " 5"},  // spaces on either side
       {"--frames", "5 "},
       {"--frames", "+5"},
       {"--frames", "0x10"},
@@ -53,7 +53,10 @@ TEST(CommandLineTest, TheUsageSaysTheEventLogIsReplaced) {
 // --bot-skill: a number from 0 to 1, both ends included; anything else is
 // refused with the range in the message; without the flag the bot is 0.7.
 TEST(CommandLineTest, BotSkillTakesZeroToOneAndRefusesTheRest) {
-  const struct { const char* text; float skill; } good[] = {{"0", 0.0f}, {"1", 1.0f}, {"0.3", 0.3f}, {"1e-1", 0.1f}};
+  const struct {
+    const char* text;
+    float skill;
+  } good[] = {{"0", 0.0f}, {"1", 1.0f}, {"0.3", 0.3f}, {"1e-1", 0.1f}};
   for (const auto& g : good) {
     ParseResult r = ParseCommandLine({"--autoplay", "--bot-skill", g.text});
     ASSERT_EQ(r.action, ParseResult::Action::Run) << g.text << ": " << r.error;

@@ -3,10 +3,10 @@
 
 #include <stdexcept>
 
-#include "core/GameTestContext.h"
 #include "common/ObjectPool.h"
 #include "common/PoolMono.h"
 #include "common/RixPool.h"
+#include "core/GameTestContext.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -29,7 +29,8 @@ class PoolsTest : public ::testing::Test {
   }
   void LoadPool(int warm) {
     ctx.Load(R"({"objects": [{"name": "Pool", "components": [{"type": "RixPool", "templateDatas": [
-      {"template": "PoolCube", "initPoolSize": )" + std::to_string(warm) + R"(},
+      {"template": "PoolCube", "initPoolSize": )" +
+             std::to_string(warm) + R"(},
       {"template": "PoolHidden", "initPoolSize": 0}]}]}]})");
     pool = RixPool::Instance();
     ASSERT_NE(pool, nullptr);

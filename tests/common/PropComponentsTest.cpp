@@ -90,7 +90,10 @@ TEST_F(PropComponentsTest, TimedAndParticleSelfRemoval) {
 }
 
 TEST(LightControllerTest, WeakDevicesLoseShadows) {
-  struct Case { int memory; bool shadows; };
+  struct Case {
+    int memory;
+    bool shadows;
+  };
   const Case cases[] = {{1024, false}, {1499, false}, {1500, true}, {8000, true}, {0, true}};  // 0: unknown
   for (const Case& c : cases) {
     Engine::Application::SetSystemMemorySizeOverride(c.memory);
@@ -125,12 +128,23 @@ TEST_F(HyperlinksTest, OnlyWellFormedWebAddressesReachTheOpener) {
   EXPECT_EQ(opened.size(), std::size(good));
 
   const char* bad[] = {
-      "file:///etc/passwd", "javascript:alert(1)", "mailto:someone@example.com", "ftp://example.com",
-      "example.com",                              // no scheme
-      "https:example.com", "https://", "https:///path",  // no host
-      "https://exa mple.com", "https://example.com/\"; rm -rf ~", "https://example.com/\n",
-      "https://example.com/%zz", "https://user@example.com", "https://-bad.example", "https://example.com:",
-      "https://example.com:99999x", "",
+      "file:///etc/passwd",
+      "javascript:alert(1)",
+      "mailto:someone@example.com",
+      "ftp://example.com",
+      "example.com",  // no scheme
+      "https:example.com",
+      "https://",
+      "https:///path",  // no host
+      "https://exa mple.com",
+      "https://example.com/\"; rm -rf ~",
+      "https://example.com/\n",
+      "https://example.com/%zz",
+      "https://user@example.com",
+      "https://-bad.example",
+      "https://example.com:",
+      "https://example.com:99999x",
+      "",
   };
   for (const char* url : bad) {
     std::string reason;

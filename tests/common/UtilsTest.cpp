@@ -22,7 +22,10 @@ using Toolbox::Utils;
 namespace {
 
 TEST(UtilsTest, RemapClampsToTheTargetRangeAndAFlatSourceGivesItsStart) {
-  struct Case { float value, start, end, needStart, needEnd, expected; const char* why; };
+  struct Case {
+    float value, start, end, needStart, needEnd, expected;
+    const char* why;
+  };
   const Case cases[] = {
       {5, 0, 10, 100, 200, 150, "middle maps to middle"},
       {-3, 0, 10, 100, 200, 100, "below the source: the target's start"},
@@ -44,11 +47,15 @@ TEST(UtilsTest, NormalizeOfAFlatRangeIsZeroAndOtherwiseUnclamped) {
 TEST(UtilsTest, FormatTimeTakesTheComponentsOfTheDuration) {
   constexpr int64_t kSecond = 1000, kMinute = 60 * kSecond, kHour = 60 * kMinute, kDay = 24 * kHour;
   using F = Utils::TimeFormat;
-  struct Case { int64_t ms; F format; const char* expected; };
+  struct Case {
+    int64_t ms;
+    F format;
+    const char* expected;
+  };
   const Case cases[] = {
       {kDay + kHour + kMinute + kSecond, F::HoursMinutesSeconds, "01:01:01"},  // whole days dropped
       {0, F::HoursMinutesSeconds, "00:00:00"},
-      {125 * kSecond + 999, F::MinutesSeconds, "02:05"},  // milliseconds truncated
+      {125 * kSecond + 999, F::MinutesSeconds, "02:05"},      // milliseconds truncated
       {2 * kHour + 5 * kSecond, F::MinutesSeconds, "00:05"},  // hours dropped
       {75 * kSecond, F::Seconds, "15"},
       {kSecond, static_cast<F>(7), ""},
@@ -59,7 +66,10 @@ TEST(UtilsTest, FormatTimeTakesTheComponentsOfTheDuration) {
 }
 
 TEST(UtilsTest, NumberTextDropsZeroDecimalsAndGroupsThousands) {
-  struct Case { double value; const char* expected; };
+  struct Case {
+    double value;
+    const char* expected;
+  };
   const Case cases[] = {{3.0, "3"}, {2.999, "3"}, {2.001, "2"}, {2.5, "2.50"}, {-1.25, "-1.25"}, {-0.001, "0"}};
   for (const Case& c : cases) EXPECT_EQ(Utils::FormatDouble(c.value), c.expected) << c.value;
   EXPECT_EQ(Utils::FormatLongNumber(1250000), "1,250,000");
@@ -75,7 +85,11 @@ TEST(UtilsTest, SnapToGridRoundsHalvesToEven) {
 }
 
 TEST(UtilsTest, SegmentIntersection) {
-  struct Case { Vec2 p1, p2, p3, p4; bool expected; const char* why; };
+  struct Case {
+    Vec2 p1, p2, p3, p4;
+    bool expected;
+    const char* why;
+  };
   const Case cases[] = {
       {{0, 0}, {2, 2}, {0, 2}, {2, 0}, true, "a cross"},
       {{0, 0}, {1, 1}, {1, 1}, {2, 0}, true, "touching at an endpoint"},
@@ -91,11 +105,11 @@ TEST(UtilsTest, SegmentIntersection) {
 
 TEST(UtilsTest, CircleCrossingAndRectangleTouch) {
   EXPECT_TRUE(Utils::CheckLineCircleIntersection({-2, 0}, {2, 0}, {0, 0}, 1));
-  EXPECT_TRUE(Utils::CheckLineCircleIntersection({0, 0}, {2, 0}, {0, 0}, 1));    // from inside out
+  EXPECT_TRUE(Utils::CheckLineCircleIntersection({0, 0}, {2, 0}, {0, 0}, 1));          // from inside out
   EXPECT_FALSE(Utils::CheckLineCircleIntersection({-0.5f, 0}, {0.5f, 0}, {0, 0}, 1));  // wholly inside
   EXPECT_FALSE(Utils::CheckLineCircleIntersection({-2, 3}, {2, 3}, {0, 0}, 1));
   EXPECT_FALSE(Utils::CheckLineCircleIntersection({1, 0}, {1, 0}, {0, 0}, 1));  // a point, no segment
-  EXPECT_TRUE(Utils::Contains({0, 0, 1, 1}, {1, 1, 1, 1}));  // corners touch
+  EXPECT_TRUE(Utils::Contains({0, 0, 1, 1}, {1, 1, 1, 1}));                     // corners touch
   EXPECT_FALSE(Utils::Contains({0, 0, 1, 1}, {1.01f, 0, 1, 1}));
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/App.h"
-#include "core/GameTestContext.h"
 #include "core/EventLog.h"
 #include "core/Events.h"
+#include "core/GameTestContext.h"
 #include "core/PlayerState.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"

@@ -46,7 +46,12 @@ class MyInputTest : public ::testing::Test {
 };
 
 TEST_F(MyInputTest, SameFractionOfTheScreenSteersTheSame) {
-  struct Row { int width; float heightFactor; float pixels; float expected; };
+  struct Row {
+    int width;
+    float heightFactor;
+    float pixels;
+    float expected;
+  };
   const Row rows[] = {
       {1080, 1, 100, 1.0f},  // the reference: 100 px at the game-play height is 1 unit
       {540, 1, 50, 1.0f},    // half the width, half the pixels

@@ -2,8 +2,8 @@
 // vibration rate limit.
 #include <gtest/gtest.h>
 
-#include "core/GameTestContext.h"
 #include "core/Const.h"
+#include "core/GameTestContext.h"
 #include "core/Initializing.h"
 #include "core/PlayerState.h"
 #include "core/Settings.h"
@@ -92,14 +92,19 @@ TEST(SettingsTest, VersionCheckAndFirstStart) {
 
 TEST(SettingsTest, SwitchSoundsFollowsTheSoundsSwitch) {
   TestKit::GameTestContext ctx;
-  struct Row { bool sounds, music, expected; };
+  struct Row {
+    bool sounds, music, expected;
+  };
   const Row rows[] = {
       {true, false, false},  // both become the opposite of IsSounds
       {false, true, true},
       {true, true, false},
       {false, false, true},
   };
-  struct Sink { std::vector<bool> seen; void On(bool v) { seen.push_back(v); } } sink;
+  struct Sink {
+    std::vector<bool> seen;
+    void On(bool v) { seen.push_back(v); }
+  } sink;
   Events::OnToggleSoundChanged.Subscribe(&sink, &Sink::On);
   for (const Row& r : rows) {
     SystemSettings s;
@@ -143,7 +148,10 @@ TEST(SettingsTest, NextLevelStageArithmetic) {
   ASSERT_NE(difficulty, nullptr);
   Game::DifficultySettingsSO stages;
   difficulty->_settings = &stages;
-  struct Sink { int n = 0; void On() { ++n; } } sink;
+  struct Sink {
+    int n = 0;
+    void On() { ++n; }
+  } sink;
   Events::OnNextLevel.Subscribe(&sink, &Sink::On);
 
   stages._levelStages = 3;

@@ -18,12 +18,14 @@ TEST(VocabularyTest, CurrencyValueOneIsNamedTotalCoins) {
 }
 
 TEST(VocabularyTest, ShortNumberFormat) {
-  struct Row { float number; const char* text; };
+  struct Row {
+    float number;
+    const char* text;
+  };
   const Row rows[] = {
-      {0, "0"},        {999, "999"},       {999.5f, "1.00K"},  // strictly above 999
-      {1000, "1.00K"}, {1500, "1.50K"},    {12345, "12.3K"},
-      {123456, "123K"}, {2500000, "2.50M"}, {1000000, "1.00M"},
-      {3.2e12f, "3.20T"}, {-5, "-5"},
+      {0, "0"},           {999, "999"},       {999.5f, "1.00K"},  // strictly above 999
+      {1000, "1.00K"},    {1500, "1.50K"},    {12345, "12.3K"},   {123456, "123K"},
+      {2500000, "2.50M"}, {1000000, "1.00M"}, {3.2e12f, "3.20T"}, {-5, "-5"},
   };
   for (const Row& r : rows) EXPECT_EQ(Game::BlockTexts::ConvertFloatToString(r.number, 2), r.text) << r.number;
   // Past the last suffix the number grows instead of running off the table.

@@ -56,7 +56,7 @@ TEST_F(CurrencyDisplayTest, ASecondChangeRetargetsTheRunningCount) {
 
   bank->AddCoins(960, false, true);  // 40 -> 1000
   EXPECT_EQ(Jumps(), 2);
-  context->Step(18);  // 0.3 s
+  context->Step(18);                 // 0.3 s
   bank->AddCoins(500, false, true);  // 1000 -> 1500, same clock
   EXPECT_EQ(Jumps(), 2);
   context->Step(37);  // 55 frames after the first change

@@ -29,7 +29,8 @@ class DataManagerTest : public ::testing::Test, protected TestKit::EconomyFixtur
     namespace fs = std::filesystem;
     const fs::path from = fs::path(CUBEDRIVE_SOURCE_ASSETS) / "config", to = fs::path(assets) / "config";
     fs::create_directories(to);
-    for (const char* name : {"CurrencyCoin", "CurrencyTotalCoins", "CurrencyBestScore", "UpgradeFireRate", "UpgradeDamage"})
+    for (const char* name :
+         {"CurrencyCoin", "CurrencyTotalCoins", "CurrencyBestScore", "UpgradeFireRate", "UpgradeDamage"})
       fs::copy_file(from / (std::string(name) + ".json"), to / (std::string(name) + ".json"));
   }
   DataManager* Start() {

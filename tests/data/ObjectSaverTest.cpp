@@ -39,7 +39,8 @@ class ObjectSaverTest : public ::testing::Test {
 
 TEST_F(ObjectSaverTest, FileNamesJoinTypeAndIdentifierWithNothingBetween) {
   EXPECT_EQ(ObjectSaver::GetSavingPathDirectory(), dir + "/data/");
-  EXPECT_EQ(ObjectSaver::GetSavingPathFile<CurrencyData>("Currency.Coin"), dir + "/data/Data.CurrencyDataCurrency.Coin.json");
+  EXPECT_EQ(ObjectSaver::GetSavingPathFile<CurrencyData>("Currency.Coin"),
+            dir + "/data/Data.CurrencyDataCurrency.Coin.json");
   EXPECT_EQ(ObjectSaver::GetSavingPathFile<UpgradeData>("Upgrade.ShootDamage"),
             dir + "/data/Data.UpgradeDataUpgrade.ShootDamage.json");
   EXPECT_EQ(ObjectSaver::GetSavingPathFile<CurrencyData>("1"), dir + "/data/Data.CurrencyData1.json");

@@ -54,8 +54,9 @@ TEST_F(UpgradeTest, EachPurchaseGrowsThePriceFromTheLevelBeforeIt) {
   // Levels are not capped by _maxLevel (2).
   EXPECT_EQ(damage->Level(), 4);
   EXPECT_EQ(listener.levels, (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {3, 4}}));
-  EXPECT_EQ(listener.hub, (std::vector<std::pair<UpgradeType, int>>{
-                              {UpgradeType::ShootDamage, 2}, {UpgradeType::ShootDamage, 3}, {UpgradeType::ShootDamage, 4}}));
+  EXPECT_EQ(listener.hub,
+            (std::vector<std::pair<UpgradeType, int>>{
+                {UpgradeType::ShootDamage, 2}, {UpgradeType::ShootDamage, 3}, {UpgradeType::ShootDamage, 4}}));
   damage->onUpdate().Unsubscribe(&listener, &Listener::OnUpdate);
 
   Restart();

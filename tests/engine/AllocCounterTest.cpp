@@ -125,4 +125,3 @@ TEST(AllocCounter, DestroyedObjectsLeaveTheirMemoryToTheNextOfTheirSize) {
   (void)parked;
 #endif
 }
-

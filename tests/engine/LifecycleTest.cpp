@@ -142,9 +142,9 @@ TEST_F(LifecycleTest, ActivationNestedInOnEnableFinishesBothWalks) {
   for (const char* id : {"a", "b", "c"}) scene().CreateObject(id, root->transform())->AddComponent<Recorder>(id);
   g_log.clear();
   root->SetActive(true);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"activator.OnEnable", "o1.Awake", "o1.OnEnable", "o2.Awake",
-                                             "o2.OnEnable", "o3.Awake", "o3.OnEnable", "a.Awake", "a.OnEnable",
-                                             "b.Awake", "b.OnEnable", "c.Awake", "c.OnEnable"}));
+  EXPECT_EQ(g_log, (std::vector<std::string>{"activator.OnEnable", "o1.Awake", "o1.OnEnable", "o2.Awake", "o2.OnEnable",
+                                             "o3.Awake", "o3.OnEnable", "a.Awake", "a.OnEnable", "b.Awake",
+                                             "b.OnEnable", "c.Awake", "c.OnEnable"}));
   g_log.clear();
   root->SetActive(false);
   other->SetActive(false);
@@ -194,8 +194,8 @@ TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsNextFrame) {
   ctx.Step();
   EXPECT_EQ(Filter("s."), (std::vector<std::string>{"s.Awake", "s.OnEnable"}));
   ctx.Step();
-  EXPECT_EQ(Filter("s."),
-            (std::vector<std::string>{"s.Awake", "s.OnEnable", "s.Start", "s.FixedUpdate", "s.Update", "s.LateUpdate"}));
+  EXPECT_EQ(Filter("s."), (std::vector<std::string>{"s.Awake", "s.OnEnable", "s.Start", "s.FixedUpdate", "s.Update",
+                                                    "s.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, DestroyingTheParentTakesTheChildren) {

@@ -27,7 +27,7 @@ namespace livereloadtest {
 class ReloadTuning : public ConfigAsset {
  public:
   float speed = 1;
-  int lives = 3;     // play state in a designer field
+  int lives = 3;  // play state in a designer field
   int reloads = 0;
   void OnLoaded() override {
     if (speed < 0) throw DataError("", "", "speed", "must not be negative");
@@ -50,7 +50,9 @@ class ReloadMover : public Component {
  public:
   float speed = 0;
   ReloadTuning* tuning = nullptr;
-  static void Reflect(ClassBuilder<ReloadMover>& b) { b.Field("speed", &ReloadMover::speed).Field("tuning", &ReloadMover::tuning); }
+  static void Reflect(ClassBuilder<ReloadMover>& b) {
+    b.Field("speed", &ReloadMover::speed).Field("tuning", &ReloadMover::tuning);
+  }
 };
 CD_REGISTER_COMPONENT(ReloadMover);
 }  // namespace livereloadtest
@@ -65,7 +67,8 @@ class LiveReloadTest : public ::testing::Test {
   void SetUp() override {
     Write("config/Tuning.json", R"({"type": "ReloadTuning", "speed": 2})");
     Write("config/Other.json", R"({"type": "ReloadTuning", "speed": 5})");
-    Write("templates/Car.json", R"({"name": "Car", "components": [{"type": "ReloadMover", "speed": 7, "tuning": "Tuning"}]})");
+    Write("templates/Car.json",
+          R"({"name": "Car", "components": [{"type": "ReloadMover", "speed": 7, "tuning": "Tuning"}]})");
     RuntimeOptions options;
     options.assetsDir = dir;
     ctx = std::make_unique<TestKit::TestContext>(1.0f / 60.0f, options);
@@ -107,7 +110,8 @@ TEST_F(LiveReloadTest, AChangedValueTakesEffectInPlaceAndTheNextCopyIsBuiltFromT
   EXPECT_FALSE(Assets::AnyFileTouched());
 
   Write("config/Tuning.json", R"({"type": "ReloadTuning", "speed": 4.5})");
-  Write("templates/Car.json", R"({"name": "Car", "components": [{"type": "ReloadMover", "speed": 9, "tuning": "Tuning"}]})");
+  Write("templates/Car.json",
+        R"({"name": "Car", "components": [{"type": "ReloadMover", "speed": 9, "tuning": "Tuning"}]})");
   EXPECT_TRUE(Assets::AnyFileTouched());
   LiveReload::Result r = LiveReload::ReloadNow();
   ASSERT_TRUE(r.ok) << r.error;
@@ -143,7 +147,8 @@ TEST_F(LiveReloadTest, ABrokenFileIsRefusedWholeAndTheDataInUseStays) {
       {"config/Tuning.json", R"({"type": "ReloadTuning", "sped": 3})", "sped"},
       {"config/Tuning.json", R"({"type": "ReloadTuning", "speed": -1})", "speed"},
       {"config/Tuning.json", R"({"type": "ReloadMover", "speed": 3})", "type"},
-      {"templates/Car.json", R"({"name": "Car", "components": [{"type": "ReloadMover", "tuning": "Missing"}]})", "tuning"},
+      {"templates/Car.json", R"({"name": "Car", "components": [{"type": "ReloadMover", "tuning": "Missing"}]})",
+       "tuning"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -102,7 +102,7 @@ TEST_F(PrefsTest, AValueOfTheWrongKindIsDamagedAndKeptInACopy) {
   EXPECT_EQ(capture.Count(LogLevel::Warning), 2);
   EXPECT_EQ(Prefs::GetInt("PlayerLevel", 0), 0);
   EXPECT_EQ(capture.Count(LogLevel::Warning), 2);  // once per value, not per read
-  EXPECT_EQ(Prefs::GetInt("Music", 1), 0);          // the rest is good
+  EXPECT_EQ(Prefs::GetInt("Music", 1), 0);         // the rest is good
   // The original bytes are in a kept copy; the store goes on without them.
   ASSERT_FALSE(FileSystem::KeptCopies(file()).empty());
   EXPECT_EQ(TestKit::ReadFile(FileSystem::KeptCopies(file()).front()), text);

@@ -105,13 +105,13 @@ TEST_F(SaveFileTest, HandWrittenFileWithMissingAndExtraMembersLoads) {
 
 TEST_F(SaveFileTest, DamagedFilesAreKeptAsideWithOneWarning) {
   const char* damaged[] = {
-      R"({"Crate.A": {"Zeta": 1, )",          // cut off by a crash of an old writer
-      R"([{"Crate.A": {"Zeta": 1}}])",        // not an object
-      "",                                     // empty
-      R"({"Crate.A": {"Zeta": "lots"}})",     // wrong type under the key
-      R"({"Crate.A": 12})",                   // a number where a record belongs
-      R"({"Crate.A": {"Zeta": -50}})",        // rejected by the record (tampered)
-      R"({"Crate.A": {"Zeta": 1e999}})",      // overflows to infinity
+      R"({"Crate.A": {"Zeta": 1, )",           // cut off by a crash of an old writer
+      R"([{"Crate.A": {"Zeta": 1}}])",         // not an object
+      "",                                      // empty
+      R"({"Crate.A": {"Zeta": "lots"}})",      // wrong type under the key
+      R"({"Crate.A": 12})",                    // a number where a record belongs
+      R"({"Crate.A": {"Zeta": -50}})",         // rejected by the record (tampered)
+      R"({"Crate.A": {"Zeta": 1e999}})",       // overflows to infinity
       R"({"Crate.A": {"Beta": 4294967297}})",  // an integer beyond 32 bits
       R"({"Crate.A": {"Beta": 1e300}})",       // a whole number no int holds
   };
@@ -138,8 +138,8 @@ TEST_F(SaveFileTest, DamagedFilesAreKeptAsideWithOneWarning) {
 TEST_F(SaveFileTest, DeepOrHugeFilesAreDamagedAtLoadAndAtSave) {
   const std::string deep = std::string(200000, '[') + std::string(200000, ']');
   const std::string files[] = {
-      R"({"Crate.A": )" + deep + "}",                          // the value itself
-      R"({"Crate.A": {"Zeta": 1}, "Future": )" + deep + "}",   // a key this build does not know
+      R"({"Crate.A": )" + deep + "}",                                                // the value itself
+      R"({"Crate.A": {"Zeta": 1}, "Future": )" + deep + "}",                         // a key this build does not know
       R"({"Crate.A": {"Zeta": 1, "Label": ")" + std::string(2 << 20, 'x') + "\"}}",  // over the size limit
   };
   for (const std::string& text : files) {

@@ -149,7 +149,8 @@ TEST_F(SequenceTest, ConditionsAndOtherSequences) {
   ctx.Step(3);
   EXPECT_NE(std::find(host->log.begin(), host->log.end(), "until@3"), host->log.end());
   // The slow one ends in frame 4 (0.4 s); its waiter resumes in the same phase or the next frame.
-  auto it = std::find_if(host->log.begin(), host->log.end(), [](const std::string& s) { return s.rfind("waited@", 0) == 0; });
+  auto it =
+      std::find_if(host->log.begin(), host->log.end(), [](const std::string& s) { return s.rfind("waited@", 0) == 0; });
   ASSERT_NE(it, host->log.end());
   EXPECT_TRUE(*it == "waited@4" || *it == "waited@5");
 }

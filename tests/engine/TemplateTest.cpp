@@ -101,8 +101,9 @@ class TemplateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Assets::SetRoots({dir});
-    TestKit::WriteFile(dir + "/config/Tuning.json",
-                       R"({"type": "TuningAsset", "Lives": 5, "Camera": {"Position": [0, 9, -6]}, "Speeds": [3, 4.5]})");
+    TestKit::WriteFile(
+        dir + "/config/Tuning.json",
+        R"({"type": "TuningAsset", "Lives": 5, "Camera": {"Position": [0, 9, -6]}, "Speeds": [3, 4.5]})");
     TestKit::WriteFile(dir + "/templates/Bullet.json", R"({"name": "Bullet", "tag": "Bullet"})");
     TestKit::WriteFile(dir + "/templates/Ship.json", R"({
       "name": "Ship", "layer": "Default",
@@ -184,7 +185,7 @@ TEST_F(TemplateTest, NestedTemplatesWithOverridesAndBaseFields) {
   EXPECT_EQ(d->start.Get(), lead->FindChild("Body")->transform());
   auto* w = lead->GetComponent<Wiring>();
   EXPECT_FLOAT_EQ(w->speed, 7.0f);
-  EXPECT_EQ(w->self.Get(), fleet->FindChild("Wing"));  // override paths are the outer template's
+  EXPECT_EQ(w->self.Get(), fleet->FindChild("Wing"));                     // override paths are the outer template's
   EXPECT_EQ(w->start.Get(), lead->FindChild("Body/Start")->transform());  // inner paths stay inner
   EXPECT_FLOAT_EQ(lead->transform()->localPosition().x, 1.0f);
 }
@@ -204,45 +205,66 @@ TEST_F(TemplateTest, BadDataGivesOneClearMessage) {
   deepChildren += "}";
   const std::vector<Case> cases = {
       {"Malformed", R"({"name": "A", "components": [ })", {"Malformed.json", "malformed JSON", "line 1"}},
-      {"UnknownComponent", R"({"name": "A", "components": [{"type": "Nope"}]})", {"UnknownComponent.json", "object 'A'", "Nope"}},
-      {"UnknownField", R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Wiring", "sped": 1}]}]})",
+      {"UnknownComponent",
+       R"({"name": "A", "components": [{"type": "Nope"}]})",
+       {"UnknownComponent.json", "object 'A'", "Nope"}},
+      {"UnknownField",
+       R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Wiring", "sped": 1}]}]})",
        {"object 'A/B'", "Wiring.sped", "no designer field"}},
-      {"WrongType", R"({"name": "A", "components": [{"type": "Wiring", "speed": "fast"}]})",
+      {"WrongType",
+       R"({"name": "A", "components": [{"type": "Wiring", "speed": "fast"}]})",
        {"object 'A'", "Wiring.speed", "expected a number, got a string"}},
-      {"BadEnum", R"({"name": "A", "components": [{"type": "Wiring", "mood": "Sleepy"}]})", {"Wiring.mood", "Calm, Angry, Furious"}},
-      {"Dangling", R"({"name": "A", "components": [{"type": "Wiring", "start": "Nowhere"}]})",
+      {"BadEnum",
+       R"({"name": "A", "components": [{"type": "Wiring", "mood": "Sleepy"}]})",
+       {"Wiring.mood", "Calm, Angry, Furious"}},
+      {"Dangling",
+       R"({"name": "A", "components": [{"type": "Wiring", "start": "Nowhere"}]})",
        {"Wiring.start", "no object at path \"Nowhere\""}},
-      {"WrongComponent", R"({"name": "A", "components": [{"type": "Wiring", "counter": "."}]})",
+      {"WrongComponent",
+       R"({"name": "A", "components": [{"type": "Wiring", "counter": "."}]})",
        {"Wiring.counter", "has no Counter component"}},
-      {"MissingTemplate", R"({"name": "A", "components": [{"type": "Wiring", "spawn": "Ghost"}]})",
+      {"MissingTemplate",
+       R"({"name": "A", "components": [{"type": "Wiring", "spawn": "Ghost"}]})",
        {"Wiring.spawn", "no template named \"Ghost\""}},
-      {"MissingAsset", R"({"name": "A", "components": [{"type": "Wiring", "tuning": "Absent"}]})",
+      {"MissingAsset",
+       R"({"name": "A", "components": [{"type": "Wiring", "tuning": "Absent"}]})",
        {"Wiring.tuning", "Absent", "missing asset"}},
-      {"BadCall", R"({"name": "A", "components": [{"type": "Counter"}, {"type": "Wiring", "onPress": [{"target": ".", "component": "Counter", "method": "Explode"}]}]})",
+      {"BadCall",
+       R"({"name": "A", "components": [{"type": "Counter"}, {"type": "Wiring", "onPress": [{"target": ".", "component": "Counter", "method": "Explode"}]}]})",
        {"Wiring.onPress[0]", "no bindable operation \"Explode\""}},
       {"SelfNesting", R"({"name": "A", "children": [{"template": "SelfNesting"}]})", {"contains itself"}},
       {"BadLayer", R"({"name": "A", "layer": "Moon"})", {"object 'A'", "layer"}},
-      {"ArrayElement", R"({"name": "A", "components": [{"type": "Wiring", "points": ["Body", 3]}], "children": [{"name": "Body"}]})",
+      {"ArrayElement",
+       R"({"name": "A", "components": [{"type": "Wiring", "points": ["Body", 3]}], "children": [{"name": "Body"}]})",
        {"Wiring.points[1]"}},
-      {"DeepList", R"({"name": "A", "components": [{"type": "Wiring", "points": )" + deepList + "}]}",
+      {"DeepList",
+       R"({"name": "A", "components": [{"type": "Wiring", "points": )" + deepList + "}]}",
        {"DeepList.json", "nested more than 256 deep"}},
       {"DeepChildren", deepChildren, {"DeepChildren.json", "nested more than 256 deep"}},
       // Names reach outside the asset folders only through a ".." part or a leading '/'.
-      {"UpwardTemplate", R"({"name": "A", "children": [{"template": "../../elsewhere/x"}]})",
+      {"UpwardTemplate",
+       R"({"name": "A", "children": [{"template": "../../elsewhere/x"}]})",
        {"UpwardTemplate.json", "\"../../elsewhere/x\" is not a valid template name"}},
-      {"UpwardSpawn", R"({"name": "A", "components": [{"type": "Wiring", "spawn": "a/../../x"}]})",
+      {"UpwardSpawn",
+       R"({"name": "A", "components": [{"type": "Wiring", "spawn": "a/../../x"}]})",
        {"Wiring.spawn", "not a valid template name"}},
-      {"RootedAsset", R"({"name": "A", "components": [{"type": "Wiring", "tuning": "/etc/passwd"}]})",
+      {"RootedAsset",
+       R"({"name": "A", "components": [{"type": "Wiring", "tuning": "/etc/passwd"}]})",
        {"Wiring.tuning", "not a valid asset name"}},
-      {"SpacedAsset", R"({"name": "A", "components": [{"type": "Wiring", "tuning": "Tu ning"}]})",
+      {"SpacedAsset",
+       R"({"name": "A", "components": [{"type": "Wiring", "tuning": "Tu ning"}]})",
        {"Wiring.tuning", "not a valid asset name"}},
       // Numbers are checked against what the field can hold.
-      {"UnknownEnumNumber", R"({"name": "A", "components": [{"type": "Wiring", "mood": 7}]})",
+      {"UnknownEnumNumber",
+       R"({"name": "A", "components": [{"type": "Wiring", "mood": 7}]})",
        {"Wiring.mood", "7 is not a Mood value"}},
-      {"HugeFloat", R"({"name": "A", "components": [{"type": "Wiring", "speed": 1e39}]})", {"Wiring.speed", "out of range"}},
+      {"HugeFloat",
+       R"({"name": "A", "components": [{"type": "Wiring", "speed": 1e39}]})",
+       {"Wiring.speed", "out of range"}},
       {"HugeLayer", R"({"name": "A", "layer": 4294967296})", {"object 'A'", "layer"}},
       {"HugeMask", R"({"name": "A", "components": [{"type": "Wiring", "mask": 4294967296}]})", {"Wiring.mask"}},
-      {"HugeArgument", R"({"name": "A", "components": [{"type": "Counter"}, {"type": "Wiring", "onPress": [{"target": ".", "component": "Counter", "method": "Add", "arg": 4294967297}]}]})",
+      {"HugeArgument",
+       R"({"name": "A", "components": [{"type": "Counter"}, {"type": "Wiring", "onPress": [{"target": ".", "component": "Counter", "method": "Add", "arg": 4294967297}]}]})",
        {"Wiring.onPress[0]", "\"Add\" takes an \"arg\" of type int"}},
   };
   for (const Case& c : cases) {

@@ -61,7 +61,13 @@ TEST_F(TrackedSearchTest, PrunedSearchMatchesTheFullOneAndTheStampMovesOnlyWhenI
       {"a plain object leaves the pool", [&] { cube->transform()->SetParent(level->transform()); }, false},
       {"it goes back", [&] { cube->transform()->SetParent(pool->transform()); }, false},
       {"a branch without tracked parts is reordered", [&] { cube->transform()->SetSiblingIndex(5); }, false},
-      {"objects switch off and on", [&] { b->SetActive(false); a->SetActive(false); a->SetActive(true); }, false},
+      {"objects switch off and on",
+       [&] {
+         b->SetActive(false);
+         a->SetActive(false);
+         a->SetActive(true);
+       },
+       false},
       {"a tracked shot leaves the pool", [&] { shot->transform()->SetParent(level->transform()); }, true},
       {"its branch is put first", [&] { shot->transform()->SetSiblingIndex(0); }, true},
       {"a parent of a tracked one moves", [&] { b->transform()->SetParent(a->transform()); }, true},
@@ -77,7 +83,12 @@ TEST_F(TrackedSearchTest, PrunedSearchMatchesTheFullOneAndTheStampMovesOnlyWhenI
       {"a branch with a tracked one is destroyed", [&] { scene().DestroyImmediate(b); }, true},
       {"the shot goes back to the pool", [&] { shot->transform()->SetParent(pool->transform()); }, true},
       {"the pool is switched on", [&] { pool->SetActive(true); }, false},
-      {"a deferred destroy of the pool, flushed", [&] { scene().Destroy(pool); scene().FlushDestroyed(); }, true},
+      {"a deferred destroy of the pool, flushed",
+       [&] {
+         scene().Destroy(pool);
+         scene().FlushDestroyed();
+       },
+       true},
   };
   for (const Case& c : cases) {
     const uint64_t before = scene().TrackedStamp();

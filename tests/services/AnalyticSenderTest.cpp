@@ -61,7 +61,8 @@ TEST_F(AnalyticsFixture, EachEventWritesOneLineWithItsParametersInOrderAndOneSen
     const char* line;
   };
   const Case cases[] = {
-      {[] { Events::OnGameStarted.Raise(); }, R"({"event":"level_start","params":{"level_number":0,"level_name":"0-0"}})"},
+      {[] { Events::OnGameStarted.Raise(); },
+       R"({"event":"level_start","params":{"level_number":0,"level_name":"0-0"}})"},
       {[] { Events::OnUpdateBonus.Raise(BaseCore::BonusType::Laser, 2, 1); },
        R"({"event":"get_bonus","params":{"bonus_name":"Laser","bonus_level":3}})"},
       // No level in the scene: the run ends right at the start of stage 0.
@@ -85,8 +86,9 @@ TEST_F(AnalyticsFixture, EachEventWritesOneLineWithItsParametersInOrderAndOneSen
   state._playerLevel = 4;
   state._playerStage = 1;
   Events::OnGameWin.Raise(true);
-  EXPECT_EQ(Lines(FileText()).back(),
-            R"({"event":"level_finish","params":{"level_number":4,"level_name":"4-1","result":"win","time":0,"progress":33}})");
+  EXPECT_EQ(
+      Lines(FileText()).back(),
+      R"({"event":"level_finish","params":{"level_number":4,"level_name":"4-1","result":"win","time":0,"progress":33}})");
 
   // A disabled sender reports nothing.
   BaseCore::Controllers::AnalyticSender->SetEnabled(false);
@@ -137,7 +139,9 @@ TEST_F(AnalyticsFixture, AFullFileDropsItsOldestHalfAsWholeLines) {
   AnalyticsClient& client = AnalyticsClient::Instance();
   client.SetMaxFileBytes(2048);
   // Someone's half-written line at the end of an old file stays a line of its own.
-  TestKit::WriteFile(_path, R"({"event":"old","params":{}})" "\n" R"({"event":"cut)");
+  TestKit::WriteFile(_path, R"({"event":"old","params":{}})"
+                            "\n"
+                            R"({"event":"cut)");
   uint64_t largest = 0;
   for (int i = 0; i < 200; ++i) {
     client.Report("e", {{"i", i}, {"pad", std::string(20, 'x')}});
@@ -168,7 +172,9 @@ TEST_F(AnalyticsFixture, AFullFileDropsItsOldestHalfAsWholeLines) {
 
 TEST_F(AnalyticsFixture, ASendUnderTheCapAddsToTheFileInPlaceAndAFailedOneLeavesItAsItWas) {
   AnalyticsClient& client = AnalyticsClient::Instance();
-  const std::string old = R"({"event":"old","params":{}})" "\n" R"({"event":"cut)";
+  const std::string old = R"({"event":"old","params":{}})"
+                          "\n"
+                          R"({"event":"cut)";
   TestKit::WriteFile(_path, old);
   struct stat before {};
   ASSERT_EQ(::stat(_path.c_str(), &before), 0);
@@ -177,7 +183,10 @@ TEST_F(AnalyticsFixture, ASendUnderTheCapAddsToTheFileInPlaceAndAFailedOneLeaves
   struct stat after {};
   ASSERT_EQ(::stat(_path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, not a rewritten copy
-  const std::string sent = old + "\n" R"({"event":"a","params":{"n":1}})" "\n";
+  const std::string sent = old +
+                           "\n"
+                           R"({"event":"a","params":{"n":1}})"
+                           "\n";
   EXPECT_EQ(FileText(), sent);
 
   // A disk that fills in the middle of the next line: the file size limit

@@ -40,8 +40,7 @@ struct SoundFixture {
   explicit SoundFixture(bool soundsOn = true, const char* scene = kSoundScene) {
     settings.System.IsSounds = soundsOn;
     BaseCore::App::Init(nullptr, nullptr, &settings, nullptr);
-    Engine::Assets::AddResource(
-        "sounds", Engine::AudioClip::FromWav("Hit400ms", TestKit::MakeWav({.frames = 17640})));
+    Engine::Assets::AddResource("sounds", Engine::AudioClip::FromWav("Hit400ms", TestKit::MakeWav({.frames = 17640})));
     ctx.Load(scene);
     provider = Controllers::SoundProvider.Get();
   }

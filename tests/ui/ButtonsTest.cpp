@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "data/EconomyFixture.h"
 #include "data/CurrencySO.h"
+#include "data/EconomyFixture.h"
 #include "data/UpgradeSO.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
@@ -45,8 +45,10 @@ class ButtonsTest : public ::testing::Test, protected TestKit::EconomyFixture {
   // long presses.
   BlobButton* MakeBlob(const std::string& fields = "", const char* size = "[300, 100]") {
     context->Load(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-      {"name": "Blob", "components": [{"type": "RectTransform", "sizeDelta": )" + std::string(size) + R"(}, {"type": "Image"},
-        {"type": "BlobButton")" + fields + R"(}]}]}]})");
+      {"name": "Blob", "components": [{"type": "RectTransform", "sizeDelta": )" +
+                  std::string(size) + R"(}, {"type": "Image"},
+        {"type": "BlobButton")" +
+                  fields + R"(}]}]}]})");
     BlobButton* b = context->scene().Find("Canvas/Blob")->GetComponent<BlobButton>();
     b->onClick.AddListener([this] { ++clicks; });
     b->onLongPress.AddListener([this] { ++longPresses; });

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "data/EconomyFixture.h"
 #include "core/Controllers.h"
 #include "data/CurrencySO.h"
 #include "data/DataManager.h"
+#include "data/EconomyFixture.h"
 #include "engine/debug/DebugPanel.h"
 #include "ui/DebugOptions.h"
 
@@ -99,7 +99,8 @@ TEST_F(DebugOptionsTest, GetCoins1BAddsEachTimeSavesAtOnceAndLoadsBackExactly) {
 TEST_F(DebugOptionsTest, ChangeNotificationsReachTheirSubscribersFromAnyThread) {
   DebugOptions& options = DebugOptions::Current();
   std::vector<std::string> heard;
-  const uint64_t a = options.AddPropertyChanged([&](DebugOptions*, const std::string& name) { heard.push_back("a:" + name); });
+  const uint64_t a =
+      options.AddPropertyChanged([&](DebugOptions*, const std::string& name) { heard.push_back("a:" + name); });
   const uint64_t b = options.AddInterfacePropertyChanged(
       [&](DebugOptions* sender, const DebugOptions::PropertyChangedEventArgs& args) {
         EXPECT_EQ(sender, &options);
@@ -109,7 +110,8 @@ TEST_F(DebugOptionsTest, ChangeNotificationsReachTheirSubscribersFromAnyThread) 
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&] {
-      for (int i = 0; i < 200; ++i) options.RemovePropertyChanged(options.AddPropertyChanged([](DebugOptions*, const std::string&) {}));
+      for (int i = 0; i < 200; ++i)
+        options.RemovePropertyChanged(options.AddPropertyChanged([](DebugOptions*, const std::string&) {}));
     });
   for (std::thread& t : threads) t.join();
   // The setters raise nothing; the explicit notification raises both forms in order.

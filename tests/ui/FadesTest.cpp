@@ -24,7 +24,8 @@ using BaseCore::Controllers;
 
 namespace {
 
-const char* kScene = R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "MainCanvasManager"}],
+const char* kScene =
+    R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "MainCanvasManager"}],
   "children": [
    {"name": "Ads", "components": [{"type": "AdsErrorScreen", "_backImage": "Canvas/Ads/Back", "_firstImage": "Canvas/Ads/Notice"}],
     "children": [
@@ -79,7 +80,7 @@ TEST_F(FadesTest, CoverFadesInWithLogoAndIndicatorAndOutAgain) {
   EXPECT_EQ(Img("Fade/Cover/Loading/Fill")->fillAmount, 0.0f);
   ctx.StepSeconds(0.2f);
   EXPECT_GT(Img("Fade/Cover/Loading/Fill")->fillAmount, 0.0f);  // the indicator cycles while covered
-  EXPECT_EQ(Alpha("Fade/Cover/Logo"), 1.0f);                     // the logo follows the cover
+  EXPECT_EQ(Alpha("Fade/Cover/Logo"), 1.0f);                    // the logo follows the cover
   EXPECT_EQ(Obj("Fade/Cover/Caption")->GetComponent<Label>()->color.a, 1.0f);
 
   int completed = 0;

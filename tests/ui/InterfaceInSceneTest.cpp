@@ -9,25 +9,25 @@
 #include "core/Controllers.h"
 #include "core/GameSettings.h"
 #include "core/GameTestContext.h"
-#include "engine/GameObject.h"
 #include "data/CurrencySO.h"
 #include "engine/Assets.h"
+#include "engine/GameObject.h"
 #include "engine/Input.h"
-#include "engine/ui/Label.h"
-#include "game/blocks/BlockTexts.h"
 #include "engine/Prefs.h"
-#include "engine/Screen.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "game/blocks/BlockTexts.h"
 #include "game/play/GameController.h"
 #include "game/play/Level.h"
 #include "ui/MainCanvasManager.h"
+#include "ui/Panel.h"
 #include "ui/PlayFeedback.h"
 #include "ui/WinPanel.h"
-#include "ui/Panel.h"
 
 using namespace Engine;
 using BaseCore::Controllers;
@@ -132,7 +132,7 @@ TEST_F(InterfaceInSceneTest, LoseThenRestartAndTheLastStageWinThenNext) {
   game->StartGame();
   ctx.StepSeconds(0.5f);
   BaseCore::Events::GameWin(true);  // as the controller does after the level's last stage
-  ctx.StepSeconds(1.0f);  // the 0.5 s wait, then the pop-up's drop-in
+  ctx.StepSeconds(1.0f);            // the 0.5 s wait, then the pop-up's drop-in
   EXPECT_EQ(ActiveName(), "Win");
   Tap("Canvas/Win/Popup/Next");
   EXPECT_TRUE(game->IsReloading());

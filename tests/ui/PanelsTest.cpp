@@ -74,7 +74,9 @@ class PanelsTest : public ::testing::Test {
     Time::SetTimeScale(1);
     Log::SetQuiet(false);
   }
-  PanelProbe* Probe(const char* name) { return ctx.scene().Find(std::string("Canvas/") + name)->GetComponent<PanelProbe>(); }
+  PanelProbe* Probe(const char* name) {
+    return ctx.scene().Find(std::string("Canvas/") + name)->GetComponent<PanelProbe>();
+  }
   UI::Panel* Active() { return manager->activePanel(); }
   PausePanel* Pause() { return ctx.scene().Find("Canvas/Play/Pause")->GetComponent<PausePanel>(); }
   GameObject* Obj(const char* path) { return ctx.scene().Find(path); }

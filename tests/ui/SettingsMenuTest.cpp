@@ -61,7 +61,7 @@ const char* kScene = R"({"objects": [
 class SettingsMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetQuiet(true);  // the game controller reports its missing level templates
+    Log::SetQuiet(true);        // the game controller reports its missing level templates
     Prefs::SetInt("Music", 0);  // stored switches: sound off, vibration on
     Prefs::SetInt("Sounds", 0);
     Prefs::SetInt("Vibra", 1);
@@ -172,11 +172,9 @@ TEST_F(SettingsMenuTest, TestValueStaysWithinZeroToEighty) {
     bool raise;
     int expected;
   } cases[] = {
-      {80, true, 80},   // at the top a raise is ignored
-      {79, true, 80},
-      {0, false, 0},    // at the bottom a lower is ignored
-      {1, false, 0},
-      {40, true, 41},
+      {80, true, 80},                 // at the top a raise is ignored
+      {79, true, 80}, {0, false, 0},  // at the bottom a lower is ignored
+      {1, false, 0},  {40, true, 41},
   };
   for (const Case& c : cases) {
     settings->Test = c.start;

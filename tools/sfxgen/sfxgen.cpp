@@ -317,7 +317,8 @@ Buffer PowerUp() {
   for (size_t i = 0; i < b.size(); ++i) {
     double t = static_cast<double>(i) / kRate;
     double v = 0;
-    for (int k = 0; k < 3; ++k) v += Bell(n[3 * k], n[3 * k + 1], n[3 * k + 2], t - 0.06 * k, notes[k], 0.09 + 0.05 * k);
+    for (int k = 0; k < 3; ++k)
+      v += Bell(n[3 * k], n[3 * k + 1], n[3 * k + 2], t - 0.06 * k, notes[k], 0.09 + 0.05 * k);
     double sh = shimmer.Sine(Sweep(t, 1200, 2600, 0.3)) * Env(t, 0.02, 0.08) * 0.25;
     b[i] = lp.Run(v + sh, 7000);
   }
@@ -415,9 +416,9 @@ struct Clip {
 
 const std::vector<Clip>& Clips() {
   static const std::vector<Clip> clips = {
-      {"Ball", Ball}, {"BallHit", BallHit}, {"BlockCrash", BlockCrash}, {"Laser", Laser}, {"TankDie", TankDie},
-      {"Swing", Swing}, {"Blade", Blade}, {"PowerUp", PowerUp}, {"Boss", Boss}, {"Win", Win}, {"Lose", Lose},
-      {"Button", Button},
+      {"Ball", Ball},   {"BallHit", BallHit}, {"BlockCrash", BlockCrash}, {"Laser", Laser}, {"TankDie", TankDie},
+      {"Swing", Swing}, {"Blade", Blade},     {"PowerUp", PowerUp},       {"Boss", Boss},   {"Win", Win},
+      {"Lose", Lose},   {"Button", Button},
   };
   return clips;
 }

@@ -135,8 +135,13 @@ int main(int argc, char** argv) {
   std::string dir = argv[1];
   for (int i = 2; i < argc; ++i) {
     std::string name = argv[i];
-    Image img = name == "Star" ? Star() : name == "Dot" ? Dot() : name == "Stripes" ? Stripes() : name == "Checker" ? Checker()
-                : name == "BlockTile" ? BlockTile() : name == "VoxelFace" ? VoxelFace() : Image(0, 0);
+    Image img = name == "Star"        ? Star()
+                : name == "Dot"       ? Dot()
+                : name == "Stripes"   ? Stripes()
+                : name == "Checker"   ? Checker()
+                : name == "BlockTile" ? BlockTile()
+                : name == "VoxelFace" ? VoxelFace()
+                                      : Image(0, 0);
     if (img.w == 0) {
       std::fprintf(stderr, "texgen: unknown texture %s\n", name.c_str());
       return 1;

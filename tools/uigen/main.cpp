@@ -75,7 +75,8 @@ bool WriteColor(const std::string& dir, const char* name, int size, const std::f
       Rgba c = colorAt(p);
       unsigned char* px = &rgba[(static_cast<size_t>(y) * size + x) * 4];
       const float ch[4] = {c.r, c.g, c.b, c.a};
-      for (int i = 0; i < 4; ++i) px[i] = static_cast<unsigned char>(std::lround(std::clamp(ch[i], 0.0f, 1.0f) * 255.0f));
+      for (int i = 0; i < 4; ++i)
+        px[i] = static_cast<unsigned char>(std::lround(std::clamp(ch[i], 0.0f, 1.0f) * 255.0f));
     }
   std::string path = dir + "/" + name + ".png";
   if (!stbi_write_png(path.c_str(), size, size, 4, rgba.data(), size * 4)) {
@@ -152,9 +153,7 @@ int main(int argc, char** argv) {
   ok &= Write(dir, "IconPause", 128, [](V2 p) {
     return Cover(std::min(RoundBox(p, {44, 64}, {14, 44}, 6), RoundBox(p, {84, 64}, {14, 44}, 6)));
   });
-  ok &= Write(dir, "IconPlay", 128, [](V2 p) {
-    return Cover(Convex(p, {{40, 30}, {100, 64}, {40, 98}}));
-  });
+  ok &= Write(dir, "IconPlay", 128, [](V2 p) { return Cover(Convex(p, {{40, 30}, {100, 64}, {40, 98}})); });
   ok &= Write(dir, "IconGear", 128, [pi](V2 p) {
     float body = Circle(p, {64, 64}, 38);
     for (int i = 0; i < 8; ++i) {

@@ -18,9 +18,8 @@ constexpr size_t kHeader = 16;
 constexpr uint32_t kDirect = 0xFFFFFFFFu;
 constexpr int kClasses = 24;
 // Sizes grow by about a half per class: 16, 32, 48, 64, 96, 128, ... 64 KiB.
-constexpr size_t kClassSize[kClasses] = {16,   32,   48,   64,    96,    128,   192,   256,
-                                         384,  512,  768,  1024,  1536,  2048,  3072,  4096,
-                                         6144, 8192, 12288, 16384, 24576, 32768, 49152, 65536};
+constexpr size_t kClassSize[kClasses] = {16,   32,   48,   64,   96,   128,  192,   256,   384,   512,   768,   1024,
+                                         1536, 2048, 3072, 4096, 6144, 8192, 12288, 16384, 24576, 32768, 49152, 65536};
 
 struct Header {
   uint32_t sizeClass;

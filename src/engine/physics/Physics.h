@@ -56,8 +56,8 @@ struct Collision {
   Collider* collider = nullptr;    // the other collider
   Rigidbody* rigidbody = nullptr;  // its body, or null for a static collider
   GameObject* gameObject = nullptr;
-  Vec3 relativeVelocity{0.0f};     // other minus this, at the first contact point
-  Vec3 impulse{0.0f};              // total impulse the solver applied this step
+  Vec3 relativeVelocity{0.0f};  // other minus this, at the first contact point
+  Vec3 impulse{0.0f};           // total impulse the solver applied this step
   ContactPoint contacts[4];
   int contactCount = 0;
   Transform* transform() const;

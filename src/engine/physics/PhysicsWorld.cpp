@@ -164,9 +164,7 @@ bool SetInsert(std::vector<uint64_t>& table, size_t& count, uint64_t key) {
   }
 }
 
-bool Receives(const Collider* c) {
-  return c && c->isActiveAndEnabled() && !c->gameObject()->IsPendingDestroy();
-}
+bool Receives(const Collider* c) { return c && c->isActiveAndEnabled() && !c->gameObject()->IsPendingDestroy(); }
 
 // A body's velocity as it came into the contact: by the time contacts are
 // read the solver has already stopped it, so the impulse it applied through
@@ -339,7 +337,8 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
         _parkedApart = false;
         return btDiscreteDynamicsWorld::calculateSimulationIslands();  // numbered afresh, by Bullet
       }
-      if (a->mergesSimulationIslands() && b->mergesSimulationIslands()) unions.unite(a->getIslandTag(), b->getIslandTag());
+      if (a->mergesSimulationIslands() && b->mergesSimulationIslands())
+        unions.unite(a->getIslandTag(), b->getIslandTag());
     }
     index = 0;
     for (int i = 0; i < n; i++) {
@@ -543,7 +542,8 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     btAlignedObjectArray<btCollisionObject*> bodies;
     btAlignedObjectArray<btPersistentManifold*> manifolds;
 
-    void Add(btCollisionObject** islandBodies, int bodyCount, btPersistentManifold** islandManifolds, int manifoldCount) {
+    void Add(btCollisionObject** islandBodies, int bodyCount, btPersistentManifold** islandManifolds,
+             int manifoldCount) {
       if (solverInfo->m_minimumSolverBatchSize <= 1) {
         solver->solveGroup(islandBodies, bodyCount, islandManifolds, manifoldCount, nullptr, 0, *solverInfo,
                            debugDrawer, dispatcher);
@@ -554,8 +554,9 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
       if (manifolds.size() > solverInfo->m_minimumSolverBatchSize) Solve();
     }
     void Solve() {
-      solver->solveGroup(bodies.size() ? &bodies[0] : nullptr, bodies.size(), manifolds.size() ? &manifolds[0] : nullptr,
-                         manifolds.size(), nullptr, 0, *solverInfo, debugDrawer, dispatcher);
+      solver->solveGroup(bodies.size() ? &bodies[0] : nullptr, bodies.size(),
+                         manifolds.size() ? &manifolds[0] : nullptr, manifolds.size(), nullptr, 0, *solverInfo,
+                         debugDrawer, dispatcher);
       bodies.resize(0);
       manifolds.resize(0);
     }
@@ -584,7 +585,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   btAlignedObjectArray<btPersistentManifold*> _islandManifolds;
   btAlignedObjectArray<btCollisionObject*> _islandBodies;
   SolverBatch _batch;
-  std::vector<uint8_t> _parkedAt;           // by place in Bullet's object list: kParked, kParkedDynamic
+  std::vector<uint8_t> _parkedAt;  // by place in Bullet's object list: kParked, kParkedDynamic
 };
 
 // Bullet's broadphase, with a second, small tree of everything that does
@@ -1566,8 +1567,7 @@ namespace {
 // Calls `call(component)` on each enabled component of `go` that overrides
 // the hook, for as long as `other` stays enabled; any of them may destroy or
 // disable anything.
-template <class F>
-void ForEachHandler(GameObject* go, uint8_t hook, const Ref<Collider>& other, F&& call) {
+template <class F> void ForEachHandler(GameObject* go, uint8_t hook, const Ref<Collider>& other, F&& call) {
   Ref<GameObject> g(go);
   for (size_t i = 0;; ++i) {
     GameObject* cur = g.Get();
@@ -1581,8 +1581,7 @@ void ForEachHandler(GameObject* go, uint8_t hook, const Ref<Collider>& other, F&
 
 // The objects that hear about a contact of `self`: its own, and that of its
 // body when the collider sits on a child of it.
-template <class F>
-void ForEachReceiver(Collider* self, F&& visit) {
+template <class F> void ForEachReceiver(Collider* self, F&& visit) {
   Ref<GameObject> own(self->gameObject());
   Ref<Rigidbody> body(self->attachedRigidbody());
   visit(own.Get());
@@ -1604,7 +1603,8 @@ void PhysicsWorld::Deliver() {
       if (r.trigger) {
         ForEachReceiver(s, [&](GameObject* go) {
           if (!go || !Receives(self.Get())) return;
-          ForEachHandler(go, Component::kHookTriggerEnter, other, [&](Component* c) { c->OnTriggerEnter(other.Get()); });
+          ForEachHandler(go, Component::kHookTriggerEnter, other,
+                         [&](Component* c) { c->OnTriggerEnter(other.Get()); });
         });
         continue;
       }
@@ -1682,10 +1682,8 @@ struct RayWalk final : public btBroadphaseRayCallback {
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (!result.needsCollision(object->getBroadphaseHandle())) return true;
     const btCollisionShape* shape = object->getCollisionShape();
-    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE)
-      TestBox(object, static_cast<const btBoxShape*>(shape));
-    else
-      btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, shape, object->getWorldTransform(), result);
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) TestBox(object, static_cast<const btBoxShape*>(shape));
+    else btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, shape, object->getWorldTransform(), result);
     return true;
   }
 
@@ -1807,9 +1805,9 @@ std::string PhysicsWorld::StatsReport() {
                 "physics: %d bodies (%d awake, %d parked), %d static colliders, %.3f ms per step; "
                 "query tree %d leaves, dynamic layers %08x; Bullet heap %lld blocks from the system, %.1f MiB",
                 bodyCount(), activeBodyCount(), parkedBodyCount(), staticColliderCount(),
-                _steps ? _stepSeconds * 1000.0 / static_cast<double>(_steps) : 0.0,
-                _bt->broadphase.queryLeafCount(), _bt->broadphase.dynamicGroups(),
-                static_cast<long long>(memory.systemAllocations), static_cast<double>(memory.bytesHeld) / 1048576.0);
+                _steps ? _stepSeconds * 1000.0 / static_cast<double>(_steps) : 0.0, _bt->broadphase.queryLeafCount(),
+                _bt->broadphase.dynamicGroups(), static_cast<long long>(memory.systemAllocations),
+                static_cast<double>(memory.bytesHeld) / 1048576.0);
   return line;
 }
 

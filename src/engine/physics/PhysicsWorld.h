@@ -76,11 +76,11 @@ class PhysicsWorld final : public Module {
   void BodyEnabled(Rigidbody* rb);
   void BodyDisabled(Rigidbody* rb);
   void BodyDestroyed(Rigidbody* rb);
-  void BodyTypeChanged(Rigidbody* rb);  // kinematic flag
-  void BodyMoved(Rigidbody* rb);        // called by Bullet's motion state during the step
-  void MoveRequested(Rigidbody* rb);    // a kinematic MovePosition / MoveRotation waits for the step
+  void BodyTypeChanged(Rigidbody* rb);    // kinematic flag
+  void BodyMoved(Rigidbody* rb);          // called by Bullet's motion state during the step
+  void MoveRequested(Rigidbody* rb);      // a kinematic MovePosition / MoveRotation waits for the step
   void ParkedBodyChanged(Rigidbody* rb);  // its speed, forces or kind were set while parked
-  void Teleport(Rigidbody* rb);         // the transform is the truth: copy it into the body
+  void Teleport(Rigidbody* rb);           // the transform is the truth: copy it into the body
   void SyncBodyNow(Rigidbody* rb) { SyncBody(rb); }
   // The collider behind a Bullet object (and compound child), or null.
   Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
@@ -102,7 +102,7 @@ class PhysicsWorld final : public Module {
   // Parking: see the top of this file.
   bool GoesIdleWith(const Rigidbody* rb) const;
   void ParkBody(Rigidbody* rb);
-  bool UnparkBody(Rigidbody* rb);   // false when the body must be built afresh
+  bool UnparkBody(Rigidbody* rb);     // false when the body must be built afresh
   void ReleaseParked(Rigidbody* rb);  // out of Bullet's world, colliders let go
   Rigidbody* FindBodyFor(Collider* c, bool includePending) const;
   void ResolvePending();
@@ -122,8 +122,8 @@ class PhysicsWorld final : public Module {
   Vec3 _gravity{0.0f, -9.81f, 0.0f};
   uint32_t _matrix[32];
   uint32_t _nextProxyId = 1;
-  std::vector<Collider*> _standalone;   // colliders alone in the world (static or trigger)
-  std::vector<Rigidbody*> _bodies;      // enabled bodies
+  std::vector<Collider*> _standalone;  // colliders alone in the world (static or trigger)
+  std::vector<Rigidbody*> _bodies;     // enabled bodies
   // What the check of every enabled body in every step reads, side by side
   // with _bodies (same order), so that it touches one transform per body and
   // not the body, its object and then the transform: copies of the body's
@@ -137,8 +137,8 @@ class PhysicsWorld final : public Module {
   std::vector<BodyCheck> _bodyChecks;
   std::vector<Rigidbody*> _parkedBodies;
   uint32_t _parkSlot = 0;
-  std::vector<Rigidbody*> _moved;       // bodies Bullet moved in the last step
-  std::vector<Collider*> _pending;      // waiting for a body enabled in the same activation
+  std::vector<Rigidbody*> _moved;   // bodies Bullet moved in the last step
+  std::vector<Collider*> _pending;  // waiting for a body enabled in the same activation
   std::vector<Collider*> _scratch, _scratchSolids;
   // Touching pairs (keys made of two proxy ids) of this and the last step:
   // open-addressing sets, 0 marks a free slot.

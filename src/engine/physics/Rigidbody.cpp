@@ -14,22 +14,22 @@ namespace Engine {
 CD_REGISTER_COMPONENT(Rigidbody);
 
 const EnumInfo& DescribeEnum(ForceMode) {
-  static const EnumInfo info = MakeEnumInfo(
-      "ForceMode", {{"Force", 0}, {"Impulse", 1}, {"VelocityChange", 2}, {"Acceleration", 3}});
+  static const EnumInfo info =
+      MakeEnumInfo("ForceMode", {{"Force", 0}, {"Impulse", 1}, {"VelocityChange", 2}, {"Acceleration", 3}});
   return info;
 }
 
 const EnumInfo& DescribeEnum(RigidbodyConstraints) {
   static const EnumInfo info = MakeEnumInfo("RigidbodyConstraints", {{"None", 0},
-                                                                      {"FreezePositionX", 2},
-                                                                      {"FreezePositionY", 4},
-                                                                      {"FreezePositionZ", 8},
-                                                                      {"FreezeRotationX", 16},
-                                                                      {"FreezeRotationY", 32},
-                                                                      {"FreezeRotationZ", 64},
-                                                                      {"FreezePosition", 14},
-                                                                      {"FreezeRotation", 112},
-                                                                      {"FreezeAll", 126}});
+                                                                     {"FreezePositionX", 2},
+                                                                     {"FreezePositionY", 4},
+                                                                     {"FreezePositionZ", 8},
+                                                                     {"FreezeRotationX", 16},
+                                                                     {"FreezeRotationY", 32},
+                                                                     {"FreezeRotationZ", 64},
+                                                                     {"FreezePosition", 14},
+                                                                     {"FreezeRotation", 112},
+                                                                     {"FreezeAll", 126}});
   return info;
 }
 

@@ -157,11 +157,11 @@ class Rigidbody final : public Component {
   // pair and query, its box far away), so switching the object back on
   // costs no new broadphase proxy. _inWorld is false meanwhile.
   bool _parked = false;
-  int _parkedIndex = -1;                  // in the world's list of parked bodies
-  bool _walkedByBullet = false;           // while parked: was in Bullet's list of moving bodies
+  int _parkedIndex = -1;         // in the world's list of parked bodies
+  bool _walkedByBullet = false;  // while parked: was in Bullet's list of moving bodies
   bool _usesCompound = false;
-  int _index = -1;                        // in the world's body list
-  int _movedIndex = -1;                   // in the world's list of bodies moved by the last step
+  int _index = -1;       // in the world's body list
+  int _movedIndex = -1;  // in the world's list of bodies moved by the last step
   bool _hasMovePosition = false;
   bool _hasMoveRotation = false;
   Vec3 _movePosition{0.0f};

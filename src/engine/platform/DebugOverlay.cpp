@@ -25,7 +25,8 @@ DebugOverlay::DebugOverlay(SDL_Window* window, void* glContext, bool gles) {
   io.IniFilename = nullptr;  // nothing written next to the game
   io.LogFilename = nullptr;
   ImGui::StyleColorsDark();
-  _ok = ImGui_ImplSDL2_InitForOpenGL(window, glContext) && ImGui_ImplOpenGL3_Init(gles ? "#version 300 es" : "#version 330 core");
+  _ok = ImGui_ImplSDL2_InitForOpenGL(window, glContext) &&
+        ImGui_ImplOpenGL3_Init(gles ? "#version 300 es" : "#version 330 core");
   if (!_ok) Log::Warning("debug options panel: Dear ImGui could not start; the panel stays hidden");
 }
 

@@ -95,8 +95,7 @@ bool Window::Open() {
   if (!_context) return false;
   if (SDL_GL_MakeCurrent(_window, _context) != 0) return false;
   if (GL::Version() < (GL::IsDesktop() ? 33 : 30)) {
-    SDL_SetError("OpenGL 3.3 (or ES 3.0) is needed, the driver offers %d.%d", GL::Version() / 10,
-                 GL::Version() % 10);
+    SDL_SetError("OpenGL 3.3 (or ES 3.0) is needed, the driver offers %d.%d", GL::Version() / 10, GL::Version() % 10);
     return false;
   }
   SDL_GL_GetDrawableSize(_window, &_drawW, &_drawH);
@@ -116,10 +115,8 @@ void Window::ApplySettings() {
   int sleep = Screen::sleepTimeout();
   if (sleep != _appliedSleep) {
     _appliedSleep = sleep;
-    if (sleep == Screen::kNeverSleep)
-      SDL_DisableScreenSaver();
-    else
-      SDL_EnableScreenSaver();
+    if (sleep == Screen::kNeverSleep) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
   }
 }
 

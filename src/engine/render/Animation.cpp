@@ -221,7 +221,8 @@ int Animator::FindParameter(std::string_view n, AnimatorParameterType type, cons
   for (size_t i = 0; i < parameters.size(); ++i)
     if (parameters[i].name == n) {
       if (parameters[i].type != type)
-        Log::Warning("Animator on \"" + name() + "\": " + op + " on parameter \"" + std::string(n) + "\" of the other kind");
+        Log::Warning("Animator on \"" + name() + "\": " + op + " on parameter \"" + std::string(n) +
+                     "\" of the other kind");
       return static_cast<int>(i);
     }
   Log::Warning("Animator on \"" + name() + "\": " + op + ": parameter \"" + std::string(n) + "\" does not exist");

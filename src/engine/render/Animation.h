@@ -49,7 +49,9 @@ class AnimationClip : public Resource {
   bool loop = true;
   std::vector<AnimationCurveSet> curves;
   static void Reflect(ClassBuilder<AnimationClip>& b) {
-    b.Field("length", &AnimationClip::length).Field("loop", &AnimationClip::loop).Field("curves", &AnimationClip::curves);
+    b.Field("length", &AnimationClip::length)
+        .Field("loop", &AnimationClip::loop)
+        .Field("curves", &AnimationClip::curves);
   }
   // Value of a key list at `time` (linear between keys, held at the ends).
   static Vec3 Sample(const std::vector<Vec3Key>& keys, float time);
@@ -73,8 +75,8 @@ class ClipBinding {
 // vehicle's tracks and for decoration.
 class SimpleAnimation : public Component {
  public:
-  AnimationClip* clip = nullptr;          // played by Play() and automatically
-  std::vector<AnimationClip*> clips;      // others, played by name
+  AnimationClip* clip = nullptr;      // played by Play() and automatically
+  std::vector<AnimationClip*> clips;  // others, played by name
   bool playAutomatically = true;
   float speed = 1;
 
@@ -110,7 +112,9 @@ struct AnimatorParameter {
   AnimatorParameterType type = AnimatorParameterType::Bool;
   bool value = false;  // initial value of a bool
   static void Reflect(ClassBuilder<AnimatorParameter>& b) {
-    b.Field("name", &AnimatorParameter::name).Field("type", &AnimatorParameter::type).Field("default", &AnimatorParameter::value);
+    b.Field("name", &AnimatorParameter::name)
+        .Field("type", &AnimatorParameter::type)
+        .Field("default", &AnimatorParameter::value);
   }
 };
 

@@ -17,8 +17,8 @@ namespace Engine {
 class Camera : public Component {
  public:
   bool orthographic = false;
-  float fieldOfView = 60;       // degrees, vertical
-  float orthographicSize = 5;   // half height in world units
+  float fieldOfView = 60;      // degrees, vertical
+  float orthographicSize = 5;  // half height in world units
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
@@ -27,7 +27,7 @@ class Camera : public Component {
   // the defaults, 0.35 x farClipPlane and farClipPlane.
   float fogStart = 0;
   float fogEnd = 0;
-  int depth = 0;                // the highest-depth camera is the main one when none is tagged
+  int depth = 0;  // the highest-depth camera is the main one when none is tagged
 
   static void Reflect(ClassBuilder<Camera>& b);
 

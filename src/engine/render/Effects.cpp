@@ -67,7 +67,8 @@ void ParticleBurst::Emit(int count) {
     p.position = origin;
     p.velocity = dir * _rng.Range(minSpeed, maxSpeed);
     p.rotation = Vec3(_rng.Range(0.0f, 360.0f), _rng.Range(0.0f, 360.0f), _rng.Range(0.0f, 360.0f));
-    p.spin = Vec3(_rng.Range(-spinSpeed, spinSpeed), _rng.Range(-spinSpeed, spinSpeed), _rng.Range(-spinSpeed, spinSpeed));
+    p.spin =
+        Vec3(_rng.Range(-spinSpeed, spinSpeed), _rng.Range(-spinSpeed, spinSpeed), _rng.Range(-spinSpeed, spinSpeed));
     p.age = 0;
     p.lifetime = std::max(0.01f, _rng.Range(minLifetime, maxLifetime));
     p.size = 1;
@@ -141,9 +142,7 @@ void TrailRenderer::Reflect(ClassBuilder<TrailRenderer>& b) {
 
 void TrailRenderer::Awake() { _points.resize(static_cast<size_t>(std::max(2, maxPoints))); }
 
-void TrailRenderer::OnEnable() {
-  Registry<TrailRenderer>::Add(this);
-}
+void TrailRenderer::OnEnable() { Registry<TrailRenderer>::Add(this); }
 
 void TrailRenderer::Clear() { _head = _count = 0; }
 

@@ -32,18 +32,18 @@ class ParticleBurst : public Component {
   ParticleShape shape = ParticleShape::Cube;
   Material* material = nullptr;  // colour source (times startColor) and texture for quads
   Color startColor;
-  Color endColor{1, 1, 1, 1};     // blended towards over the lifetime (alpha fades quads)
+  Color endColor{1, 1, 1, 1};  // blended towards over the lifetime (alpha fades quads)
   float startSize = 0.15f, endSize = 0.0f;
   float minLifetime = 0.4f, maxLifetime = 0.8f;
   float minSpeed = 2, maxSpeed = 5;
-  float spreadAngle = 180;        // degrees from +z
-  float gravity = 1;              // times 9.81 downwards
-  float drag = 0;                 // fraction of speed lost per second
-  float spinSpeed = 360;          // cubes: random spin up to this, degrees per second
+  float spreadAngle = 180;  // degrees from +z
+  float gravity = 1;        // times 9.81 downwards
+  float drag = 0;           // fraction of speed lost per second
+  float spinSpeed = 360;    // cubes: random spin up to this, degrees per second
   int maxParticles = 256;
-  int burstCount = 0;             // emitted by Play()
-  float emissionRate = 0;         // per second while playing
-  float duration = 1;             // seconds of emission after Play() when not looping
+  int burstCount = 0;      // emitted by Play()
+  float emissionRate = 0;  // per second while playing
+  float duration = 1;      // seconds of emission after Play() when not looping
   bool looping = false;
   bool playOnAwake = false;
 

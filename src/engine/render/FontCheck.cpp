@@ -164,14 +164,20 @@ std::string CheckTrueType(const std::vector<uint8_t>& data, const std::vector<ui
     const uint64_t rec = 12 + 16ull * i;
     if (!r.Has(r.U32(rec + 8), r.U32(rec + 12))) return "a table lies outside the file";
   }
-  const Table head = find("head"), hhea = find("hhea"), hmtx = find("hmtx"), maxp = find("maxp"),
-              loca = find("loca"), glyf = find("glyf"), cmap = find("cmap");
-  for (const auto& [t, name] : {std::pair{head, "head"}, {hhea, "hhea"}, {hmtx, "hmtx"}, {maxp, "maxp"},
-                                {loca, "loca"}, {glyf, "glyf"}, {cmap, "cmap"}})
+  const Table head = find("head"), hhea = find("hhea"), hmtx = find("hmtx"), maxp = find("maxp"), loca = find("loca"),
+              glyf = find("glyf"), cmap = find("cmap");
+  for (const auto& [t, name] : {std::pair{head, "head"},
+                                {hhea, "hhea"},
+                                {hmtx, "hmtx"},
+                                {maxp, "maxp"},
+                                {loca, "loca"},
+                                {glyf, "glyf"},
+                                {cmap, "cmap"}})
     if (!t.found) return std::string("the font has no ") + name + " table (only TrueType outlines are supported)";
   if (head.length < 54) return "the head table is too short";
   const uint32_t unitsPerEm = r.U16(head.offset + 18);
-  if (unitsPerEm < 16 || unitsPerEm > 16384) return "the head table gives " + std::to_string(unitsPerEm) + " units per em";
+  if (unitsPerEm < 16 || unitsPerEm > 16384)
+    return "the head table gives " + std::to_string(unitsPerEm) + " units per em";
   const int locFormat = r.U16(head.offset + 50);
   if (locFormat > 1) return "the head table names an unknown glyph index format";
   if (maxp.length < 6) return "the maxp table is too short";

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <unordered_map>
 
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
@@ -186,7 +186,7 @@ GLuint Compile(GLenum type, const char* body, const char* defines) {
   GLuint s = glCreateShader(type);
   // The same shaders serve desktop GL 3.3 and the phones' OpenGL ES 3.0.
   const char* header = GL::IsDesktop() ? "#version 330 core\n"
-                                             : "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
+                                       : "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
   const char* parts[3] = {header, defines, body};
   glShaderSource(s, 3, parts, nullptr);
   glCompileShader(s);
@@ -254,10 +254,10 @@ struct MeshBatch {
   const Mesh* mesh;
   const Material* material;
   bool castShadows;
-  std::vector<Instance> instances;  // kept across frames for their capacity
-  std::vector<float> depths;        // transparent batches: view depth per instance
-  std::vector<Instance> shadowOnly; // off screen but inside the shadow box: shadow pass only
-  size_t first = 0;                 // offset into the frame's instance buffer
+  std::vector<Instance> instances;   // kept across frames for their capacity
+  std::vector<float> depths;         // transparent batches: view depth per instance
+  std::vector<Instance> shadowOnly;  // off screen but inside the shadow box: shadow pass only
+  size_t first = 0;                  // offset into the frame's instance buffer
 };
 
 struct WorldVertex {
@@ -386,7 +386,7 @@ class GLRenderer : public Renderer {
   bool _shadowHashKnown = false;
   bool _sceneValid = false;  // _sceneFbo holds the picture of _sceneHash
   uint64_t _sceneHash = 0, _screenHash = 0;
-  bool _presented = false;   // the window shows _sceneHash + _screenHash
+  bool _presented = false;  // the window shows _sceneHash + _screenHash
   GLuint _sceneFbo = 0, _sceneColor = 0, _sceneDepth = 0;
   int _sceneW = 0, _sceneH = 0;
   bool _sceneTargetOk = true;
@@ -426,11 +426,14 @@ void GLRenderer::Start() {
   glBindVertexArray(_quadVao);
   glBindBuffer(GL_ARRAY_BUFFER, _quadVbo);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), reinterpret_cast<void*>(offsetof(WorldVertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
+                        reinterpret_cast<void*>(offsetof(WorldVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), reinterpret_cast<void*>(offsetof(WorldVertex, uv)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
+                        reinterpret_cast<void*>(offsetof(WorldVertex, uv)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), reinterpret_cast<void*>(offsetof(WorldVertex, color)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
+                        reinterpret_cast<void*>(offsetof(WorldVertex, color)));
   glBindVertexArray(0);
 
   const uint32_t white = 0xFFFFFFFFu;
@@ -456,7 +459,8 @@ void GLRenderer::Start() {
   const GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Warning("shadow map framebuffer incomplete");
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    Log::Warning("shadow map framebuffer incomplete");
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -471,11 +475,14 @@ void GLRenderer::Upload(const Mesh* m) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(MeshVertex)), m->vertices.data(),
                GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
   if (m->vertexColors) {
     glEnableVertexAttribArray(8);
     glVertexAttribPointer(8, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
@@ -485,8 +492,8 @@ void GLRenderer::Upload(const Mesh* m) {
                           reinterpret_cast<void*>(offsetof(MeshVertex, emission)));
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->gpuIbo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(uint32_t)), m->indices.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(uint32_t)),
+               m->indices.data(), GL_STATIC_DRAW);
   // Instance attributes come from the shared instance buffer (offsets set per batch).
   glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
   for (int i = 0; i < 5; ++i) {
@@ -567,7 +574,8 @@ void GLRenderer::SetInstanceAttribs(size_t first) {
   for (int i = 0; i < 4; ++i)
     glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(base + offsetof(Instance, model) + sizeof(Vec4) * i));
-  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
+  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                        reinterpret_cast<void*>(base + offsetof(Instance, color)));
 }
 
 void GLRenderer::BindTexture(const Texture* t, int unit) {
@@ -643,10 +651,8 @@ void GLRenderer::Gather(const Camera& cam) {
     if (!_frustum.Sphere(c, radius)) {
       // Off screen, but it may still throw a shadow into view.
       bool casts = _shadowsWanted && r->castShadows && mat->castShadows && !mat->transparent;
-      if (casts && _shadowFrustum.Sphere(c, radius))
-        BatchFor(mesh, mat, true).shadowOnly.push_back({m, Vec4(0.0f)});
-      else
-        ++_stats.culled;
+      if (casts && _shadowFrustum.Sphere(c, radius)) BatchFor(mesh, mat, true).shadowOnly.push_back({m, Vec4(0.0f)});
+      else ++_stats.culled;
       continue;
     }
     MeshBatch& b = BatchFor(mesh, mat, r->castShadows && mat->castShadows);
@@ -664,10 +670,8 @@ void GLRenderer::Gather(const Camera& cam) {
     const Material* mat = r->drawMaterial();
     if (!_frustum.Sphere(c, radius)) {
       bool casts = _shadowsWanted && r->castShadows && mat->castShadows && !mat->transparent;
-      if (casts && _shadowFrustum.Sphere(c, radius))
-        BatchFor(mesh, mat, true).shadowOnly.push_back({m, Vec4(0.0f)});
-      else
-        ++_stats.culled;
+      if (casts && _shadowFrustum.Sphere(c, radius)) BatchFor(mesh, mat, true).shadowOnly.push_back({m, Vec4(0.0f)});
+      else ++_stats.culled;
       continue;
     }
     MeshBatch& b = BatchFor(mesh, mat, r->castShadows && mat->castShadows);
@@ -682,7 +686,8 @@ void GLRenderer::Gather(const Camera& cam) {
     for (const Particle& q : p->particles()) {
       float s = p->SizeAt(q);
       if (s <= 0 || !_frustum.Sphere(q.position, s)) continue;
-      Mat4 model = glm::translate(Mat4(1.0f), q.position) * glm::mat4_cast(Euler(q.rotation)) * glm::scale(Mat4(1.0f), Vec3(s));
+      Mat4 model =
+          glm::translate(Mat4(1.0f), q.position) * glm::mat4_cast(Euler(q.rotation)) * glm::scale(Mat4(1.0f), Vec3(s));
       Color c = p->ColorAt(q);
       // The material's colour is already in ColorAt.
       b.instances.push_back({model, c.ToVec4()});
@@ -768,7 +773,6 @@ void GLRenderer::FitShadowBox(const Light& light, const Camera& cam) {
 }
 
 void GLRenderer::DrawShadowMap() {
-
   glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
   glViewport(0, 0, kShadowSize, kShadowSize);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -967,7 +971,8 @@ void GLRenderer::BuildWorldQuads(const Camera& cam) {
   }
 }
 
-void GLRenderer::DrawQuads(const std::vector<WorldVertex>& verts, const std::vector<QuadRun>& runs, const Mat4& viewProj) {
+void GLRenderer::DrawQuads(const std::vector<WorldVertex>& verts, const std::vector<QuadRun>& runs,
+                           const Mat4& viewProj) {
   if (verts.empty()) return;
   glUseProgram(_quadProgram);
   glUniformMatrix4fv(_quadViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -1296,13 +1301,11 @@ void GLRenderer::Shutdown() {
   // GL rows start at the bottom; PNG rows at the top. Alpha is forced opaque.
   size_t row = static_cast<size_t>(_captureW) * 4;
   std::vector<uint8_t> flipped(_capture.size());
-  for (int y = 0; y < _captureH; ++y)
-    std::memcpy(&flipped[row * y], &_capture[row * (_captureH - 1 - y)], row);
+  for (int y = 0; y < _captureH; ++y) std::memcpy(&flipped[row * y], &_capture[row * (_captureH - 1 - y)], row);
   for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
   if (!stbi_write_png(file.c_str(), _captureW, _captureH, 4, flipped.data(), static_cast<int>(row)))
     Log::Error("--screenshot: cannot write " + file);
-  else
-    Log::Info("screenshot written to " + file);
+  else Log::Info("screenshot written to " + file);
 }
 
 }  // namespace

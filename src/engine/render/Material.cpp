@@ -44,8 +44,7 @@ std::unique_ptr<Resource> LoadMaterial(const std::string& name) {
       out = v.get<bool>();
     };
     if (k == "type") {
-      if (!v.is_string() || v.get<std::string>() != "Material")
-        throw DataError(file, "", k, "expected \"Material\"");
+      if (!v.is_string() || v.get<std::string>() != "Material") throw DataError(file, "", k, "expected \"Material\"");
     } else if (k == "color") {
       if (!ReadColor(v, m->color)) throw DataError(file, "", k, "expected \"#RRGGBB[AA]\" or [r, g, b, a]");
     } else if (k == "texture") {
@@ -92,10 +91,8 @@ int Material::PropertyToID(std::string_view name) {
 }
 
 void Material::SetColor(std::string_view property, const Color& c) {
-  if (PropertyToID(property) == kColorID)
-    color = c;
-  else
-    WarnUnknown(property);
+  if (PropertyToID(property) == kColorID) color = c;
+  else WarnUnknown(property);
 }
 
 Color Material::GetColor(std::string_view property) const {
@@ -104,17 +101,13 @@ Color Material::GetColor(std::string_view property) const {
 }
 
 void Material::SetTextureOffset(std::string_view property, const Vec2& offset) {
-  if (PropertyToID(property) == kMainTexID)
-    textureOffset = offset;
-  else
-    WarnUnknown(property);
+  if (PropertyToID(property) == kMainTexID) textureOffset = offset;
+  else WarnUnknown(property);
 }
 
 void Material::SetTextureScale(std::string_view property, const Vec2& scale) {
-  if (PropertyToID(property) == kMainTexID)
-    textureScale = scale;
-  else
-    WarnUnknown(property);
+  if (PropertyToID(property) == kMainTexID) textureScale = scale;
+  else WarnUnknown(property);
 }
 
 std::unique_ptr<Material> Material::Clone() const {

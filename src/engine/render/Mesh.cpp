@@ -77,7 +77,8 @@ std::unique_ptr<Resource> LoadMesh(const std::string& name) {
             throw DataError(file, "", "uvs[" + std::to_string(i) + "]", "expected [u, v]");
           uv = {u[0].get<float>(), u[1].get<float>()};
         }
-        m->vertices.push_back({pos[i], glm::normalize(ReadVec3(j["normals"][i], file, "normals[" + std::to_string(i) + "]")), uv});
+        m->vertices.push_back(
+            {pos[i], glm::normalize(ReadVec3(j["normals"][i], file, "normals[" + std::to_string(i) + "]")), uv});
       }
       m->indices = tri;
     } else {
@@ -125,9 +126,7 @@ void Mesh::RecalculateBounds() {
   }
 }
 
-float Mesh::BoundingRadius() const {
-  return glm::length(glm::max(glm::abs(boundsMin), glm::abs(boundsMax)));
-}
+float Mesh::BoundingRadius() const { return glm::length(glm::max(glm::abs(boundsMin), glm::abs(boundsMax))); }
 
 void Mesh::AddBox(const Vec3& c, const Vec3& size) {
   Vec3 h = size * 0.5f;

@@ -10,8 +10,7 @@
 
 namespace Engine {
 
-template <class T>
-class Registry {
+template <class T> class Registry {
  public:
   static void Add(T* c) {
     if (c->_registryIndex >= 0) return;

@@ -28,7 +28,9 @@ class Renderer : public Module {
 
   virtual bool isNull() const = 0;
   const FrameStats& lastFrame() const { return _last; }
-  double meanDrawCalls() const { return _frames ? static_cast<double>(_drawCallSum) / static_cast<double>(_frames) : 0; }
+  double meanDrawCalls() const {
+    return _frames ? static_cast<double>(_drawCallSum) / static_cast<double>(_frames) : 0;
+  }
 
   // Instanced batches (default) or one draw call per object: the second is
   // the baseline the renderer benchmark compares against.

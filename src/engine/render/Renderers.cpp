@@ -20,10 +20,8 @@ void MeshRenderer::Reflect(ClassBuilder<MeshRenderer>& b) {
 Color MeshRenderer::GetColor() const { return _hasColor ? _color : drawMaterial()->color; }
 
 void MeshRenderer::SetPropertyColor(int id, const Color& c) {
-  if (id == Material::kColorID)
-    SetColor(c);
-  else
-    Log::Warning("MeshRenderer on \"" + name() + "\": only the colour property _Color can be overridden");
+  if (id == Material::kColorID) SetColor(c);
+  else Log::Warning("MeshRenderer on \"" + name() + "\": only the colour property _Color can be overridden");
 }
 
 void MeshRenderer::SetPropertyColor(std::string_view property, const Color& c) {

@@ -27,7 +27,7 @@ const EnumInfo& DescribeEnum(TextAlign);
 // objects of one template can all carry different colours.
 class MeshRenderer : public Component {
  public:
-  Mesh* mesh = nullptr;          // designer data: "mesh": "Cube"
+  Mesh* mesh = nullptr;                // designer data: "mesh": "Cube"
   Material* sharedMaterial = nullptr;  // designer data: "material": "Blocks"
   bool castShadows = true;
   bool receiveShadows = true;
@@ -95,7 +95,7 @@ class SpriteRenderer : public Component {
 class TextLabel : public Component {
  public:
   std::string initialText;  // designer data "text": shown from Awake until SetText
-  Font* font = nullptr;      // null: the "Main" font
+  Font* font = nullptr;     // null: the "Main" font
   float fontSize = 0.5f;
   Color color;
   TextAlign alignment = TextAlign::MiddleCenter;
@@ -127,7 +127,6 @@ class TextLabel : public Component {
   float _laidSize = -1;
   TextAlign _laidAlign = TextAlign::MiddleCenter;
   float _laidW = -1, _laidH = -1;
-
 };
 
 }  // namespace Engine

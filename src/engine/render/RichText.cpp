@@ -56,9 +56,9 @@ bool ParseColor(std::string_view t, Color& out) {
   static const struct {
     const char* name;
     Color color;
-  } kNames[] = {{"red", {1, 0, 0, 1}},       {"green", {0, 1, 0, 1}},       {"blue", {0, 0, 1, 1}},
-                {"white", {1, 1, 1, 1}},     {"black", {0, 0, 0, 1}},       {"yellow", {1, 0.92f, 0.016f, 1}},
-                {"cyan", {0, 1, 1, 1}},      {"magenta", {1, 0, 1, 1}},     {"orange", {1, 0.65f, 0, 1}},
+  } kNames[] = {{"red", {1, 0, 0, 1}},           {"green", {0, 1, 0, 1}},         {"blue", {0, 0, 1, 1}},
+                {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},         {"yellow", {1, 0.92f, 0.016f, 1}},
+                {"cyan", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},       {"orange", {1, 0.65f, 0, 1}},
                 {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"clear", {0, 0, 0, 0}}};
   for (const auto& n : kNames)
     if (EqualsIgnoreCase(t, n.name)) {
@@ -120,9 +120,9 @@ void LayoutText(const Font& font, std::string_view richText, const TextStyle& st
   RichChar ch;
   uint16_t line = 0;
   float penX = 0;
-  size_t lineStart = 0;        // first glyph of the current line
-  size_t breakAt = SIZE_MAX;   // first glyph after the last space on this line
-  float breakX = 0;            // pen position there
+  size_t lineStart = 0;       // first glyph of the current line
+  size_t breakAt = SIZE_MAX;  // first glyph after the last space on this line
+  float breakX = 0;           // pen position there
   auto baseline = [&](uint16_t l) { return -ascent - lineHeight * static_cast<float>(l); };
   auto endLine = [&](float width) {
     out.lineWidths.push_back(width);
@@ -191,8 +191,12 @@ void LayoutText(const Font& font, std::string_view richText, const TextStyle& st
 Vec2 AlignBlockOffset(const TextLayout& layout, TextAlign align, Vec2 rectMin, Vec2 rectMax) {
   int a = static_cast<int>(align);
   int col = a % 3, row = a / 3;
-  float x = col == 0 ? rectMin.x : col == 1 ? (rectMin.x + rectMax.x - layout.size.x) * 0.5f : rectMax.x - layout.size.x;
-  float y = row == 0 ? rectMax.y : row == 1 ? (rectMin.y + rectMax.y + layout.size.y) * 0.5f : rectMin.y + layout.size.y;
+  float x = col == 0   ? rectMin.x
+            : col == 1 ? (rectMin.x + rectMax.x - layout.size.x) * 0.5f
+                       : rectMax.x - layout.size.x;
+  float y = row == 0   ? rectMax.y
+            : row == 1 ? (rectMin.y + rectMax.y + layout.size.y) * 0.5f
+                       : rectMin.y + layout.size.y;
   return {x, y};
 }
 

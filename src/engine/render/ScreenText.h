@@ -13,12 +13,12 @@ namespace Engine {
 class ScreenText : public Component {
  public:
   std::string text;
-  Font* font = nullptr;       // null: "Main"
-  float fontSize = 36;        // pixels
+  Font* font = nullptr;  // null: "Main"
+  float fontSize = 36;   // pixels
   Color color;
   TextAlign alignment = TextAlign::UpperLeft;  // also picks the anchor corner or edge of the screen
-  Vec2 offset{20, 20};        // pixels in from that anchor
-  float width = 0;            // wrap width in pixels (0: no wrap)
+  Vec2 offset{20, 20};                         // pixels in from that anchor
+  float width = 0;                             // wrap width in pixels (0: no wrap)
 
   static void Reflect(ClassBuilder<ScreenText>& b);
   void LateUpdate() override;

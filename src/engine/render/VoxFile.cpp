@@ -124,10 +124,8 @@ const std::array<std::array<uint8_t, 4>, 256>& VoxFile::DefaultPalette() {
     for (int channel = 0; channel < 4; ++channel)
       for (uint8_t v : ramp) {
         std::array<uint8_t, 4> c{0, 0, 0, 255};
-        if (channel < 3)
-          c[static_cast<size_t>(channel)] = v;
-        else
-          c[0] = c[1] = c[2] = v;
+        if (channel < 3) c[static_cast<size_t>(channel)] = v;
+        else c[0] = c[1] = c[2] = v;
         p[i++] = c;
       }
     return p;
@@ -166,8 +164,8 @@ VoxFile VoxFile::Parse(const uint8_t* data, size_t size, const std::string& file
     } else if (Is(h, "XYZI")) {
       if (!sizePending) c.Fail("XYZI chunk without a SIZE chunk before it");
       uint32_t count = c.U32("an XYZI chunk");
-      uint64_t cells = static_cast<uint64_t>(model.sizeX) * static_cast<uint64_t>(model.sizeY) *
-                       static_cast<uint64_t>(model.sizeZ);
+      uint64_t cells =
+          static_cast<uint64_t>(model.sizeX) * static_cast<uint64_t>(model.sizeY) * static_cast<uint64_t>(model.sizeZ);
       if (count > cells)
         c.Fail("model " + std::to_string(out.models.size()) + " lists " + std::to_string(count) + " voxels in " +
                std::to_string(cells) + " cells");

@@ -36,9 +36,9 @@ class VoxelModel : public Resource {
     Color color;
   };
   struct Model {
-    IVec3 size{0};                // voxels along x, y (up), z (forward)
-    std::unique_ptr<Mesh> mesh;   // shared by every renderer showing it
-    std::vector<Voxel> voxels;    // for bursts: where the cubes are, in their colours
+    IVec3 size{0};               // voxels along x, y (up), z (forward)
+    std::unique_ptr<Mesh> mesh;  // shared by every renderer showing it
+    std::vector<Voxel> voxels;   // for bursts: where the cubes are, in their colours
   };
 
   int modelCount() const { return static_cast<int>(_models.size()); }

@@ -27,15 +27,23 @@ const detail::TweenAccessor kSpriteAlpha{1, &GetAlpha<SpriteRenderer>, &SetAlpha
 const detail::TweenAccessor kMaterialAlpha{1, &GetAlpha<Material>, &SetAlpha<Material>};
 }  // namespace
 
-TweenHandle Tween::ColorTo(MeshRenderer* t, const Color& to, float d) { return detail::StartTween(t, &kMeshColor, V(to), d); }
+TweenHandle Tween::ColorTo(MeshRenderer* t, const Color& to, float d) {
+  return detail::StartTween(t, &kMeshColor, V(to), d);
+}
 TweenHandle Tween::ColorTo(SpriteRenderer* t, const Color& to, float d) {
   return detail::StartTween(t, &kSpriteColor, V(to), d);
 }
-TweenHandle Tween::ColorTo(Material* t, const Color& to, float d) { return detail::StartTween(t, &kMaterialColor, V(to), d); }
-TweenHandle Tween::Fade(MeshRenderer* t, float a, float d) { return detail::StartTween(t, &kMeshAlpha, Vec4(a, 0, 0, 0), d); }
+TweenHandle Tween::ColorTo(Material* t, const Color& to, float d) {
+  return detail::StartTween(t, &kMaterialColor, V(to), d);
+}
+TweenHandle Tween::Fade(MeshRenderer* t, float a, float d) {
+  return detail::StartTween(t, &kMeshAlpha, Vec4(a, 0, 0, 0), d);
+}
 TweenHandle Tween::Fade(SpriteRenderer* t, float a, float d) {
   return detail::StartTween(t, &kSpriteAlpha, Vec4(a, 0, 0, 0), d);
 }
-TweenHandle Tween::Fade(Material* t, float a, float d) { return detail::StartTween(t, &kMaterialAlpha, Vec4(a, 0, 0, 0), d); }
+TweenHandle Tween::Fade(Material* t, float a, float d) {
+  return detail::StartTween(t, &kMaterialAlpha, Vec4(a, 0, 0, 0), d);
+}
 
 }  // namespace Engine

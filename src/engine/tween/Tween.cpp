@@ -93,9 +93,7 @@ class TweenManager final : public Module {
     s_current = this;
     Reserve(200, 50);
   }
-  ~TweenManager() override {
-    s_current = _previous;
-  }
+  ~TweenManager() override { s_current = _previous; }
   static TweenManager* Current() { return s_current; }
 
   void AfterUpdate() override;
@@ -545,9 +543,11 @@ bool TweenHandle::IsActive() const {
   return m && m->Get(*this);
 }
 
-#define CD_TWEEN_SET(expr)                        \
-  if (TweenManager* m = TweenManager::Current())  \
-    if (TweenSlot* s = m->Get(*this)) { expr; }   \
+#define CD_TWEEN_SET(expr)                       \
+  if (TweenManager* m = TweenManager::Current()) \
+    if (TweenSlot* s = m->Get(*this)) {          \
+      expr;                                      \
+    }                                            \
   return *this
 
 TweenHandle& TweenHandle::SetEase(Ease ease, float overshoot) {
@@ -642,23 +642,19 @@ float TweenSequence::Duration() const {
 
 namespace {
 Transform* AsTransform(Object* o) { return static_cast<Transform*>(o); }
-const detail::TweenAccessor kScale{
-    3, [](Object* o) { return Vec4(AsTransform(o)->localScale(), 0); },
-    [](Object* o, const Vec4& v) { AsTransform(o)->SetLocalScale(Vec3(v)); }};
-const detail::TweenAccessor kLocalMove{
-    3, [](Object* o) { return Vec4(AsTransform(o)->localPosition(), 0); },
-    [](Object* o, const Vec4& v) { AsTransform(o)->SetLocalPosition(Vec3(v)); }};
-const detail::TweenAccessor kMove{
-    3, [](Object* o) { return Vec4(AsTransform(o)->position(), 0); },
-    [](Object* o, const Vec4& v) { AsTransform(o)->SetPosition(Vec3(v)); }};
+const detail::TweenAccessor kScale{3, [](Object* o) { return Vec4(AsTransform(o)->localScale(), 0); },
+                                   [](Object* o, const Vec4& v) { AsTransform(o)->SetLocalScale(Vec3(v)); }};
+const detail::TweenAccessor kLocalMove{3, [](Object* o) { return Vec4(AsTransform(o)->localPosition(), 0); },
+                                       [](Object* o, const Vec4& v) { AsTransform(o)->SetLocalPosition(Vec3(v)); }};
+const detail::TweenAccessor kMove{3, [](Object* o) { return Vec4(AsTransform(o)->position(), 0); },
+                                  [](Object* o, const Vec4& v) { AsTransform(o)->SetPosition(Vec3(v)); }};
 // Euler angles are read once at the start and then only written, so the
 // tween can go past 360 degrees without the readback folding it.
-const detail::TweenAccessor kLocalRotate{
-    3, [](Object* o) { return Vec4(AsTransform(o)->localEulerAngles(), 0); },
-    [](Object* o, const Vec4& v) { AsTransform(o)->SetLocalEulerAngles(Vec3(v)); }, true};
-const detail::TweenAccessor kRotate{
-    3, [](Object* o) { return Vec4(AsTransform(o)->eulerAngles(), 0); },
-    [](Object* o, const Vec4& v) { AsTransform(o)->SetEulerAngles(Vec3(v)); }, true};
+const detail::TweenAccessor kLocalRotate{3, [](Object* o) { return Vec4(AsTransform(o)->localEulerAngles(), 0); },
+                                         [](Object* o, const Vec4& v) { AsTransform(o)->SetLocalEulerAngles(Vec3(v)); },
+                                         true};
+const detail::TweenAccessor kRotate{3, [](Object* o) { return Vec4(AsTransform(o)->eulerAngles(), 0); },
+                                    [](Object* o, const Vec4& v) { AsTransform(o)->SetEulerAngles(Vec3(v)); }, true};
 
 TweenHandle StartRotation(Transform* target, const detail::TweenAccessor* acc, const Vec3& euler, float duration,
                           RotateMode mode) {
@@ -679,7 +675,9 @@ TweenHandle detail::StartTween(Object* target, const TweenAccessor* accessor, co
   return m->NewTween(target, accessor, to, duration);
 }
 
-TweenHandle Tween::Scale(Transform* t, const Vec3& to, float d) { return detail::StartTween(t, &kScale, Vec4(to, 0), d); }
+TweenHandle Tween::Scale(Transform* t, const Vec3& to, float d) {
+  return detail::StartTween(t, &kScale, Vec4(to, 0), d);
+}
 TweenHandle Tween::Scale(Transform* t, float to, float d) { return Scale(t, Vec3(to), d); }
 TweenHandle Tween::Move(Transform* t, const Vec3& to, float d) { return detail::StartTween(t, &kMove, Vec4(to, 0), d); }
 TweenHandle Tween::LocalMove(Transform* t, const Vec3& to, float d) {

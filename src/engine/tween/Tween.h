@@ -139,7 +139,7 @@ namespace Tween {
 // Transforms.
 TweenHandle Scale(Transform* target, const Vec3& to, float duration);
 TweenHandle Scale(Transform* target, float to, float duration);
-TweenHandle Move(Transform* target, const Vec3& to, float duration);       // world position
+TweenHandle Move(Transform* target, const Vec3& to, float duration);  // world position
 TweenHandle LocalMove(Transform* target, const Vec3& to, float duration);
 TweenHandle Rotate(Transform* target, const Vec3& eulerDegrees, float duration, RotateMode mode = RotateMode::Fast);
 TweenHandle LocalRotate(Transform* target, const Vec3& eulerDegrees, float duration,
@@ -164,8 +164,8 @@ TweenHandle Fade(Material* target, float alpha, float duration);
 // destruction stops it. Storing the two functions may allocate.
 TweenHandle To(Object* target, std::function<float()> getter, std::function<void(float)> setter, float to,
                float duration);
-TweenHandle To(Object* target, std::function<Color()> getter, std::function<void(const Color&)> setter,
-               const Color& to, float duration);
+TweenHandle To(Object* target, std::function<Color()> getter, std::function<void(const Color&)> setter, const Color& to,
+               float duration);
 
 TweenSequence NewSequence();
 

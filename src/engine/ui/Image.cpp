@@ -32,8 +32,17 @@ void Image::Draw(const RectFrame& frame, float groupAlpha) {
   const Color c = DrawColor(groupAlpha);
   if (c.a <= 0 || Clamp01(fillAmount) <= 0) return;
   const Texture* tex = sprite ? sprite->texture : nullptr;
-  const CutKey key{frame.matrix, frame.size, c, fillAmount, borderScale, static_cast<int>(fillMethod), preserveAspect,
-                   sprite, tex, sprite ? sprite->rect : Vec4(0.0f), sprite ? sprite->border : Vec4(0.0f)};
+  const CutKey key{frame.matrix,
+                   frame.size,
+                   c,
+                   fillAmount,
+                   borderScale,
+                   static_cast<int>(fillMethod),
+                   preserveAspect,
+                   sprite,
+                   tex,
+                   sprite ? sprite->rect : Vec4(0.0f),
+                   sprite ? sprite->border : Vec4(0.0f)};
   DrawList2D& list = DrawList2D::Get();
   if (_cached && key == _key) {
     list.AddQuads(_quads.data(), _quads.size() / 4, tex, false);
@@ -99,8 +108,7 @@ void Image::Cut(const RectFrame& frame, const Color& c) {
     }
 }
 
-void Image::DrawRadial(const RectFrame& frame, Vec2 origin, Vec2 size, Vec2 uv0, Vec2 uv1, const Color& c,
-                       float fill) {
+void Image::DrawRadial(const RectFrame& frame, Vec2 origin, Vec2 size, Vec2 uv0, Vec2 uv1, const Color& c, float fill) {
   const Texture* tex = sprite ? sprite->texture : nullptr;
   Vec2 half = size * 0.5f;
   if (half.x <= 0 || half.y <= 0) return;

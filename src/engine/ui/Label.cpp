@@ -13,9 +13,15 @@ namespace Engine {
 CD_REGISTER_COMPONENT(Label);
 
 const EnumInfo& DescribeEnum(TextAlign) {
-  static const EnumInfo info = MakeEnumInfo(
-      "TextAlign", {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
-                    {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}});
+  static const EnumInfo info = MakeEnumInfo("TextAlign", {{"UpperLeft", 0},
+                                                          {"UpperCenter", 1},
+                                                          {"UpperRight", 2},
+                                                          {"MiddleLeft", 3},
+                                                          {"MiddleCenter", 4},
+                                                          {"MiddleRight", 5},
+                                                          {"LowerLeft", 6},
+                                                          {"LowerCenter", 7},
+                                                          {"LowerRight", 8}});
   return info;
 }
 
@@ -75,8 +81,8 @@ void Label::Draw(const RectFrame& frame, float groupAlpha) {
   const Font* f = ResolveFont();
   if (!f) return;
   DrawList2D& list = DrawList2D::Get();
-  const LayoutKey key{frame.matrix, frame.size, c, fontSize, minFontSize, static_cast<int>(alignment),
-                      wrap, bold, bestFit, f};
+  const LayoutKey key{frame.matrix, frame.size, c,       fontSize, minFontSize, static_cast<int>(alignment),
+                      wrap,         bold,       bestFit, f};
   if (_cached && key == _key && _text == _cachedText) {
     list.AddQuads(_quads.data(), _quads.size() / 4, f->atlas(), true);
     return;

@@ -59,8 +59,8 @@ float Roll(const Transform* t) {
 
 const RectFrame& RectTransform::FrameIn(const RectFrame& parent) const {
   const Transform* t = transform();
-  LayoutKey key{parent.matrix, parent.size,   anchorMin,        anchorMax,       pivot,
-                anchoredPosition, sizeDelta, t->localPosition(), t->localScale(), t->localRotation()};
+  LayoutKey key{parent.matrix,    parent.size, anchorMin,          anchorMax,       pivot,
+                anchoredPosition, sizeDelta,   t->localPosition(), t->localScale(), t->localRotation()};
   // Bitwise: the key holds floats only, with no padding.
   if (_cached && std::memcmp(&key, &_key, sizeof key) == 0) return _frame;
   _key = key;
@@ -73,7 +73,8 @@ const RectFrame& RectTransform::FrameIn(const RectFrame& parent) const {
 
 RectFrame RectTransform::LocalFrame(const GameObject* go, const RectFrame& parent) {
   for (size_t i = 0, n = go->componentCount(); i < n; ++i)
-    if (go->componentAt(i)->uiRole() & kUiRect) return static_cast<const RectTransform*>(go->componentAt(i))->FrameIn(parent);
+    if (go->componentAt(i)->uiRole() & kUiRect)
+      return static_cast<const RectTransform*>(go->componentAt(i))->FrameIn(parent);
   return parent;
 }
 

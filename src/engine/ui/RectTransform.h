@@ -48,7 +48,9 @@ class RectTransform final : public Component {
   Vec2 sizeDelta{100.0f, 100.0f};
 
   // Anchors at 0..1 with no size change: the parent's whole rectangle.
-  void Stretch() { anchorMin = Vec2(0.0f), anchorMax = Vec2(1.0f), sizeDelta = Vec2(0.0f), anchoredPosition = Vec2(0.0f); }
+  void Stretch() {
+    anchorMin = Vec2(0.0f), anchorMax = Vec2(1.0f), sizeDelta = Vec2(0.0f), anchoredPosition = Vec2(0.0f);
+  }
 
   // Where the element is now (computed from its parents on every call).
   RectFrame WorldFrame() const;

@@ -25,9 +25,8 @@ const detail::TweenAccessor kImageColor{4, &GetColor<Image>, &SetColor<Image>};
 const detail::TweenAccessor kLabelColor{4, &GetColor<Label>, &SetColor<Label>};
 const detail::TweenAccessor kImageAlpha{1, &GetAlpha<Image>, &SetAlpha<Image>};
 const detail::TweenAccessor kLabelAlpha{1, &GetAlpha<Label>, &SetAlpha<Label>};
-const detail::TweenAccessor kGroupAlpha{
-    1, [](Object* o) { return Vec4(static_cast<CanvasGroup*>(o)->alpha, 0, 0, 0); },
-    [](Object* o, const Vec4& v) { static_cast<CanvasGroup*>(o)->alpha = v.x; }};
+const detail::TweenAccessor kGroupAlpha{1, [](Object* o) { return Vec4(static_cast<CanvasGroup*>(o)->alpha, 0, 0, 0); },
+                                        [](Object* o, const Vec4& v) { static_cast<CanvasGroup*>(o)->alpha = v.x; }};
 
 Vec4 V(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 }  // namespace

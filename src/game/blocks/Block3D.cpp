@@ -168,8 +168,7 @@ void Block3D::OnTriggerEnter(Engine::Collider* other) {
   const float d = glm::length(Engine::Vec2(origin.x - centre.x, origin.z - centre.z)) - 1.0f;
   const Engine::Vec3 start = origin + forward * d;
   Engine::RaycastHit hit;
-  const Engine::Vec3 point =
-      Engine::Physics::Linecast(start, start + forward, hit, _blockLayer) ? hit.point : centre;
+  const Engine::Vec3 point = Engine::Physics::Linecast(start, start + forward, hit, _blockLayer) ? hit.point : centre;
   ApplyDamage(ray->Damage, true, point);
 }
 
@@ -253,7 +252,8 @@ void Block3D::ApplyDamage(float damage, bool bigFX, const Engine::Vec3& point) {
   if (!_needUpdateScale) {
     _needUpdateScale = true;
     _currentScale = _damageScale;
-    if (SoundProvider* sound = BaseCore::Controllers::SoundProvider.Get()) sound->PlaySound2D(SoundClip::BallHit, kHitVolume);
+    if (SoundProvider* sound = BaseCore::Controllers::SoundProvider.Get())
+      sound->PlaySound2D(SoundClip::BallHit, kHitVolume);
   }
 }
 
@@ -277,7 +277,8 @@ void Block3D::Break() {
 
   BlockSplitter* splitter = DebugOptions::Current().ShowCubeDieVFX() ? _blockSplitter.Get() : nullptr;
   if (splitter) {
-    const Engine::Vec3 at = transform()->position() + Engine::Vec3(0, 0.5f, 0) + Engine::Random::insideUnitSphere() * 0.1f;
+    const Engine::Vec3 at =
+        transform()->position() + Engine::Vec3(0, 0.5f, 0) + Engine::Random::insideUnitSphere() * 0.1f;
     splitter->Split(at, Engine::Random::Range(1.25f, 1.5f), 2, _currentColor, 0.75f);
   }
   VibrationProvider::Vibrate(VibrationProvider::VibrationType::Pop);
@@ -308,8 +309,8 @@ void Block3D::UpdateColor() {
       const float t = Toolbox::Utils::Remap(_currentHP, _fullHP, 0.0f, 0.0f, 1.0f);  // 0 full .. 1 spent
       const Engine::Color& a = colors[0];
       const Engine::Color& b = colors[1];
-      _currentColor = Engine::Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-                                    a.a + (b.a - a.a) * t);
+      _currentColor =
+          Engine::Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t);
     }
   }
   for (const auto& ref : _renderersModels)

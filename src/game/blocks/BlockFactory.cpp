@@ -101,8 +101,7 @@ Block3D* BlockFactory::SpawnBlock(const Engine::Vec3& position, BaseCore::BlockT
 }
 
 Block3D* BlockFactory::GetPooledBlock(const Engine::Vec3& position, Engine::Transform* parent) {
-  Engine::GameObject* go =
-      SimplePool::RixPool::GetObject(_blockTemplate, position, Engine::Quat(1, 0, 0, 0), parent);
+  Engine::GameObject* go = SimplePool::RixPool::GetObject(_blockTemplate, position, Engine::Quat(1, 0, 0, 0), parent);
   if (!go) return nullptr;
   go->SetActive(true);
   return go->GetComponent<Block3D>();
@@ -120,10 +119,8 @@ BaseCore::ColorBlockType BlockFactory::GetBlockColor(float progress) {
   }
   const size_t k = static_cast<size_t>(Choose(_colorProbs));
   for (size_t i = 0; i < n; ++i) {
-    if (i != k && _colorProbs[i] > 0)
-      _probAdd[i] += _colorBlockPresets[i]->GetProb(progress) * _entropyMult;
-    else
-      _probAdd[i] = 0;
+    if (i != k && _colorProbs[i] > 0) _probAdd[i] += _colorBlockPresets[i]->GetProb(progress) * _entropyMult;
+    else _probAdd[i] = 0;
   }
   return n ? _colorBlockPresets[k]->ColorType() : BaseCore::ColorBlockType::GREEEN;
 }

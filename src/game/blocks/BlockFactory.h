@@ -20,7 +20,9 @@
 #include "engine/Template.h"
 #include "game/blocks/ColorBlockPresetSO.h"
 
-namespace Engine { class Transform; }
+namespace Engine {
+class Transform;
+}
 
 namespace Game {
 

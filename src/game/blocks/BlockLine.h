@@ -20,7 +20,10 @@
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 
-namespace Engine { class GameObject; class Transform; }
+namespace Engine {
+class GameObject;
+class Transform;
+}  // namespace Engine
 
 namespace Game {
 
@@ -28,7 +31,7 @@ class BlockLine : public Engine::Component {
  public:
   BaseCore::BlockLineType BlockLineType = BaseCore::BlockLineType::Line;
   std::vector<Engine::Ref<Engine::Transform>> _cells;  // in laying order
-  bool _mirror = false;  // laid mirrored (x -> -x in the line's space) half of the time
+  bool _mirror = false;                                // laid mirrored (x -> -x in the line's space) half of the time
 
   void OnEnable() override;
 

@@ -73,8 +73,8 @@ bool BlockSpawner::ValidateData(std::string& field, std::string& problem) const 
       problem = "template '" + t->name() + "' has no " + needs + " on its root; expected the template of " + expected;
     } else {
       const char* got = kinds.NameOf(written);
-      problem = "template '" + t->name() + "' is a " + (got ? got : std::to_string(written)) + " line; expected " +
-                expected;
+      problem =
+          "template '" + t->name() + "' is a " + (got ? got : std::to_string(written)) + " line; expected " + expected;
     }
     return false;
   }
@@ -292,7 +292,8 @@ void BlockSpawner::SpawnBonusLine() {
 
 void BlockSpawner::SpawnEnemy() {
   if (_enemyLines.empty()) return;
-  const EnemyLineSet& set = _enemyLines[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(_enemyLines.size())))];
+  const EnemyLineSet& set =
+      _enemyLines[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(_enemyLines.size())))];
   if (!set.Template || set.Lanes.empty()) return;
   const float x = set.Lanes[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(set.Lanes.size())))];
   Engine::Transform* parent = _blocksParent ? _blocksParent.Get() : transform();

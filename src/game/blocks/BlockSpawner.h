@@ -31,7 +31,10 @@
 #include "engine/Template.h"
 #include "game/blocks/BlockLinePresetSO.h"
 
-namespace Engine { class GameObject; class Transform; }
+namespace Engine {
+class GameObject;
+class Transform;
+}  // namespace Engine
 
 namespace Game {
 

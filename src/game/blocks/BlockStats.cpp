@@ -35,11 +35,12 @@ class BlockStats : public Engine::Module {
                                ? std::max(0.0, data->Currency()[0]->Count() - data->Claimed())
                                : 0.0;
     char line[240];
-    std::snprintf(line, sizeof line,
-                  "blocks: live %d, peak %d, broken %d; loose cubes: live %d, peak %d; coins paid by blocks %.0f, in the run's "
-                  "counter %.0f, spent on upgrades %.0f",
-                  Block3D::LiveCount(), _peakBlocks, Block3D::BrokenCount(), _cubes, _peakCubes, Block3D::CoinsPaid(), double(counter),
-                  UpgradeButton::CoinsSpent());
+    std::snprintf(
+        line, sizeof line,
+        "blocks: live %d, peak %d, broken %d; loose cubes: live %d, peak %d; coins paid by blocks %.0f, in the run's "
+        "counter %.0f, spent on upgrades %.0f",
+        Block3D::LiveCount(), _peakBlocks, Block3D::BrokenCount(), _cubes, _peakCubes, Block3D::CoinsPaid(),
+        double(counter), UpgradeButton::CoinsSpent());
     return line;
   }
 
@@ -54,7 +55,8 @@ class BlockStats : public Engine::Module {
   int _peakBlocks = 0, _cubes = 0, _peakCubes = 0;
 };
 
-Engine::ModuleRegistrar s_registrar("block-stats", 950, [](Engine::Runtime&) { return std::make_unique<BlockStats>(); });
+Engine::ModuleRegistrar s_registrar("block-stats", 950,
+                                    [](Engine::Runtime&) { return std::make_unique<BlockStats>(); });
 
 }  // namespace
 }  // namespace Game

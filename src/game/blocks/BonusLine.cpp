@@ -126,7 +126,8 @@ void BonusLine::ShowBonuses(float progress) {
   if (BlockFactory* factory = BaseCore::Controllers::BlockFactory.Get())
     for (const auto& cellRef : _blockCells)
       if (Engine::Transform* cell = cellRef.Get())
-        if (Block3D* block = factory->SpawnBlock(cell->position(), BaseCore::BlockType::Simple, progress, transform())) {
+        if (Block3D* block =
+                factory->SpawnBlock(cell->position(), BaseCore::BlockType::Simple, progress, transform())) {
           // Twice what the factory gives an ordinary block here.
           block->Initialize(2 * mult * baseHP);
           _blocks.push_back(block);

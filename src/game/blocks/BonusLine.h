@@ -26,12 +26,15 @@
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 #include "engine/Template.h"
-#include "game/voxel/BlockBuilder.h"
 #include "game/shooting/BonusController.h"
+#include "game/voxel/BlockBuilder.h"
 
 #include "engine/render/Renderers.h"
 
-namespace Engine { class Material; class Transform; }
+namespace Engine {
+class Material;
+class Transform;
+}  // namespace Engine
 
 namespace Game {
 class Block3D;

@@ -20,7 +20,9 @@ struct ProbsSet {
   float EndProb = 0;
 
   static void Reflect(Engine::ClassBuilder<ProbsSet>& b) {
-    b.Field("StartProb", &ProbsSet::StartProb).Field("MidProb", &ProbsSet::MidProb).Field("EndProb", &ProbsSet::EndProb);
+    b.Field("StartProb", &ProbsSet::StartProb)
+        .Field("MidProb", &ProbsSet::MidProb)
+        .Field("EndProb", &ProbsSet::EndProb);
   }
 };
 

@@ -22,7 +22,9 @@
 
 #include "engine/render/Renderers.h"
 
-namespace Engine { class Material; }
+namespace Engine {
+class Material;
+}
 
 namespace Game {
 

@@ -14,8 +14,7 @@ CD_REGISTER_ASSET(DifficultySettingsSO);
 void DifficultySettingsSO::OnLoaded() {
   // The player state compares the stage with LevelStages - 1: fewer than one
   // stage would never end a level.
-  if (_levelStages < 1)
-    throw Engine::DataError("_levelStages must be at least 1, got " + std::to_string(_levelStages));
+  if (_levelStages < 1) throw Engine::DataError("_levelStages must be at least 1, got " + std::to_string(_levelStages));
 }
 
 void Difficulty::Awake() {

@@ -27,7 +27,8 @@ class TrackStats : public Engine::Module {
   }
 };
 
-Engine::ModuleRegistrar s_registrar("track-stats", 951, [](Engine::Runtime&) { return std::make_unique<TrackStats>(); });
+Engine::ModuleRegistrar s_registrar("track-stats", 951,
+                                    [](Engine::Runtime&) { return std::make_unique<TrackStats>(); });
 
 }  // namespace
 }  // namespace Game

@@ -18,7 +18,9 @@
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 
-namespace Engine { class Transform; }
+namespace Engine {
+class Transform;
+}
 
 namespace Game {
 

@@ -79,9 +79,8 @@ void Drone::Update() {
 
   if (_wallsLayer.value != 0) {
     std::array<Engine::Collider*, 1> found{};
-    _normalPosition =
-        Engine::Physics::OverlapSphereNonAlloc(t->position() + Vec3(0, 0.1f, 0), 0.4f, std::span(found), _wallsLayer) ==
-        0;
+    _normalPosition = Engine::Physics::OverlapSphereNonAlloc(t->position() + Vec3(0, 0.1f, 0), 0.4f, std::span(found),
+                                                             _wallsLayer) == 0;
   } else {
     _normalPosition = true;
   }

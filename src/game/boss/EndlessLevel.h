@@ -12,7 +12,10 @@
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 
-namespace Engine { class GameObject; class Transform; }
+namespace Engine {
+class GameObject;
+class Transform;
+}  // namespace Engine
 
 namespace Game {
 

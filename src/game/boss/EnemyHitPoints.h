@@ -21,10 +21,10 @@ namespace Game {
 
 class EnemyHitPoints : public Engine::Component {
  public:
-  Engine::Ref<Block3D> _block;               // holds the hit points (and the solid collider bullets hit)
-  Engine::Ref<PropertiesEnemyShoot> _gun;    // optional: stops when the block breaks
-  float _hitPointsMult = 1;                  // x the hit points of a block laid at the same place
-  float _progress = 1;                       // the place along the track (0..1) when no spawner lays it
+  Engine::Ref<Block3D> _block;             // holds the hit points (and the solid collider bullets hit)
+  Engine::Ref<PropertiesEnemyShoot> _gun;  // optional: stops when the block breaks
+  float _hitPointsMult = 1;                // x the hit points of a block laid at the same place
+  float _progress = 1;                     // the place along the track (0..1) when no spawner lays it
 
   void OnEnable() override;
   void OnDisable() override;

@@ -26,14 +26,14 @@ class MovingObstacle : public Engine::Component {
   bool isMoving = false;
   bool isRotating = false;
   bool _useRotationPeriod = false;
-  float movePeriod = 1;     // seconds of one sweep, end to end
-  float rotateSpeed = 1;    // degrees per second
-  float rotatePeriod = 1;   // seconds of one full turn (period mode)
-  float _forwardPause = 1;  // rest after a sweep made with direction +1
-  float _backwardPause = 1; // rest after a sweep made with direction -1
-  float _startTime = 0;     // starting value of every timer (a phase offset)
-  Engine::Vec3 moveAmplitude{0.0f};     // the sweep runs between home + and home - this
-  Engine::Vec3 rotateAxis{0, 1, 0};     // in the obstacle's own frame
+  float movePeriod = 1;              // seconds of one sweep, end to end
+  float rotateSpeed = 1;             // degrees per second
+  float rotatePeriod = 1;            // seconds of one full turn (period mode)
+  float _forwardPause = 1;           // rest after a sweep made with direction +1
+  float _backwardPause = 1;          // rest after a sweep made with direction -1
+  float _startTime = 0;              // starting value of every timer (a phase offset)
+  Engine::Vec3 moveAmplitude{0.0f};  // the sweep runs between home + and home - this
+  Engine::Vec3 rotateAxis{0, 1, 0};  // in the obstacle's own frame
   bool randomStartPosition = true;
   bool randomStartRotation = true;
   bool _playSoundOnForward = false;

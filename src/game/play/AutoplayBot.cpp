@@ -7,6 +7,8 @@
 
 #include "core/Controllers.h"
 #include "core/MyInput.h"
+#include "data/CurrencySO.h"
+#include "data/UpgradeSO.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -15,25 +17,23 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
-#include "engine/ui/Button.h"
-#include "ui/BlobButton.h"
-#include "ui/UpgradeButton.h"
-#include "data/CurrencySO.h"
-#include "data/UpgradeSO.h"
-#include "engine/ui/RectTransform.h"
-#include "game/play/CameraController.h"
 #include "engine/physics/Collider.h"
-#include "game/play/GameController.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/blocks/Block3D.h"
-#include "game/shooting/SelectPowerUp.h"
 #include "game/blocks/BonusLine.h"
 #include "game/blocks/Conveyor.h"
+#include "game/boss/BossAI.h"
 #include "game/boss/MovingObstacle.h"
+#include "game/play/CameraController.h"
+#include "game/play/GameController.h"
+#include "game/play/Level.h"
 #include "game/play/Obstacle.h"
 #include "game/play/Player.h"
-#include "game/boss/BossAI.h"
-#include "game/play/Level.h"
 #include "game/shooting/Bullet.h"
+#include "game/shooting/SelectPowerUp.h"
+#include "ui/BlobButton.h"
+#include "ui/UpgradeButton.h"
 
 namespace Game {
 
@@ -161,8 +161,8 @@ void AutoplayBot::ScanHazards(const Player& player) {
 
 // Searches the whole scene, objects switched off included, so that what is
 // found holds until the scene's TrackedStamp moves (obstacles, belts and
-// gates are tracked); the scan skips those that are off. The order is the scene's, as a search of the objects that are on
-// would give it.
+// gates are tracked); the scan skips those that are off. The order is the scene's, as a search of the objects that are
+// on would give it.
 void AutoplayBot::RefreshSceneCache(Engine::Scene& scene) {
   _cacheScene = &scene;
   _cacheStamp = scene.TrackedStamp();
@@ -299,7 +299,8 @@ float AutoplayBot::ChooseTargetX(float playerX, float time) {
   // point it meant for now plus a short lead.
   _head = (_head + 1) % kMemory;
   _stored = std::min(_stored + 1, kMemory);
-  for (int k = 0; k < BotPlanner::kSteps; ++k) _paths[static_cast<size_t>(_head)][static_cast<size_t>(k)] = _planner.PathX(k);
+  for (int k = 0; k < BotPlanner::kSteps; ++k)
+    _paths[static_cast<size_t>(_head)][static_cast<size_t>(k)] = _planner.PathX(k);
   _pathDt[static_cast<size_t>(_head)] = Engine::Time::deltaTime();
   const int back = std::min(_reactionFrames, _stored - 1);
   const int slot = (_head - back + kMemory) % kMemory;
@@ -367,8 +368,8 @@ void AutoplayBot::LogLoss(const Player& player) const {
   std::snprintf(line, sizeof line,
                 "Bot lost at x %.2f z %.2f (skill %.2f, %d frames late): plan cost %.0f%s, path x %.2f %.2f %.2f %.2f",
                 at.x, at.z, _skill, _reactionFrames, _planner.PathCost(),
-                _planner.PathCost() >= BotPlanner::kHard ? " (no way past)" : "", _planner.PathX(1),
-                _planner.PathX(5), _planner.PathX(10), _planner.PathX(20));
+                _planner.PathCost() >= BotPlanner::kHard ? " (no way past)" : "", _planner.PathX(1), _planner.PathX(5),
+                _planner.PathX(10), _planner.PathX(20));
   Engine::Log::Debug(line);
   if (Engine::Log::Level() > Engine::LogLevel::Debug) return;
   for (int i = 0; i < _planner.HazardCount(); ++i) {
@@ -488,8 +489,7 @@ void AutoplayBot::Steer() {
   const CameraController* camera = BaseCore::Controllers::Camera.Get();
   const float controlMult = camera ? camera->ControlMult() : 1.0f;
   // World units of sideways travel per pixel of drag, through the input's scaling.
-  const float perPixel = (input ? input->Sensitive : 0.01f) * controlMult *
-                         (width > 0 ? 1080.0f / width : 1.0f);
+  const float perPixel = (input ? input->Sensitive : 0.01f) * controlMult * (width > 0 ? 1080.0f / width : 1.0f);
   const float x = player->BodyTransform()->position().x;
   if (_finger != Finger::Steering) {
     // Press in the lower part of the screen, clear of the play panel's
@@ -505,8 +505,7 @@ void AutoplayBot::Steer() {
   _pathSpeed = 0;
   const float target = ChooseTargetX(x, Engine::Time::time());
   // The path's own speed, plus a pull back onto it.
-  const float sideSpeed =
-      Engine::Clamp(_pathSpeed + (target - x) * _steerGain, -_maxSideSpeed, _maxSideSpeed);
+  const float sideSpeed = Engine::Clamp(_pathSpeed + (target - x) * _steerGain, -_maxSideSpeed, _maxSideSpeed);
   const float dt = Engine::Time::deltaTime();
   if (perPixel <= 0 || dt <= 0) return;
   float dx = sideSpeed * dt / perPixel;

@@ -66,9 +66,9 @@ class AutoplayBot : public Engine::Component {
   // the world late) plus a steering error, both set by --bot-skill and drawn
   // from the run's seeded generator.
   virtual float ChooseTargetX(float playerX, float time);
-  float _inputLag = 0.05f;     // seconds from a drag to the vehicle moving by it
-  float _aimAhead = 22;        // block rows count for aiming from this far ahead
-  float _rowDepth = 1.6f;      // blocks this close behind one another along the track form one row
+  float _inputLag = 0.05f;  // seconds from a drag to the vehicle moving by it
+  float _aimAhead = 22;     // block rows count for aiming from this far ahead
+  float _rowDepth = 1.6f;   // blocks this close behind one another along the track form one row
 
   int clicks() const { return _clicks; }
   // The bot's buying rule: the index of the cheapest price the bank
@@ -121,9 +121,14 @@ class AutoplayBot : public Engine::Component {
   uint64_t _cacheStamp = 0;
 
   BotPlanner _planner;
-  struct Target { float x, z, hp; };
-  std::vector<Target> _blocks;             // standing blocks ahead (not on belts or the boss)
-  struct BlockHazard { int index; float hp; };
+  struct Target {
+    float x, z, hp;
+  };
+  std::vector<Target> _blocks;  // standing blocks ahead (not on belts or the boss)
+  struct BlockHazard {
+    int index;
+    float hp;
+  };
   std::vector<BlockHazard> _blockHazards;  // planner hazards that are blocks, costed by hit points
   std::vector<float> _gates;               // x of offered bonus gates ahead
   float _blockHalf = 0.5f;                 // half a block's width, from the blocks seen
@@ -131,13 +136,13 @@ class AutoplayBot : public Engine::Component {
   // What the bot acts on: the paths of the last frames, newest at _head.
   static constexpr int kMemory = 32;
   std::array<std::array<float, BotPlanner::kSteps>, kMemory> _paths{};
-  std::array<float, kMemory> _pathDt{};    // frame time of each remembered plan
+  std::array<float, kMemory> _pathDt{};  // frame time of each remembered plan
   int _head = -1;
   int _stored = 0;
   float _skill = 0.7f;
   int _reactionFrames = 0;
-  float _pathSpeed = 0;     // sideways speed of the path acted on, units/s
-  float _aimError = 0;      // the steering/aim error now (units), drifting to _aimErrorGoal
+  float _pathSpeed = 0;  // sideways speed of the path acted on, units/s
+  float _aimError = 0;   // the steering/aim error now (units), drifting to _aimErrorGoal
   float _aimErrorGoal = 0;
   float _nextNoiseTime = 0;
   Engine::Rng _rng;

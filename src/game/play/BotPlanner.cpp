@@ -12,8 +12,7 @@ constexpr size_t kSweepCapacity = 128;
 }  // namespace
 
 BotPlanner::BotPlanner(float trackHalfWidth, float laneStep)
-    : _halfWidth(trackHalfWidth),
-      _laneStep(laneStep),
+    : _halfWidth(trackHalfWidth), _laneStep(laneStep),
       _lanes(static_cast<int>(std::floor(2 * trackHalfWidth / laneStep + 0.5f)) + 1) {
   _hazards.reserve(kHazardCapacity);
   _sweeps.resize(kSweepCapacity);

@@ -21,20 +21,20 @@ namespace Game {
 
 class BotPlanner {
  public:
-  static constexpr int kSteps = 60;          // the horizon: kSteps x kStep seconds
-  static constexpr float kStep = 0.05f;      // seconds
-  static constexpr int kMaxLaneMove = 4;     // lanes per step (0.4 units: 8 units/s)
-  static constexpr float kHard = 1e5f;       // per step touching a spike, a shot, a wall of spikes
-  static constexpr float kBlock = 4000.0f;   // per step touching a block (plus its hit points' share)
+  static constexpr int kSteps = 60;         // the horizon: kSteps x kStep seconds
+  static constexpr float kStep = 0.05f;     // seconds
+  static constexpr int kMaxLaneMove = 4;    // lanes per step (0.4 units: 8 units/s)
+  static constexpr float kHard = 1e5f;      // per step touching a spike, a shot, a wall of spikes
+  static constexpr float kBlock = 4000.0f;  // per step touching a block (plus its hit points' share)
 
   // Something that ends the run when touched. Bounds are world x/z now;
   // where it will be is one of: fixed, a constant velocity (shots), a sweep
   // (positions sampled by the caller per step), a belt cell.
   struct Hazard {
     float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
-    float vx = 0, vz = 0;   // units per second
-    int sweep = -1;         // index into the sweep table: x offset per step
-    float cost = kHard;     // per step of contact
+    float vx = 0, vz = 0;  // units per second
+    int sweep = -1;        // index into the sweep table: x offset per step
+    float cost = kHard;    // per step of contact
   };
 
   // The vehicle: centre x and z now, forward speed, half width and half
@@ -80,12 +80,12 @@ class BotPlanner {
   // The cost marked at (step, lane): for tests and debugging.
   float Cost(int step, int lane) const { return _cost[Index(step, lane)]; }
 
-  float _margin = 0.13f;      // kept clear of every hazard sideways, besides the vehicle's half width
+  float _margin = 0.13f;     // kept clear of every hazard sideways, besides the vehicle's half width
   float _marginZ = 0.3f;     // the same along the track (the forward speed is exact)
-  float _softBand = 0.35f;    // beyond the margin: a mild cost, so the path keeps a little clear
-  float _softCost = 25.0f;    // per step in that band
-  float _wantWeight = 1.0f;   // per unit away from `want`, per step
-  float _moveWeight = 0.4f;   // per unit of sideways travel
+  float _softBand = 0.35f;   // beyond the margin: a mild cost, so the path keeps a little clear
+  float _softCost = 25.0f;   // per step in that band
+  float _wantWeight = 1.0f;  // per unit away from `want`, per step
+  float _moveWeight = 0.4f;  // per unit of sideways travel
 
  private:
   size_t Index(int step, int lane) const {
@@ -101,9 +101,9 @@ class BotPlanner {
   std::vector<Hazard> _hazards;
   std::vector<std::array<float, kSteps>> _sweeps;
   size_t _sweepCount = 0;
-  std::vector<float> _cost;   // [step][lane]
-  std::vector<float> _value;  // [step][lane]: cheapest cost from here on
-  std::vector<int> _next;     // [step][lane]: lane at the next step on that way
+  std::vector<float> _cost;      // [step][lane]
+  std::vector<float> _value;     // [step][lane]: cheapest cost from here on
+  std::vector<int> _next;        // [step][lane]: lane at the next step on that way
   std::vector<float> _wantCost;  // [lane]: the pull to `want`, per step
   std::vector<float> _padded;    // a step's values with kMaxLaneMove lanes of +inf either side
   std::vector<float> _best;      // [lane]: cheapest way on found so far, and its lane

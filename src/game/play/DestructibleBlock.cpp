@@ -1,8 +1,8 @@
 #include "game/play/DestructibleBlock.h"
 
 #include "engine/GameObject.h"
-#include "engine/Scene.h"
 #include "engine/Random.h"
+#include "engine/Scene.h"
 #include "engine/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderers.h"

@@ -14,7 +14,11 @@
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 
-namespace Engine { class MeshRenderer; class Rigidbody; class Transform; }
+namespace Engine {
+class MeshRenderer;
+class Rigidbody;
+class Transform;
+}  // namespace Engine
 
 namespace Game {
 

@@ -1,5 +1,7 @@
 #include "game/play/GameController.h"
 
+#include "common/RixPool.h"
+#include "common/Utils.h"
 #include "core/App.h"
 #include "core/CameraSettings.h"
 #include "core/Controllers.h"
@@ -7,8 +9,6 @@
 #include "core/GameSettings.h"
 #include "core/PlayerState.h"
 #include "core/Settings.h"
-#include "common/RixPool.h"
-#include "common/Utils.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"

@@ -14,7 +14,10 @@
 #include "engine/Sequence.h"
 #include "engine/Template.h"
 
-namespace Engine { class GameObject; class Transform; }
+namespace Engine {
+class GameObject;
+class Transform;
+}  // namespace Engine
 
 namespace Game {
 

@@ -42,8 +42,8 @@ void Level::Initiation() {
       const int index = Engine::Random::Range(0, static_cast<int>(set.BossesTemplates.size()));
       Engine::Transform* point = _bossStartPoint.Get();
       const Engine::Vec3 at = point ? point->position() : Engine::Vec3(0.0f);
-      Engine::GameObject* boss = Engine::Instantiate(set.BossesTemplates[static_cast<size_t>(index)], at,
-                                                     Engine::Quat(1, 0, 0, 0), point);
+      Engine::GameObject* boss =
+          Engine::Instantiate(set.BossesTemplates[static_cast<size_t>(index)], at, Engine::Quat(1, 0, 0, 0), point);
       _bossOnLevel = boss ? boss->GetComponent<BossAI>() : nullptr;
     }
   }

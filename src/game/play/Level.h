@@ -14,8 +14,10 @@
 #include "game/boss/BossAI.h"
 #include "game/play/BossSet.h"
 
-namespace Engine { class GameObject; class Transform; }
-
+namespace Engine {
+class GameObject;
+class Transform;
+}  // namespace Engine
 
 namespace Game {
 

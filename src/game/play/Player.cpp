@@ -17,8 +17,8 @@
 #include "game/play/GameController.h"
 #include "game/play/Obstacle.h"
 #include "game/voxel/BlockSplitter.h"
-#include "services/SoundProvider.h"
 #include "services/Feedback.h"
+#include "services/SoundProvider.h"
 #include "services/VibrationProvider.h"
 #include "ui/DebugOptions.h"
 
@@ -54,10 +54,8 @@ void Player::Start() {
   // A part drawn as a voxel model bursts into its voxels, in their colours.
   for (size_t i = 0; i < _blockBuilders.size(); ++i)
     if (BlockBuilder* builder = _blockBuilders[i].Get()) {
-      if (builder->_model)
-        builder->InitModel();
-      else
-        builder->InitVolume(i < _cubesMaterials.size() ? _cubesMaterials[i] : nullptr);
+      if (builder->_model) builder->InitModel();
+      else builder->InitVolume(i < _cubesMaterials.size() ? _cubesMaterials[i] : nullptr);
     }
 }
 
@@ -173,8 +171,8 @@ void Player::TakeDamage(float) {
     } else {
       continue;
     }
-    const Engine::Color color = i < _cubesMaterials.size() && _cubesMaterials[i] ? _cubesMaterials[i]->color
-                                                                                   : Engine::Color();
+    const Engine::Color color =
+        i < _cubesMaterials.size() && _cubesMaterials[i] ? _cubesMaterials[i]->color : Engine::Color();
     splitter->Split(centre, 0.5f, glm::length(size), color, 1.0f);
   }
   if (Engine::Transform* t = _turretTransform.Get()) t->gameObject()->SetActive(false);

@@ -124,7 +124,7 @@ class Player : public Engine::Component {
   bool _isActive = false;
   bool _isRun = false;
   Engine::Vec3 _lastPosition{0.0f};
-  bool _movedLastStep = false;  // the last fixed step set the velocity (and _lastPosition)
+  bool _movedLastStep = false;        // the last fixed step set the velocity (and _lastPosition)
   Engine::Ref<Obstacle> _heldBackBy;  // the obstacle touched during the current hold-up
   float _sideSpeed = 0;
   bool _bonusesInit = false;

@@ -6,7 +6,7 @@ namespace Game {
 // Movement settings of the vehicle for one level (from the game settings).
 class PlayerSettings {
  public:
-  float speed = 3;            // forward speed, world units per second
+  float speed = 3;             // forward speed, world units per second
   float powerGravity = 9.81f;  // kept with the data; nothing reads it
 
   PlayerSettings() = default;

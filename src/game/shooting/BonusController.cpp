@@ -29,7 +29,8 @@ Player* BonusController::_player() const { return BaseCore::Controllers::Player.
 float BonusController::GetProb() const {
   if (!_bonus) return 0;
   const float maxLevel = static_cast<float>(_bonus->MaxLevel());
-  const float ratio = maxLevel > 0 ? Engine::Clamp01(static_cast<float>(_level - _bonus->StartLevel()) / maxLevel) : 0.0f;
+  const float ratio =
+      maxLevel > 0 ? Engine::Clamp01(static_cast<float>(_level - _bonus->StartLevel()) / maxLevel) : 0.0f;
   return _bonus->StartProb() + (_bonus->EndProb() - _bonus->StartProb()) * ratio;
 }
 

@@ -111,9 +111,8 @@ Engine::Sequence BoostManager::CheckPlayerSafe() {
     bool safe = false;
     const Player* player = Controllers::Player.Get();
     if (player) {
-      const int hits = Engine::Physics::OverlapSphereNonAlloc(player->BodyTransform()->position(), 0.5f,
-                                                              std::span<Engine::Collider*>(_colliders),
-                                                              _blockLinesLayer);
+      const int hits = Engine::Physics::OverlapSphereNonAlloc(
+          player->BodyTransform()->position(), 0.5f, std::span<Engine::Collider*>(_colliders), _blockLinesLayer);
       safe = hits == 0;
     }
     co_await Engine::NextFrame();

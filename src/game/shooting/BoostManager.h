@@ -17,7 +17,9 @@
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 
-namespace Engine { class Collider; }
+namespace Engine {
+class Collider;
+}
 
 namespace Game {
 

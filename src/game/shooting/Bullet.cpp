@@ -94,8 +94,7 @@ void Bullet::Update() {
   const Engine::Vec3 to = from + Velocity * dt;
   if (Velocity.x != 0.0f || Velocity.y != 0.0f || Velocity.z != 0.0f)
     t->SetPositionAndRotation(to, Engine::LookRotation(Velocity, Engine::Vec3(0, 1, 0)));
-  else
-    t->SetPosition(to);
+  else t->SetPosition(to);
   if (SweepBlocks(from, to)) return;
   SweepBorders(from, to);
 }

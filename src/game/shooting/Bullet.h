@@ -79,7 +79,7 @@ class Bullet : public Engine::Component {
 
   float _lastTimeCollide = -1e9f;
   bool _handedOut = false;
-  int _registryIndex = -1;  // slot in the controller's list while registered
+  int _registryIndex = -1;                // slot in the controller's list while registered
   Engine::Ref<BulletsController> _owner;  // the controller that handed it out
 };
 

@@ -54,7 +54,7 @@ struct FireClock {
 
 class Properties : public Engine::Component {
  public:
-  Engine::Ref<Player> _player;  // optional: the vehicle (Controllers::Player when unset)
+  Engine::Ref<Player> _player;                  // optional: the vehicle (Controllers::Player when unset)
   Engine::Ref<Engine::ParticleBurst> _shootFX;  // optional muzzle effect
   Engine::Ref<Engine::Transform> _gun;          // optional: the model that recoils
   // Designer data: the level set at Start (-1 leaves the member inactive).

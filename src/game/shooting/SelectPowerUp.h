@@ -27,7 +27,13 @@
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 
-namespace Engine { class GameObject; class Image; class Label; class Sprite; class Transform; }
+namespace Engine {
+class GameObject;
+class Image;
+class Label;
+class Sprite;
+class Transform;
+}  // namespace Engine
 
 namespace Game {
 
@@ -35,11 +41,12 @@ class BonusController;
 
 class SelectPowerUp : public Engine::Component {
  public:
-  Engine::Ref<Engine::Transform> _transformRoot;  // panel content; scaled 0 -> 1 to pop in
-  std::vector<Engine::Ref<Engine::Image>> _buttons;     // offer icons, one per slot
-  std::vector<Engine::Ref<Engine::Label>> _bonusNames;  // name per slot, same order
-  std::vector<Engine::Ref<Engine::Label>> _bonusLevels; // level per slot (optional)
-  std::vector<Engine::Ref<Engine::GameObject>> _cards;  // what is hidden for an unused slot (default: the icon's object)
+  Engine::Ref<Engine::Transform> _transformRoot;         // panel content; scaled 0 -> 1 to pop in
+  std::vector<Engine::Ref<Engine::Image>> _buttons;      // offer icons, one per slot
+  std::vector<Engine::Ref<Engine::Label>> _bonusNames;   // name per slot, same order
+  std::vector<Engine::Ref<Engine::Label>> _bonusLevels;  // level per slot (optional)
+  std::vector<Engine::Ref<Engine::GameObject>>
+      _cards;  // what is hidden for an unused slot (default: the icon's object)
   Engine::Ref<Engine::GameObject> _panel;
   int _amount = 3;
 

@@ -107,7 +107,9 @@ void WeaponBonusController::Awake() {
   _firedPoints.reserve(most);
 }
 
-void WeaponBonusController::OnEnable() { BaseCore::Events::OnGameStarted.Subscribe(this, &WeaponBonusController::GameStarted); }
+void WeaponBonusController::OnEnable() {
+  BaseCore::Events::OnGameStarted.Subscribe(this, &WeaponBonusController::GameStarted);
+}
 
 void WeaponBonusController::OnDisable() {
   BaseCore::Events::OnGameStarted.Unsubscribe(this, &WeaponBonusController::GameStarted);

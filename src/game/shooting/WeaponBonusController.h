@@ -26,7 +26,9 @@ class MeshRenderer;
 class ParticleBurst;
 class Transform;
 }  // namespace Engine
-namespace Data { class WeaponBonusSO; }
+namespace Data {
+class WeaponBonusSO;
+}
 
 namespace Game {
 
@@ -37,7 +39,7 @@ class WeaponBonusController : public BonusController {
   Engine::Ref<Engine::ParticleBurst> _shootFX;  // optional muzzle flash
   SoundClip _shootSound = SoundClip::Ball;
   float _soundLevel = 1;
-  Engine::Ref<Engine::Transform> _gun;  // optional: the model that recoils
+  Engine::Ref<Engine::Transform> _gun;   // optional: the model that recoils
   std::vector<ShootSet> _shootVariants;  // one per level
   float _gunOffset = 0.03f;
   float _minInterval = 0.02f;

@@ -10,7 +10,9 @@
 #include "engine/Component.h"
 #include "engine/Reflection.h"
 
-namespace Engine { class GameObject; }
+namespace Engine {
+class GameObject;
+}
 
 class BehindCameraRecycler : public Engine::Component {
  public:

@@ -22,8 +22,9 @@ void BlockBuilder::AddCube(Engine::Material*, const Engine::IVec3& cell, int ind
   Cube cube;
   cube.Index = index;
   cube.CellPosition = cell;
-  cube.NeedLocalPosition = Engine::Vec3(static_cast<float>(cell.x), static_cast<float>(cell.y) + 0.5f,
-                                        static_cast<float>(cell.z)) * _cubeSize;
+  cube.NeedLocalPosition =
+      Engine::Vec3(static_cast<float>(cell.x), static_cast<float>(cell.y) + 0.5f, static_cast<float>(cell.z)) *
+      _cubeSize;
   _cubesTotal.push_back(cube);
 }
 

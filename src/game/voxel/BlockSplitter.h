@@ -14,7 +14,10 @@
 #include "engine/Template.h"
 #include "game/voxel/BlockBuilder.h"
 
-namespace Engine { class MeshRenderer; class Transform; }
+namespace Engine {
+class MeshRenderer;
+class Transform;
+}  // namespace Engine
 
 class BlockSplitter : public Engine::Component {
  public:

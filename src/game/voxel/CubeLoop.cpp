@@ -46,7 +46,7 @@ std::vector<Engine::IVec3> CubeLoop::CubePattern_1(int size) {
   CentreOut(e, xs);
   for (int y = 0; y <= size - 3; ++y) {
     for (int x : xs) cells.emplace_back(x, y, -e);  // front row
-    for (int z = -e + 1; z <= e; ++z) {               // side columns
+    for (int z = -e + 1; z <= e; ++z) {             // side columns
       cells.emplace_back(e, y, z);
       cells.emplace_back(-e, y, z);
     }

@@ -19,7 +19,10 @@
 #include "engine/Reflection.h"
 #include "engine/Template.h"
 
-namespace Engine { class Rigidbody; class Transform; }
+namespace Engine {
+class Rigidbody;
+class Transform;
+}  // namespace Engine
 
 // One loose cube of a burst, as the splitter decided it.
 struct CubeSpawn {

@@ -21,8 +21,8 @@ void CubesCleaner::Update() {
   if (!parent) return;
   const size_t n = parent->children().size();
   if (_minCount <= 0 || n <= static_cast<size_t>(_minCount)) return;
-  const int budget = static_cast<int>(static_cast<float>(n) / static_cast<float>(_minCount) *
-                                      static_cast<float>(_clearPerFrameMin));
+  const int budget =
+      static_cast<int>(static_cast<float>(n) / static_cast<float>(_minCount) * static_cast<float>(_clearPerFrameMin));
   int handled = 0;
   // By index over the live list: a returned cube leaves it, so the walk
   // stays on the same index.

@@ -7,7 +7,9 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 
-namespace Engine { class Transform; }
+namespace Engine {
+class Transform;
+}
 
 class CubesCleaner : public Engine::Component {
  public:

@@ -10,11 +10,13 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 
-namespace Engine { class Transform; }
+namespace Engine {
+class Transform;
+}
 
 class DemoBurst : public Engine::Component {
  public:
-  float _delay = 0.5f;                       // game seconds after Start
+  float _delay = 0.5f;                        // game seconds after Start
   Engine::Vec3 _hitPoint{0.0f, 0.3f, -0.4f};  // in the block's local space
   float _force = 1.25f;
   float _radius = 2.0f;

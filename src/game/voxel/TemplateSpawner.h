@@ -38,7 +38,9 @@ class BoxCollider;
 class Camera;
 class Transform;
 }  // namespace Engine
-namespace Game { class Level; }
+namespace Game {
+class Level;
+}
 
 class TemplateSpawner : public Engine::Component {
  public:

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "TestContext.h"
-#include "engine/audio/AudioTestKit.h"
 #include "engine/Assets.h"
 #include "engine/DataError.h"
 #include "engine/Log.h"
@@ -19,6 +18,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioTestKit.h"
 
 using Engine::Audio;
 using Engine::AudioClip;
@@ -29,13 +29,12 @@ using TestKit::Peak16;
 using TestKit::ScopedEnv;
 using TestKit::WavLayout;
 
-
 TEST(AudioClipTest, ReadsTheLengthFromTheHeaderAndRejectsBadFiles) {
   struct Case {
     const char* what;
     WavLayout wav;
-    float seconds;            // expected length when valid
-    const char* problem;      // expected fragment of the error, or null
+    float seconds;        // expected length when valid
+    const char* problem;  // expected fragment of the error, or null
   };
   std::vector<Case> cases = {
       {"mono 16-bit", {}, 0.1f, nullptr},

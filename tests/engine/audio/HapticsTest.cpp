@@ -28,8 +28,7 @@ TEST(HapticsTest, EveryRequestIsCountedAndLoggedAndHeadlessPlaysNothing) {
       {[] { Haptics::VibrateDefault(); }, HapticRequest::Type::Default, Haptics::kDefaultMilliseconds,
        "haptics: default vibration"},
       {[] { Haptics::VibrateReject(); }, HapticRequest::Type::Reject, 150, "haptics: reject pattern"},
-      {[] { Haptics::Play(HapticKind::LightImpact); }, HapticRequest::Type::Pattern, 0,
-       "haptics: pattern LightImpact"},
+      {[] { Haptics::Play(HapticKind::LightImpact); }, HapticRequest::Type::Pattern, 0, "haptics: pattern LightImpact"},
   };
   int n = 0;
   for (const Case& c : cases) {

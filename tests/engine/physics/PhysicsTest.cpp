@@ -625,7 +625,8 @@ TEST_F(PhysicsTest, BodiesInPlayKeepLandingWhileOthersAreParkedAndObjectsComeAnd
   ctx.Step(1);
   cubes[6]->transform()->SetPosition(Vec3(-6, 3, 5));
   cubes[6]->SetActive(true);
-  for (GameObject* go : {cubes[3], cubes[5], cubes[7]}) go->transform()->SetPosition(go->transform()->position() + Vec3(0, 3, 5));
+  for (GameObject* go : {cubes[3], cubes[5], cubes[7]})
+    go->transform()->SetPosition(go->transform()->position() + Vec3(0, 3, 5));
   ctx.StepSeconds(2.0f);
   for (GameObject* go : {cubes[3], cubes[4], cubes[5], cubes[6], cubes[7], late})
     EXPECT_NEAR(go->transform()->position().y, 0.25f, 0.05f) << go->name();

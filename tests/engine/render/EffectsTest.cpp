@@ -44,7 +44,8 @@ TEST_F(EffectsTest, GravityPullsDownAndClearEmptiesAtOnce) {
 }
 
 TEST_F(EffectsTest, EmittingCountsAsAliveUntilTheDurationEnds) {
-  ParticleBurst* p = Burst(R"("emissionRate": 30, "duration": 0.5, "burstCount": 4, "minLifetime": 0.2, "maxLifetime": 0.2)");
+  ParticleBurst* p =
+      Burst(R"("emissionRate": 30, "duration": 0.5, "burstCount": 4, "minLifetime": 0.2, "maxLifetime": 0.2)");
   p->Play();
   EXPECT_EQ(p->particleCount(), 4);
   ctx.StepSeconds(0.3f);
@@ -69,7 +70,8 @@ TEST_F(EffectsTest, EmittingCountsAsAliveUntilTheDurationEnds) {
 }
 
 TEST_F(EffectsTest, TrailAddsPointsAsItMovesExpiresThemAndClears) {
-  ctx.Load(R"({"objects": [{"name": "Bullet", "components": [{"type": "TrailRenderer", "time": 0.5, "minVertexDistance": 0.1, "maxPoints": 16}]}]})");
+  ctx.Load(
+      R"({"objects": [{"name": "Bullet", "components": [{"type": "TrailRenderer", "time": 0.5, "minVertexDistance": 0.1, "maxPoints": 16}]}]})");
   auto* trail = ctx.scene().Find("Bullet")->GetComponent<TrailRenderer>();
   Transform* t = trail->transform();
   ctx.Step();

@@ -116,7 +116,8 @@ TEST(FontCheckTest, MutatedFontsLoadOrAreRefusedNeverReadOutOfBounds) {
       from = TableAt(d, tag);
       span = std::min<size_t>(2048, d.size() - from);
     }
-    for (int i = 0, n = 1 + static_cast<int>(rng() % 8); i < n; ++i) d[from + rng() % span] = static_cast<uint8_t>(rng());
+    for (int i = 0, n = 1 + static_cast<int>(rng() % 8); i < n; ++i)
+      d[from + rng() % span] = static_cast<uint8_t>(rng());
     try {
       Font font("fonts/Mutated.ttf", d);
     } catch (const DataError&) {

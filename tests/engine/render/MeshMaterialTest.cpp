@@ -13,9 +13,7 @@ namespace {
 
 class MeshMaterialTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Assets::SetRoots({dir});
-  }
+  void SetUp() override { Assets::SetRoots({dir}); }
   void TearDown() override { TestKit::RemoveTree(dir); }
   void Write(const std::string& rel, const std::string& text) { TestKit::WriteFile(dir + "/" + rel, text); }
   // The DataError message for loading folder/name, or "" when it loads.
@@ -36,7 +34,8 @@ TEST_F(MeshMaterialTest, BuiltInAndDataMeshes) {
   EXPECT_EQ(cube->vertices.size(), 24u);
   EXPECT_EQ(cube->indices.size(), 36u);
   EXPECT_EQ(cube->boundsMax, Vec3(0.5f));
-  Write("meshes/Gate.json", R"({"boxes": [{"center": [-1, 1, 0], "size": [0.2, 2, 0.2]}, {"center": [1, 1, 0], "size": [0.2, 2, 0.2]}]})");
+  Write("meshes/Gate.json",
+        R"({"boxes": [{"center": [-1, 1, 0], "size": [0.2, 2, 0.2]}, {"center": [1, 1, 0], "size": [0.2, 2, 0.2]}]})");
   const Mesh* gate = Assets::Get<Mesh>("Gate");
   EXPECT_EQ(gate->indices.size(), 72u);
   EXPECT_EQ(gate->boundsMin, Vec3(-1.1f, 0, -0.1f));
@@ -76,7 +75,8 @@ TEST_F(MeshMaterialTest, BadDataNamesTheFileAndField) {
 }
 
 TEST_F(MeshMaterialTest, ColourOverridesLeaveTheSharedMaterialAlone) {
-  Write("materials/Blocks.json", R"({"type": "Material", "color": [0.5, 0.5, 0.5], "textureScale": [1, 30], "unlit": true})");
+  Write("materials/Blocks.json",
+        R"({"type": "Material", "color": [0.5, 0.5, 0.5], "textureScale": [1, 30], "unlit": true})");
   const Material* shared = Assets::Get<Material>("Blocks");
   EXPECT_EQ(shared->color, Color(0.5f, 0.5f, 0.5f, 1));
   EXPECT_EQ(shared->textureScale, Vec2(1, 30));

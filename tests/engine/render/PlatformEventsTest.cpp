@@ -100,15 +100,12 @@ TEST(FocusTracker, PausesOnceAndResumesOnlyWhenFocusAndWindowAreBack) {
     E event;
     C expected;
   } steps[] = {
-      {E::Restored, C::None},      // shown at start: nothing to resume
-      {E::FocusLost, C::Pause},
-      {E::Minimized, C::None},     // already paused: no second pause
-      {E::FocusGained, C::None},   // still minimised
-      {E::Restored, C::Resume},
-      {E::FocusGained, C::None},   // repeated events change nothing
-      {E::Background, C::Pause},   // a phone app sent away
-      {E::FocusGained, C::None},
-      {E::Foreground, C::Resume},
+      {E::Restored, C::None},                                // shown at start: nothing to resume
+      {E::FocusLost, C::Pause},  {E::Minimized, C::None},    // already paused: no second pause
+      {E::FocusGained, C::None},                             // still minimised
+      {E::Restored, C::Resume},  {E::FocusGained, C::None},  // repeated events change nothing
+      {E::Background, C::Pause},                             // a phone app sent away
+      {E::FocusGained, C::None}, {E::Foreground, C::Resume},
   };
   for (size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(f.On(steps[i].event), steps[i].expected) << "step " << i;
   EXPECT_FALSE(f.paused());

@@ -3,9 +3,9 @@
 
 #include "TestContext.h"
 #include "engine/Assets.h"
+#include "engine/GameObject.h"
 #include "engine/render/Draw2D.h"
 #include "engine/render/DrawList2D.h"
-#include "engine/GameObject.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/RichText.h"
 
@@ -169,7 +169,7 @@ TEST_F(TextLayoutTest, DrawListBatchesByTextureAndScissorAndEmptiesEveryFrame) {
   EXPECT_EQ(list.batches()[0].quadCount, 2u);
   EXPECT_EQ(list.batches()[1].texture, font->atlas());
   EXPECT_EQ(list.batches()[2].scissor, Vec4(50, 50, 50, 50));  // nested clips intersect
-  ctx.Step();  // headless: the null renderer still empties the list
+  ctx.Step();                                                  // headless: the null renderer still empties the list
   EXPECT_TRUE(list.batches().empty());
   EXPECT_TRUE(list.vertices().empty());
 }
@@ -212,7 +212,7 @@ TEST_F(TextLayoutTest, WorldLabelsCentreOnTheirObjectAndRelayoutOnlyOnChange) {
   for (const PlacedGlyph& g : l.glyphs) mn = glm::min(mn, g.min), mx = glm::max(mx, g.max);
   EXPECT_NEAR((mn.x + mx.x) * 0.5f, 0, 0.05f);  // centred on the object
   EXPECT_NEAR((mn.y + mx.y) * 0.5f, 0, 0.1f);
-  EXPECT_LT(mx.y - mn.y, 0.5f);                 // a line is at most fontSize tall
+  EXPECT_LT(mx.y - mn.y, 0.5f);  // a line is at most fontSize tall
   const PlacedGlyph* first = l.glyphs.data();
   label->SetText("12.3K");
   EXPECT_EQ(label->layout().glyphs.data(), first);

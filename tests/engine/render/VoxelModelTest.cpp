@@ -6,12 +6,12 @@
 #include <random>
 
 #include "TestContext.h"
-#include "engine/render/VoxWriter.h"
 #include "engine/Assets.h"
 #include "engine/DataError.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/render/VoxFile.h"
+#include "engine/render/VoxWriter.h"
 #include "engine/render/VoxelModel.h"
 
 using namespace Engine;
@@ -108,10 +108,8 @@ TEST(VoxFileTest, MalformedFilesAreErrors) {
       {"voxels first", VoxWriter().Raw(VoxWriter::Chunk("XYZI", ints({0}))).Bytes(), "without a SIZE"},
       {"size twice", VoxWriter().Raw(VoxWriter::Chunk("SIZE", ints({1, 1, 1}))).Model(1, 1, 1, {}).Bytes(),
        "without the voxels"},
-      {"size last", VoxWriter().Model(1, 1, 1, {}).Raw(VoxWriter::Chunk("SIZE", ints({1, 1, 1}))).Bytes(),
-       "no voxels"},
-      {"short palette", VoxWriter().Model(1, 1, 1, {}).Raw(VoxWriter::Chunk("RGBA", ints({1, 2}))).Bytes(),
-       "1024"},
+      {"size last", VoxWriter().Model(1, 1, 1, {}).Raw(VoxWriter::Chunk("SIZE", ints({1, 1, 1}))).Bytes(), "no voxels"},
+      {"short palette", VoxWriter().Model(1, 1, 1, {}).Raw(VoxWriter::Chunk("RGBA", ints({1, 2}))).Bytes(), "1024"},
       {"material pairs", VoxWriter().Model(1, 1, 1, {}).Raw(VoxWriter::Chunk("MATL", ints({1, 1000000}))).Bytes(),
        "entries"},
       {"material string", VoxWriter().Model(1, 1, 1, {}).Raw(VoxWriter::Chunk("MATL", ints({1, 1, 99, 0}))).Bytes(),
@@ -137,21 +135,15 @@ TEST(VoxFileTest, FuzzedFilesLoadOrFailCleanly) {
     for (int e = 0; e < edits; ++e) {
       size_t at = rng() % bytes.size();
       switch (rng() % 4) {
-        case 0:
-          bytes[at] = static_cast<char>(bytes[at] ^ (1 << (rng() % 8)));
-          break;
-        case 1:
-          bytes[at] = static_cast<char>(rng());
-          break;
+        case 0: bytes[at] = static_cast<char>(bytes[at] ^ (1 << (rng() % 8))); break;
+        case 1: bytes[at] = static_cast<char>(rng()); break;
         case 2: {
           // Size and count fields are 32-bit: aim whole words at them.
           uint32_t v = interesting[rng() % std::size(interesting)];
           for (size_t k = 0; k < 4 && at + k < bytes.size(); ++k) bytes[at + k] = static_cast<char>(v >> (8 * k));
           break;
         }
-        default:
-          bytes.resize(at);
-          break;
+        default: bytes.resize(at); break;
       }
       if (bytes.empty()) break;
     }

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "TestContext.h"
+#include "engine/Reflection.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderers.h"
-#include "engine/Reflection.h"
-#include "engine/Time.h"
 #include "engine/tween/Tween.h"
 
 using namespace Engine;
@@ -104,10 +104,10 @@ TEST_F(TweenTest, LoopsOfEachKind) {
     SCOPED_TRACE(c.what);
     Transform* t = MakeTransform();
     int completed = 0;
-    TweenHandle h = Tween::LocalMove(t, Vec3(10, 0, 0), 1.0f)
-                        ->SetEase(Ease::Linear)
-                        ->SetLoops(c.loops, c.type)
-                        ->OnComplete([&] { ++completed; });
+    TweenHandle h =
+        Tween::LocalMove(t, Vec3(10, 0, 0), 1.0f)->SetEase(Ease::Linear)->SetLoops(c.loops, c.type)->OnComplete([&] {
+          ++completed;
+        });
     for (size_t i = 0; i < c.xAfterEachHalfSecond.size(); ++i) {
       ctx.Step(2);
       // A restart loop jumps back to the start at the loop boundary.
@@ -212,7 +212,7 @@ TEST_F(TweenTest, DelayAndRelativeMoves) {
   ctx.Step(2);
   EXPECT_EQ(t->localPosition(), Vec3(1, 2, 3));
   t->SetLocalPosition(Vec3(2, 2, 3));  // the start value is read when the delay has passed
-  ctx.Step(1);                          // 0.15 s into the move
+  ctx.Step(1);                         // 0.15 s into the move
   EXPECT_NEAR(t->localPosition().x, 3.5f, 1e-4f);
   ctx.Step(2);
   EXPECT_NEAR(t->localPosition().x, 8.5f, 1e-4f);

@@ -49,7 +49,9 @@ class PointerProbe : public PointerHandler {
 // The target of designer-bound button calls.
 class ClickTarget : public Component {
  public:
-  static void Reflect(ClassBuilder<ClickTarget>& b) { b.Method("Play", &ClickTarget::Play).Method("Pick", &ClickTarget::Pick); }
+  static void Reflect(ClassBuilder<ClickTarget>& b) {
+    b.Method("Play", &ClickTarget::Play).Method("Pick", &ClickTarget::Pick);
+  }
   void Play() { g_log.push_back("Play()"); }
   void Pick(int n) { g_log.push_back("Pick(" + std::to_string(n) + ")"); }
 };
@@ -104,9 +106,9 @@ TEST(CanvasTest, ScaleFactorFollowsTheScreen) {
     float scale;
   } cases[] = {
       {1080, 1920, ScreenMatchMode::MatchWidthOrHeight, 0, 1},
-      {540, 960, ScreenMatchMode::MatchWidthOrHeight, 0, 0.5f},     // the same shape, smaller
+      {540, 960, ScreenMatchMode::MatchWidthOrHeight, 0, 0.5f},  // the same shape, smaller
       {1280, 720, ScreenMatchMode::MatchWidthOrHeight, 0, 1280.0f / 1080},
-      {1280, 720, ScreenMatchMode::MatchWidthOrHeight, 1, 0.375f},  // 720 / 1920
+      {1280, 720, ScreenMatchMode::MatchWidthOrHeight, 1, 0.375f},                             // 720 / 1920
       {1080, 1080, ScreenMatchMode::MatchWidthOrHeight, 0.5f, std::sqrt(1.0f * 1080 / 1920)},  // log blend
       {1280, 720, ScreenMatchMode::Expand, 0, 0.375f},  // the whole portrait layout fits
       {1280, 720, ScreenMatchMode::Shrink, 0, 1280.0f / 1080},
@@ -212,8 +214,8 @@ TEST_F(UiTest, TouchPanelBehindGetsPressesDragsAndReleases) {
   ctx.Step();  // held still: no drag
   Move({100, 340});
   Release({100, 340});
-  EXPECT_EQ(g_log, (std::vector<std::string>{"Touch:enter", "Touch:down", "Touch:drag30", "Touch:drag-30",
-                                             "Touch:up", "Touch:click", "Touch:exit"}));
+  EXPECT_EQ(g_log, (std::vector<std::string>{"Touch:enter", "Touch:down", "Touch:drag30", "Touch:drag-30", "Touch:up",
+                                             "Touch:click", "Touch:exit"}));
 }
 
 TEST_F(UiTest, HiddenBlockedAndNonInteractableElements) {
@@ -223,13 +225,21 @@ TEST_F(UiTest, HiddenBlockedAndNonInteractableElements) {
     bool hideButton;
     std::vector<std::string> expected;
   } cases[] = {
-      {"inactive button: the panel behind gets it", "", true,
+      {"inactive button: the panel behind gets it",
+       "",
+       true,
        {"Touch:enter", "Touch:down", "Touch:up", "Touch:click", "Touch:exit"}},
-      {"group that lets rays through", R"({"type": "CanvasGroup", "blocksRaycasts": false})", false,
+      {"group that lets rays through",
+       R"({"type": "CanvasGroup", "blocksRaycasts": false})",
+       false,
        {"Touch:enter", "Touch:down", "Touch:up", "Touch:click", "Touch:exit"}},
-      {"group that is not interactable: pressed, but no click", R"({"type": "CanvasGroup", "interactable": false})",
-       false, {}},
-      {"invisible group still catches the finger", R"({"type": "CanvasGroup", "alpha": 0})", false,
+      {"group that is not interactable: pressed, but no click",
+       R"({"type": "CanvasGroup", "interactable": false})",
+       false,
+       {}},
+      {"invisible group still catches the finger",
+       R"({"type": "CanvasGroup", "alpha": 0})",
+       false,
        {"Play()", "Pick(3)"}},
   };
   for (const Case& c : cases) {

@@ -59,7 +59,9 @@ class BlockFactoryTest : public ::testing::Test {
     for (auto& p : presets) all.push_back(p.get());
     return all;
   }
-  void Curve(int cls, ProbsSet set, int stage = 0) { presets[static_cast<size_t>(cls)]->_probsSets[static_cast<size_t>(stage)] = set; }
+  void Curve(int cls, ProbsSet set, int stage = 0) {
+    presets[static_cast<size_t>(cls)]->_probsSets[static_cast<size_t>(stage)] = set;
+  }
 
   TestKit::GameTestContext ctx;
   std::vector<std::unique_ptr<ColorBlockPresetSO>> presets;
@@ -70,14 +72,17 @@ TEST_F(BlockFactoryTest, ChanceCurvesRunThroughStartMidAndEndPerStage) {
   Curve(0, {0.2f, 1.0f, 0.4f}, 0);
   Curve(0, {3, 3, 3}, 1);
   const ColorBlockPresetSO& p = *presets[0];
-  struct Case { float progress; float weight; };
+  struct Case {
+    float progress;
+    float weight;
+  };
   const Case stage0[] = {
-      {0, 0.2f}, {0.25f, 0.6f}, {0.5f, 1.0f}, {0.75f, 0.7f}, {1, 0.4f},
-      {-1, 0.2f}, {2, 0.4f},  // outside the track: held at the ends
+      {0, 0.2f}, {0.25f, 0.6f}, {0.5f, 1.0f}, {0.75f, 0.7f},
+      {1, 0.4f}, {-1, 0.2f},    {2, 0.4f},  // outside the track: held at the ends
   };
   for (const Case& c : stage0) EXPECT_NEAR(p.GetProb(c.progress, 0), c.weight, 1e-6) << c.progress;
   EXPECT_NEAR(p.GetProb(0.4999f, 0), p.GetProb(0.5f, 0), 1e-3);  // continuous at the middle
-  EXPECT_FLOAT_EQ(p.GetProb(0.3f, 1), 3);                         // each stage has its own curve
+  EXPECT_FLOAT_EQ(p.GetProb(0.3f, 1), 3);                        // each stage has its own curve
 }
 
 TEST_F(BlockFactoryTest, EntropyFavoursTheClassesNotChosenAndResets) {

@@ -15,12 +15,12 @@
 #include "engine/render/Effects.h"
 #include "engine/render/Renderers.h"
 #include "game/blocks/Block3D.h"
-#include "game/boss/BossAI.h"
-#include "game/play/Level.h"
 #include "game/blocks/BlockFactory.h"
 #include "game/blocks/BlockTexts.h"
+#include "game/boss/BossAI.h"
 #include "game/play/Destructor.h"
 #include "game/play/GameController.h"
+#include "game/play/Level.h"
 #include "game/play/Obstacle.h"
 #include "game/play/Player.h"
 
@@ -30,20 +30,24 @@ using Game::Block3D;
 namespace {
 
 TEST(BlockNumbers, RoundingHalvesToEvenAndDisplayedPoints) {
-  struct Case { float value; float rounded; };
+  struct Case {
+    float value;
+    float rounded;
+  };
   const Case rounding[] = {
-      {10.5f, 10}, {11.5f, 12},  // halves go to the even neighbour
-      {0.5f, 0},   {1.5f, 2},    {2.5f, 2},
-      {10.49f, 10}, {10.51f, 11},  // everything else to the nearest
+      {10.5f, 10}, {11.5f, 12},                                         // halves go to the even neighbour
+      {0.5f, 0},   {1.5f, 2},   {2.5f, 2}, {10.49f, 10}, {10.51f, 11},  // everything else to the nearest
       {7, 7},
   };
   for (const Case& c : rounding) EXPECT_EQ(Block3D::RoundHalfToEven(c.value), c.rounded) << c.value;
 
-  struct Shown { float hp; int64_t shown; };
+  struct Shown {
+    float hp;
+    int64_t shown;
+  };
   const Shown shown[] = {
-      {0.2f, 1},   // a sliver left still shows 1
-      {9.7f, 10}, {10, 10}, {0, 0},
-      {-3, 0},     // overkill shows 0
+      {0.2f, 1},                              // a sliver left still shows 1
+      {9.7f, 10}, {10, 10}, {0, 0}, {-3, 0},  // overkill shows 0
   };
   for (const Shown& s : shown) EXPECT_EQ(Block3D::DisplayedHP(s.hp), s.shown) << s.hp;
   // Far past any block: capped rather than an undefined conversion.
@@ -70,9 +74,7 @@ class BlockTest : public ::testing::Test {
   }
   Engine::Vec3 Hit(const Block3D* b) const { return b->transform()->position() + Engine::Vec3(0, 0.5f, -0.5f); }
   int Particles(const Block3D* b) const { return b->_damageFX->particleCount(); }
-  std::string Label(const Block3D* b) const {
-    return b->GetComponent<Game::BlockTexts>()->_texts[0]->text();
-  }
+  std::string Label(const Block3D* b) const { return b->GetComponent<Game::BlockTexts>()->_texts[0]->text(); }
 
   TestKit::GameTestContext ctx;
   Game::BlockFactory* factory = nullptr;
@@ -151,9 +153,9 @@ TEST_F(BlockTest, SeveralHitsInTheLastFramePayTheBlockOnce) {
 
 TEST_F(BlockTest, OffScreenBlocksAreUntouched) {
   const Engine::Vec3 places[] = {
-      {0, 0, -20},   // behind the camera
-      {40, 0, 6},    // far to the right of the screen
-      {0, 0, 400},   // beyond the top edge, far down the track
+      {0, 0, -20},  // behind the camera
+      {40, 0, 6},   // far to the right of the screen
+      {0, 0, 400},  // beyond the top edge, far down the track
   };
   for (const Engine::Vec3& at : places) {
     Block3D* block = MakeBlock(10, at);
@@ -254,7 +256,7 @@ TEST_F(BlockTest, BulletsArrivingAfterALostRunPayNothing) {
   const float hp = block->CurrentHP();
   block->ApplyDamage(5, false, Hit(block));
   EXPECT_EQ(block->CurrentHP(), hp - 5);  // still breaks...
-  EXPECT_EQ(coins->Count(), before);  // ...but into a counter the reload would clear: nothing paid
+  EXPECT_EQ(coins->Count(), before);      // ...but into a counter the reload would clear: nothing paid
 }
 
 TEST_F(BlockTest, BlocksTheVehiclePassesGoBackToThePool) {
@@ -265,7 +267,7 @@ TEST_F(BlockTest, BlocksTheVehiclePassesGoBackToThePool) {
   Events::UpdateBonus(BonusType::FrontShot, 0, -1);  // guns silent
   ctx.StepSeconds(1.5f);
   EXPECT_TRUE(aside->gameObject()->activeSelf());  // still ahead, or just passed
-  ctx.StepSeconds(4.0f);  // well behind the camera, and the second of the return is over
+  ctx.StepSeconds(4.0f);                           // well behind the camera, and the second of the return is over
   EXPECT_FALSE(aside->gameObject()->activeSelf());
   EXPECT_EQ(coins->Count(), before);
 }

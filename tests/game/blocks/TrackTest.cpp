@@ -33,18 +33,18 @@
 #include "game/blocks/BlockLine.h"
 #include "game/blocks/BlockLinePresetSO.h"
 #include "game/blocks/BlockSpawner.h"
+#include "game/blocks/BlockTexts.h"
 #include "game/blocks/BonusLine.h"
 #include "game/blocks/Conveyor.h"
 #include "game/blocks/Difficulty.h"
 #include "game/blocks/GridHexagon.h"
-#include "game/blocks/BlockTexts.h"
 #include "game/boss/EnemyHitPoints.h"
 #include "game/boss/MovingObstacle.h"
-#include "game/shooting/Bullet.h"
-#include "game/shooting/EnemyShotStats.h"
 #include "game/play/DestructibleBlock.h"
 #include "game/play/GameController.h"
 #include "game/play/Player.h"
+#include "game/shooting/Bullet.h"
+#include "game/shooting/EnemyShotStats.h"
 
 using BaseCore::BlockLineType;
 using BaseCore::Controllers;
@@ -68,7 +68,9 @@ TEST(LinePresets, WeightRunsAcrossItsWindowAndIsZeroOutside) {
   auto p = Preset({BlockLineType::Line}, 0, 0.2f, 0.6f);
   p->_startProb = 0.5f;
   p->_endProb = 1.5f;
-  struct Case { float progress, weight; };
+  struct Case {
+    float progress, weight;
+  };
   const Case cases[] = {{0.1f, 0}, {0.2f, 0.5f}, {0.4f, 1.0f}, {0.6f, 1.5f}, {0.7f, 0}, {0.6001f, 0}};
   for (const Case& c : cases) EXPECT_NEAR(p->GetProb(c.progress), c.weight, 1e-5) << c.progress;
   p->_startProgress = p->_endProgress = 0.3f;  // a window of one point
@@ -82,14 +84,18 @@ TEST(LinePresets, EachStageDrawsByItsOwnWindowAndPresetsWithoutWindowsAreTheSame
   auto plain = Preset({BlockLineType::Line}, 0, 0.2f, 0.6f);
   plain->_startProb = 0.5f;
   plain->_endProb = 1.5f;
-  auto staged = Preset({BlockLineType::Line}, 9, 0, 1);  // own weight 9: must never show
+  auto staged = Preset({BlockLineType::Line}, 9, 0, 1);                            // own weight 9: must never show
   staged->_stageWindows = {{0, 0, 0, 1}, {0.5f, 1, 0.2f, 0.6f}, {1, 2, 0, 0.5f}};  // prob, prob, from, to
-  struct Case { const BlockLinePresetSO* preset; int stage; float progress, weight; };
+  struct Case {
+    const BlockLinePresetSO* preset;
+    int stage;
+    float progress, weight;
+  };
   const Case cases[] = {
-      {plain.get(), 0, 0.4f, 1.0f},    {plain.get(), 1, 0.4f, 1.0f},  {plain.get(), 2, 0.4f, 1.0f},
-      {plain.get(), 2, 0.7f, 0},       {staged.get(), 0, 0.9f, 0},    {staged.get(), 1, 0.5f, 0.875f},
-      {staged.get(), 1, 0.7f, 0},      {staged.get(), 2, 0, 1},       {staged.get(), 2, 0.25f, 1.5f},
-      {staged.get(), 2, 0.6f, 0},      {staged.get(), 7, 0.5f, 2},    {staged.get(), -1, 0.5f, 0},
+      {plain.get(), 0, 0.4f, 1.0f}, {plain.get(), 1, 0.4f, 1.0f}, {plain.get(), 2, 0.4f, 1.0f},
+      {plain.get(), 2, 0.7f, 0},    {staged.get(), 0, 0.9f, 0},   {staged.get(), 1, 0.5f, 0.875f},
+      {staged.get(), 1, 0.7f, 0},   {staged.get(), 2, 0, 1},      {staged.get(), 2, 0.25f, 1.5f},
+      {staged.get(), 2, 0.6f, 0},   {staged.get(), 7, 0.5f, 2},   {staged.get(), -1, 0.5f, 0},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(c.preset->GetProb(c.progress, c.stage), c.weight, 1e-5)
@@ -97,7 +103,10 @@ TEST(LinePresets, EachStageDrawsByItsOwnWindowAndPresetsWithoutWindowsAreTheSame
 }
 
 TEST(LinePresets, AWindowOutsideTheTrackOrABadWeightStopsLoadingNamingTheField) {
-  struct Case { const char* field; void (*spoil)(BlockLinePresetSO&); };
+  struct Case {
+    const char* field;
+    void (*spoil)(BlockLinePresetSO&);
+  };
   const Case cases[] = {
       {"_stageWindows[1].StartProgress", [](BlockLinePresetSO& p) { p._stageWindows[1].StartProgress = -0.5f; }},
       {"_stageWindows[0].EndProgress", [](BlockLinePresetSO& p) { p._stageWindows[0].EndProgress = 2; }},
@@ -127,7 +136,10 @@ TEST(LinePresets, AWindowOutsideTheTrackOrABadWeightStopsLoadingNamingTheField) 
 
 TEST(LineTemplates, SpawnerRejectsTemplatesOutOfLineKindOrderNamingTheEntry) {
   TestKit::GameTestContext ctx;
-  struct Case { const char* templates; const char* message; };
+  struct Case {
+    const char* templates;
+    const char* message;
+  };
   const Case cases[] = {
       {R"(["track/Line", "track/Chess3", "track/Chess2", "track/Conveyor"])", "_blockLineTemplates[1]"},
       {R"(["track/Line", "track/Chess2", "track/Chess3", "track/Line"])", "_blockLineTemplates[3]"},
@@ -152,11 +164,14 @@ TEST(LineTemplates, SpawnerRejectsTemplatesOutOfLineKindOrderNamingTheEntry) {
 
 TEST(TrackEnemies, BadEnemyDataStopsLoadingNamingTheObjectAndField) {
   TestKit::GameTestContext ctx;
-  const std::string spawner = R"({"name": "Level", "children": [{"name": "Spawner", "components": [{"type": "BlockSpawner",
+  const std::string spawner =
+      R"({"name": "Level", "children": [{"name": "Spawner", "components": [{"type": "BlockSpawner",
     "_blockLineTemplates": ["track/Line", "track/Chess2", "track/Chess3", "track/Conveyor"],
     "_blockLinePresets": ["LinePresetSentry"], )";
   const std::string enemy = R"({"name": "Turret", "components": [{"type": "EnemyHitPoints", )";
-  struct Case { std::string text, object, field, words; };
+  struct Case {
+    std::string text, object, field, words;
+  };
   const Case cases[] = {
       {spawner + R"("_enemyLines": []}]}]})", "Level/Spawner", "BlockSpawner._enemyLines", "Enemy entry"},
       {spawner + R"("_enemyLines": [{"Template": "track/Line", "Lanes": [0]}]}]}]})", "Level/Spawner",
@@ -260,8 +275,9 @@ class TrackTest : public ::testing::Test {
   }
 
   Game::Conveyor* MakeConveyor(float halfLength, float step) {
-    Engine::GameObject* go = SimplePool::RixPool::GetObject(Engine::TemplateRef(Engine::Assets::GetTemplate("track/Conveyor")),
-                                                            Engine::Vec3(0, 0, kZ), Engine::Identity(), nullptr);
+    Engine::GameObject* go =
+        SimplePool::RixPool::GetObject(Engine::TemplateRef(Engine::Assets::GetTemplate("track/Conveyor")),
+                                       Engine::Vec3(0, 0, kZ), Engine::Identity(), nullptr);
     go->SetActive(true);
     auto* belt = go->GetComponent<Game::Conveyor>();
     belt->_startPoint->SetLocalPosition(Engine::Vec3(-halfLength, 0, 0));
@@ -293,7 +309,8 @@ TEST_F(TrackTest, APresetOfThreeLinesMovesTheSpawnPointThreePlusFiveUnits) {
     EXPECT_FLOAT_EQ(laid[i]->transform()->position().z, kZ + static_cast<float>(i));  // one unit apart
     EXPECT_FLOAT_EQ(laid[i]->CurrentProgress(), 0);  // the progress at the preset's start
     int blocks = 0;
-    for (Engine::Transform* c : laid[i]->transform()->children()) blocks += c->gameObject()->GetComponent<Game::Block3D>() ? 1 : 0;
+    for (Engine::Transform* c : laid[i]->transform()->children())
+      blocks += c->gameObject()->GetComponent<Game::Block3D>() ? 1 : 0;
     EXPECT_EQ(blocks, 5);
   }
   ctx.StepSeconds(1.0f);
@@ -401,8 +418,9 @@ TEST_F(TrackTest, ABonusRequestDuringAPresetIsServedAfterItWithBlocksOfTwiceTheH
 TEST_F(TrackTest, AGateGrantsOneLevelOfOnePowerUpAndTheWholeLineBursts) {
   Game::Player* player = Controllers::Player.Get();
   ASSERT_NE(player, nullptr);
-  Engine::GameObject* go = SimplePool::RixPool::GetObject(Engine::TemplateRef(Engine::Assets::GetTemplate("track/BonusLine")),
-                                                          Engine::Vec3(0, 0, kZ), Engine::Identity(), nullptr);
+  Engine::GameObject* go =
+      SimplePool::RixPool::GetObject(Engine::TemplateRef(Engine::Assets::GetTemplate("track/BonusLine")),
+                                     Engine::Vec3(0, 0, kZ), Engine::Identity(), nullptr);
   go->SetActive(true);
   auto* line = go->GetComponent<Game::BonusLine>();
   line->ShowBonuses(0.5f);
@@ -417,9 +435,14 @@ TEST_F(TrackTest, AGateGrantsOneLevelOfOnePowerUpAndTheWholeLineBursts) {
     EXPECT_NE(gate->_spriteRenderer->sprite, nullptr);
     for (size_t j = 0; j < i; ++j) EXPECT_NE(line->Bonuses()[j].Get(), line->Bonuses()[i].Get());
   }
-  struct Grant { BaseCore::BonusType type; int level, delta; };
+  struct Grant {
+    BaseCore::BonusType type;
+    int level, delta;
+  };
   std::vector<Grant> grants;
-  BaseCore::Events::OnUpdateBonus.Subscribe(this, [&](BaseCore::BonusType t, int l, int d) { grants.push_back({t, l, d}); });
+  BaseCore::Events::OnUpdateBonus.Subscribe(this, [&](BaseCore::BonusType t, int l, int d) {
+    grants.push_back({t, l, d});
+  });
   Game::BonusController* offered = line->Bonuses()[1].Get();
   const BaseCore::BonusType type = offered->Type();
   const int level = offered->Level();
@@ -446,8 +469,9 @@ TEST_F(TrackTest, AGateGrantsOneLevelOfOnePowerUpAndTheWholeLineBursts) {
 }
 
 TEST_F(TrackTest, AFailedOfferDrawLaysTheLineWithNoOffersAndAWarning) {
-  Engine::GameObject* go = SimplePool::RixPool::GetObject(Engine::TemplateRef(Engine::Assets::GetTemplate("track/BonusLine")),
-                                                          Engine::Vec3(0, 0, kZ), Engine::Identity(), nullptr);
+  Engine::GameObject* go =
+      SimplePool::RixPool::GetObject(Engine::TemplateRef(Engine::Assets::GetTemplate("track/BonusLine")),
+                                     Engine::Vec3(0, 0, kZ), Engine::Identity(), nullptr);
   go->SetActive(true);
   auto* line = go->GetComponent<Game::BonusLine>();
   Engine::LogCapture log;
@@ -489,8 +513,12 @@ TEST_F(TrackTest, ABeltSevenAndAHalfUnitsLongCarriesSevenEvenlySpacedCells) {
 TEST_F(TrackTest, TheBeltStandsStillWhileTheVehicleIsOnItAndForGoodOnceFarPast) {
   Game::Conveyor* belt = MakeConveyor(3.75f, 1);
   ctx.Step(10);
-  struct Case { float dz; bool moves; };
-  const Case cases[] = {{-5, true}, {-0.4f, false}, {0.3f, false}, {0.6f, true}, {9, true}, {10.5f, false}, {40, false}};
+  struct Case {
+    float dz;
+    bool moves;
+  };
+  const Case cases[] = {{-5, true}, {-0.4f, false}, {0.3f, false}, {0.6f, true},
+                        {9, true},  {10.5f, false}, {40, false}};
   for (const Case& c : cases) {
     vehicle->SetPosition(Engine::Vec3(0, 0, kZ + c.dz));
     ctx.Step();
@@ -609,7 +637,8 @@ TEST_F(TrackTest, AnEnemyEntryLaysAPooledSentryThatIsShotDownAndComesBackWholeWi
   // first delay running again from this lay. (The sentries the scene warmed
   // up are taken out first, so the pool hands this one back.)
   const SimplePool::RixPool* pool = ctx.scene().FindObjectsOfType<SimplePool::RixPool>().at(0);
-  while (pool->IdleCount(sentry) > 1) SimplePool::RixPool::GetObject(sentry, Engine::Vec3(0.0f), Engine::Identity(), nullptr);
+  while (pool->IdleCount(sentry) > 1)
+    SimplePool::RixPool::GetObject(sentry, Engine::Vec3(0.0f), Engine::Identity(), nullptr);
   s->_enemyLines[0].Lanes = {-2.4f};
   player->BodyTransform()->SetPosition(Engine::Vec3(0, 0, s->NextPoint().z - 8));
   vehicle->SetPosition(s->NextPoint());
@@ -641,7 +670,8 @@ TEST_F(TrackTest, TheSweepingSentrySweepsAboutWhereItIsLaidEachTime) {
   ASSERT_FALSE(go->activeSelf());
   const Engine::TemplateRef sweep = s->_enemyLines[0].Template;
   const SimplePool::RixPool* pool = ctx.scene().FindObjectsOfType<SimplePool::RixPool>().at(0);
-  while (pool->IdleCount(sweep) > 1) SimplePool::RixPool::GetObject(sweep, Engine::Vec3(0.0f), Engine::Identity(), nullptr);
+  while (pool->IdleCount(sweep) > 1)
+    SimplePool::RixPool::GetObject(sweep, Engine::Vec3(0.0f), Engine::Identity(), nullptr);
   s->_enemyLines[0].Lanes = {-0.9f};
   vehicle->SetPosition(s->NextPoint());
   ASSERT_TRUE(StepUntil([&] { return s->EnemiesLaid() == 2; }));

@@ -21,7 +21,8 @@ class MovingObstacleTest : public ::testing::Test {
  protected:
   MovingObstacle* Load(const std::string& fields, const std::string& extra = "") {
     ctx.Load(R"({"objects": [{"name": "Bar", "position": [0, 0, 10], "components": [{"type": "AudioSource"},
-      {"type": "MovingObstacle", )" + fields + "}" + extra + "]}]}");
+      {"type": "MovingObstacle", )" +
+             fields + "}" + extra + "]}]}");
     go = ctx.scene().Find("Bar");
     return go->GetComponent<MovingObstacle>();
   }
@@ -34,10 +35,13 @@ TEST_F(MovingObstacleTest, SweepsTwoSecondsRestsOneAndBackInASixSecondCycle) {
     "moveAmplitude": [3, 0, 0], "_playSoundOnForward": true, "_playSoundOnBack": true,
     "_forwardSound": "Ball", "_backSound": "Ball")");
   const int64_t playsBefore = Engine::Audio::PlayCount();
-  struct Row { float time, x; const char* phase; };
+  struct Row {
+    float time, x;
+    const char* phase;
+  };
   const Row rows[] = {
       {1.0f, 0, "half way out"},       {1.9f, -2.97f, "near the far end"}, {2.5f, -3, "resting at the far end"},
-      {2.95f, -3, "still resting"},    {4.0f, 0, "half way back"},        {5.5f, 3, "resting at home + amplitude"},
+      {2.95f, -3, "still resting"},    {4.0f, 0, "half way back"},         {5.5f, 3, "resting at home + amplitude"},
       {7.0f, 0, "half way out again"},
   };
   float now = 0;

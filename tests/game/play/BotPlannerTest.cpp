@@ -62,7 +62,8 @@ TEST(BotPlannerTest, ASweepingBarIsPassedWhereItWillBeNotWhereItIs) {
   std::array<float, BotPlanner::kSteps>* offsets = nullptr;
   const int sweep = p.AddSweep(offsets);
   ASSERT_GE(sweep, 0);
-  for (int k = 0; k < BotPlanner::kSteps; ++k) (*offsets)[static_cast<size_t>(k)] = 4.0f * BotPlanner::kStep * static_cast<float>(k);
+  for (int k = 0; k < BotPlanner::kSteps; ++k)
+    (*offsets)[static_cast<size_t>(k)] = 4.0f * BotPlanner::kStep * static_cast<float>(k);
   BotPlanner::Hazard& bar = p.AddHazard();
   bar.x0 = -1.1f, bar.x1 = 1.1f, bar.z0 = 5.8f, bar.z1 = 6.2f, bar.sweep = sweep;
   p.Plan(v, 0.0f);
@@ -106,12 +107,14 @@ std::vector<int> PlainPath(const BotPlanner& p, float want, int start) {
   std::vector<int> next(value.size());
   auto at = [lanes](int k, int lane) { return static_cast<size_t>(k * lanes + lane); };
   const float moveCost = p._moveWeight * p.LaneStep();
-  for (int lane = 0; lane < lanes; ++lane) value[at(last, lane)] = p.Cost(last, lane) + p._wantWeight * std::fabs(p.LaneX(lane) - want);
+  for (int lane = 0; lane < lanes; ++lane)
+    value[at(last, lane)] = p.Cost(last, lane) + p._wantWeight * std::fabs(p.LaneX(lane) - want);
   for (int k = last - 1; k >= 0; --k)
     for (int lane = 0; lane < lanes; ++lane) {
       float best = 1e30f;
       int bestLane = lane;
-      for (int n = std::max(0, lane - BotPlanner::kMaxLaneMove); n <= std::min(lanes - 1, lane + BotPlanner::kMaxLaneMove); ++n) {
+      for (int n = std::max(0, lane - BotPlanner::kMaxLaneMove);
+           n <= std::min(lanes - 1, lane + BotPlanner::kMaxLaneMove); ++n) {
         const float c = value[at(k + 1, n)] + moveCost * static_cast<float>(std::abs(n - lane));
         if (c < best || (c == best && std::abs(n - lane) < std::abs(bestLane - lane))) best = c, bestLane = n;
       }
@@ -170,7 +173,12 @@ TEST(BotPlannerTest, PathIsThatOfThePlainPassTiesIncluded) {
 // The bot's buying rule in the menu: the cheapest upgrade the bank covers.
 TEST(AutoplayBotTest, BuysTheCheapestUpgradeTheBankCovers) {
   const float nan = std::nanf("");
-  const struct { std::vector<float> prices; double bank; int pick; const char* why; } cases[] = {
+  const struct {
+    std::vector<float> prices;
+    double bank;
+    int pick;
+    const char* why;
+  } cases[] = {
       {{100, 60}, 250, 1, "both affordable: the cheaper"},
       {{100, 60}, 60, 1, "exactly the price"},
       {{100, 60}, 59.5, -1, "neither"},

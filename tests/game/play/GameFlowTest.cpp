@@ -142,7 +142,10 @@ TEST_F(GameFlowTest, WonStagesAdvanceAndTheLastRaisesThePlayerLevel) {
 }
 
 TEST_F(GameFlowTest, PauseResumeAndQuitEachSaveTheStoredKeys) {
-  struct Row { const char* what; int playerLevel; };
+  struct Row {
+    const char* what;
+    int playerLevel;
+  };
   const Row rows[] = {{"pause", 3}, {"resume", 4}, {"quit", 5}};
   for (const Row& r : rows) {
     Engine::Prefs::DeleteAll();
@@ -170,7 +173,10 @@ TEST_F(GameFlowTest, ReloadTearsDownAndRebuildsBehindTheCoverInOrder) {
   App::PlayerState()->_playerLevel = 6;
 
   // One row per frame, as the frame left things.
-  struct Frame { float alpha; bool cover, cubes, saved, oldLevel, newLevel; };
+  struct Frame {
+    float alpha;
+    bool cover, cubes, saved, oldLevel, newLevel;
+  };
   std::vector<Frame> frames;
   Engine::GameObject* cover = fade->_fadeImage->gameObject();
   game->RestartLevel();
@@ -228,11 +234,13 @@ TEST_F(GameFlowTest, LevelProgressAndPlayTime) {
   ASSERT_TRUE(level && player);
   EXPECT_GT(level->TotalDistance(), 0.0f);
   Engine::Transform* body = player->BodyTransform();
-  struct Row { float z, x, progress; };
+  struct Row {
+    float z, x, progress;
+  };
   const Row rows[] = {
-      {0, 0, 0},                              // at the start
+      {0, 0, 0},                                 // at the start
       {level->TotalDistance() * 0.5f, 3, 0.5f},  // sideways does not count
-      {level->TotalDistance() * 2, 0, 1},       // beyond the finish: clamped
+      {level->TotalDistance() * 2, 0, 1},        // beyond the finish: clamped
   };
   for (const Row& r : rows) {
     body->SetPosition({r.x, 0, r.z});

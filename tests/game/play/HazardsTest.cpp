@@ -135,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Gaps, HeldBackTest,
                          ::testing::Values(HeldBackCase{"JustAhead", 0.3f, false, 0, true},
                                            HeldBackCase{"JustAheadShielded", 0.3f, true, 1, false},
                                            HeldBackCase{"OutOfReach", 2.0f, false, 0, false}),
-                         [](const ::testing::TestParamInfo<HeldBackCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HeldBackCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

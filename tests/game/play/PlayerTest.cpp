@@ -54,9 +54,15 @@ class PlayerTest : public ::testing::Test {
 };
 
 TEST_F(PlayerTest, MultiplierTables) {
-  struct Row { BonusType type; int level; float mult; };
+  struct Row {
+    BonusType type;
+    int level;
+    float mult;
+  };
   const Row rows[] = {
-      {BonusType::Damage, -1, 1.0f}, {BonusType::Damage, 0, 1.5f}, {BonusType::Damage, 1, 2.25f},
+      {BonusType::Damage, -1, 1.0f},
+      {BonusType::Damage, 0, 1.5f},
+      {BonusType::Damage, 1, 2.25f},
       {BonusType::FireRate, 2, 3.375f},
   };
   for (const Row& r : rows) {
@@ -169,7 +175,10 @@ TEST_F(PlayerTest, DestroyedVehicleStaysWhereItDiedWhileItsCubesFlyOutAndSettle)
   const Engine::Vec3 died = player->BodyTransform()->position();
 
   // Each loose cube of the vehicle, with the centre of the part it came from.
-  struct Piece { Engine::GameObject* cube; Engine::Vec3 start, partCentre; };
+  struct Piece {
+    Engine::GameObject* cube;
+    Engine::Vec3 start, partCentre;
+  };
   std::vector<Piece> pieces;
   for (Engine::GameObject* c : activeCubes()) {
     if (old.count(c)) continue;

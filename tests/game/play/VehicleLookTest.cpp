@@ -130,7 +130,10 @@ TEST_F(VehicleLookTest, AnimatorFollowsRunTurnsLevelUpAndIdle) {
   ctx.StepSeconds(0.6f);
   EXPECT_EQ(animator->currentStateName(), "Run");  // back to running once it is over
 
-  const struct { void (Game::AnimationPlayerController::*op)(); const char* state; } turns[] = {
+  const struct {
+    void (Game::AnimationPlayerController::*op)();
+    const char* state;
+  } turns[] = {
       {&Game::AnimationPlayerController::LeftTurn, "LeftTurn"},
       {&Game::AnimationPlayerController::RightTurn, "RightTurn"},  // straight from one lean to the other
       {&Game::AnimationPlayerController::RightTurnEnd, "Run"},
@@ -200,8 +203,8 @@ TEST(VehicleShowcaseTest, SceneLoadsWithEveryGroupAtItsTopLevel) {
   ctx.StepSeconds(0.5f);
   Engine::GameObject* top = ctx.scene().Find("Vehicle5");
   ASSERT_TRUE(top);
-  const char* shown[] = {"Turret/FrontCannons/Level4", "Base/Body/SideCannons/Level3", "Turret/LaserCannons/Level3",
-                         "Turret/DronesL/Hover/Level3", "Turret/DronesR/Hover/Level3", "Shield/Level3"};
+  const char* shown[] = {"Turret/FrontCannons/Level4",  "Base/Body/SideCannons/Level3", "Turret/LaserCannons/Level3",
+                         "Turret/DronesL/Hover/Level3", "Turret/DronesR/Hover/Level3",  "Shield/Level3"};
   for (const char* path : shown) {
     Engine::GameObject* go = top->FindChild(path);
     ASSERT_TRUE(go) << path;

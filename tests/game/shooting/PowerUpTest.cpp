@@ -21,14 +21,14 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
-#include "game/play/Level.h"
-#include "ui/ProgressBar.h"
 #include "game/play/GameController.h"
+#include "game/play/Level.h"
 #include "game/play/Player.h"
 #include "game/shooting/BonusController.h"
 #include "game/shooting/BoostManager.h"
 #include "game/shooting/SelectPowerUp.h"
 #include "ui/PausePanel.h"
+#include "ui/ProgressBar.h"
 
 using namespace BaseCore;
 using Game::BonusController;
@@ -41,11 +41,16 @@ namespace {
 // Bonus assets of the fixture: a limited one (levels 0..4), one without a
 // limit, and ones whose weights the draw tests set.
 const std::vector<std::pair<std::string, std::string>> kAssets = {
-    {"TestLimited", R"({"type": "BonusSO", "_name": "Limited", "_startLevel": 0, "_maxLevel": 4, "_startProb": 1, "_endProb": 0.2})"},
-    {"TestUnbounded", R"({"type": "BonusSO", "_name": "Unbounded", "_startLevel": -1, "_maxLevel": 0, "_startProb": 0.5, "_endProb": 0.5})"},
-    {"TestW0", R"({"type": "BonusSO", "_name": "Zero", "_startLevel": -1, "_maxLevel": 3, "_startProb": 0, "_endProb": 0})"},
-    {"TestW1", R"({"type": "BonusSO", "_name": "One", "_startLevel": -1, "_maxLevel": 3, "_startProb": 1, "_endProb": 1})"},
-    {"TestW3", R"({"type": "BonusSO", "_name": "Three", "_startLevel": -1, "_maxLevel": 3, "_startProb": 3, "_endProb": 3})"},
+    {"TestLimited",
+     R"({"type": "BonusSO", "_name": "Limited", "_startLevel": 0, "_maxLevel": 4, "_startProb": 1, "_endProb": 0.2})"},
+    {"TestUnbounded",
+     R"({"type": "BonusSO", "_name": "Unbounded", "_startLevel": -1, "_maxLevel": 0, "_startProb": 0.5, "_endProb": 0.5})"},
+    {"TestW0",
+     R"({"type": "BonusSO", "_name": "Zero", "_startLevel": -1, "_maxLevel": 3, "_startProb": 0, "_endProb": 0})"},
+    {"TestW1",
+     R"({"type": "BonusSO", "_name": "One", "_startLevel": -1, "_maxLevel": 3, "_startProb": 1, "_endProb": 1})"},
+    {"TestW3",
+     R"({"type": "BonusSO", "_name": "Three", "_startLevel": -1, "_maxLevel": 3, "_startProb": 3, "_endProb": 3})"},
 };
 
 class AssetsFixture : public ::testing::Test {
@@ -79,12 +84,15 @@ class BonusControllerTest : public AssetsFixture {
 
 TEST_F(BonusControllerTest, LevelsAreClampedToTheAssetsRangeAndCanUpgradeStopsAtTheTop) {
   BonusController* limited = Make("TestLimited");
-  struct Row { int set, stored; bool canUpgrade; };
+  struct Row {
+    int set, stored;
+    bool canUpgrade;
+  };
   const Row rows[] = {
-      {7, 4, false},    // MaxLevel + 3 stores MaxLevel
-      {4, 4, false},    // the top level itself
+      {7, 4, false},  // MaxLevel + 3 stores MaxLevel
+      {4, 4, false},  // the top level itself
       {3, 3, true},
-      {-5, -1, true},   // below "not owned"
+      {-5, -1, true},  // below "not owned"
   };
   for (const Row& r : rows) {
     limited->SetLevel(r.set);
@@ -103,12 +111,15 @@ TEST_F(BonusControllerTest, LevelsAreClampedToTheAssetsRangeAndCanUpgradeStopsAt
 
 TEST_F(BonusControllerTest, OfferWeightRunsFromStartToEndProbabilityAcrossTheLevels) {
   BonusController* c = Make("TestLimited");  // start level 0, max 4, 1 -> 0.2
-  struct Row { int level; float prob; };
+  struct Row {
+    int level;
+    float prob;
+  };
   const Row rows[] = {
-      {-1, 1.0f},   // below the start level: the start weight
-      {0, 1.0f},    // the start level
-      {2, 0.6f},    // half way
-      {4, 0.2f},    // StartLevel + MaxLevel
+      {-1, 1.0f},  // below the start level: the start weight
+      {0, 1.0f},   // the start level
+      {2, 0.6f},   // half way
+      {4, 0.2f},   // StartLevel + MaxLevel
   };
   for (const Row& r : rows) {
     c->SetLevel(r.level);
@@ -288,9 +299,7 @@ class ChoiceTest : public AssetsFixture {
     for (size_t i = 0; i < bonuses.size(); ++i) bonuses[i]->SetLevel(3);
     for (int i : which) bonuses[static_cast<size_t>(i)]->SetLevel(-1);
   }
-  bool Visible(int slot) {
-    return ctx.scene().Find("Canvas/Select/Panel/Root/I" + std::to_string(slot))->activeSelf();
-  }
+  bool Visible(int slot) { return ctx.scene().Find("Canvas/Select/Panel/Root/I" + std::to_string(slot))->activeSelf(); }
   std::string NameOf(int slot) {
     return ctx.scene().Find("Canvas/Select/Panel/Root/N" + std::to_string(slot))->GetComponent<Engine::Label>()->text();
   }

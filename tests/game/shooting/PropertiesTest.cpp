@@ -11,15 +11,15 @@
 #include "core/Controllers.h"
 #include "core/Events.h"
 #include "core/GameTestContext.h"
+#include "data/BonusSO.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "data/BonusSO.h"
 #include "game/boss/Drone.h"
+#include "game/play/GameController.h"
 #include "game/play/Player.h"
 #include "game/shooting/BonusController.h"
-#include "game/play/GameController.h"
 #include "game/shooting/Bullet.h"
 #include "game/shooting/Properties.h"
 
@@ -77,8 +77,8 @@ TEST(FireClockTest, OneShotPerFrameWithTheLatenessAsPowerAndTheMinimumGapKept) {
     const char* name;
     float last, now, interval;
     bool started, paused;
-    float power;       // expected return
-    float lastAfter;   // expected reference time afterwards
+    float power;      // expected return
+    float lastAfter;  // expected reference time afterwards
   } cases[] = {
       {"0.5 s late at 0.25 fires once with power 2", 0, 0.5f, 0.25f, true, false, 2.0f, 0.5f},
       {"not yet one interval", 0, 0.2f, 0.25f, true, false, 0, 0},
@@ -114,7 +114,7 @@ TEST_F(PropertiesTest, LevelsClampToTheirRange) {
     int set, level;
     bool canUpgrade;
   } cases[] = {
-      {front, 3, 3, true},   {front, 9, 6, false},    {front, -5, -1, true},
+      {front, 3, 3, true},     {front, 9, 6, false},   {front, -5, -1, true},
       {diagonal, 6, 5, false}, {diagonal, 4, 4, true}, {ricochet, 10, 2, false},
   };
   for (const Case& c : cases) {
@@ -148,8 +148,8 @@ TEST_F(PropertiesTest, DiagonalPairsStepBackFromTheSpawnPointAtLevelsFourAndFive
     float x, z;
   };
   const std::vector<Expected> level4 = {{0.45f, 9.9f}, {-0.45f, 9.9f}, {0.5f, 9.71f}, {-0.5f, 9.71f}};
-  const std::vector<Expected> level5 = {{0.12f, 9.99f}, {-0.12f, 9.99f}, {0.22f, 9.94f},
-                                        {-0.22f, 9.94f}, {0.3f, 9.81f},  {-0.3f, 9.81f}};
+  const std::vector<Expected> level5 = {{0.12f, 9.99f},  {-0.12f, 9.99f}, {0.22f, 9.94f},
+                                        {-0.22f, 9.94f}, {0.3f, 9.81f},   {-0.3f, 9.81f}};
   for (int level : {4, 5}) {
     SCOPED_TRACE(level);
     bullets->StopAllBullets();

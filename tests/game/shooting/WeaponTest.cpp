@@ -183,7 +183,8 @@ TEST_F(WeaponTest, BadWeaponDataIsRejectedAtLoad) {
     const char* fields;
     const char* field;
   } cases[] = {
-      {"NotAWeapon", R"("_bonus": "BonusRicochet", "_bulletTemplate": "shooting/BulletFront", "_shootVariants": [{}, {}])",
+      {"NotAWeapon",
+       R"("_bonus": "BonusRicochet", "_bulletTemplate": "shooting/BulletFront", "_shootVariants": [{}, {}])",
        "WeaponBonusController._bonus"},
       {"MissingLevel", R"("_bonus": "TestGun", "_bulletTemplate": "shooting/BulletFront", "_shootVariants": [{}])",
        "WeaponBonusController._shootVariants"},
@@ -195,7 +196,8 @@ TEST_F(WeaponTest, BadWeaponDataIsRejectedAtLoad) {
     std::string message;
     try {
       Engine::Assets::AddTemplate(std::string("test/") + c.name, std::string(R"({"name": "Tank", "children": [
-        {"name": "Gun", "components": [{"type": "WeaponBonusController", )") + c.fields + "}]}]}");
+        {"name": "Gun", "components": [{"type": "WeaponBonusController", )") +
+                                                                     c.fields + "}]}]}");
     } catch (const Engine::DataError& e) {
       message = e.what();
     }

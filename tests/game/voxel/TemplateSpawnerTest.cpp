@@ -35,12 +35,14 @@ class TemplateSpawnerTest : public ::testing::Test {
     std::string children;
     for (int i = 0; i < existing; ++i) children += std::string(i ? "," : "") + R"({"name": "Old"})";
     ctx.Load(R"({"objects": [)" + extraObjects + R"(
-      {"name": "Props", "position": [0, 0, 0], "children": [)" + children + R"(]},
+      {"name": "Props", "position": [0, 0, 0], "children": [)" +
+             children + R"(]},
       {"name": "Spawner", "components": [{"type": "TemplateSpawner", "_spawnVolume": "Spawner/Area",
          "_blocksParent": "Props", "_blockTemplates": ["SpawnProp"], "_blockLayer": ["Blocks"], )" +
              fields + R"(}],
        "children": [{"name": "Area", "components": [{"type": "BoxCollider", "enabled": false,
-         "size": )" + volume + R"(}]}]}]})");
+         "size": )" +
+             volume + R"(}]}]}]})");
     spawner = ctx.scene().Find("Spawner")->GetComponent<TemplateSpawner>();
     spawner->OnSpawnComplete.Subscribe(this, [this] { ++completions; });
     return spawner;

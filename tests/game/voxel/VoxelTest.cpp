@@ -18,8 +18,8 @@
 #include "game/voxel/BlockBuilder.h"
 #include "game/voxel/BlockSplitter.h"
 #include "game/voxel/CubeLoop.h"
-#include "game/voxel/CubesCleaner.h"
 #include "game/voxel/CubesBudget.h"
+#include "game/voxel/CubesCleaner.h"
 
 using Engine::IVec3;
 using Engine::Vec3;
@@ -200,7 +200,7 @@ TEST(VoxelBurstTest, CubesLandOnTheTrackInsideTheWallsWithoutStacking) {
     rightmost = std::max(rightmost, t->position().x);
     EXPECT_GT(t->position().y, 0.0f) << "a cube fell through the track";
   }
-  EXPECT_LT(highest, 0.15f);  // a cube on top of another would sit at about 0.2
+  EXPECT_LT(highest, 0.15f);   // a cube on top of another would sit at about 0.2
   EXPECT_LT(rightmost, 3.5f);  // the wall's inner face
   BlockSplitter::FallbackCubesParent.Reset();
 }
