@@ -271,7 +271,18 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   }
   void removeRigidBody(btRigidBody* body) override {
     Removing(body);
+    StopSweeping(body);
     btDiscreteDynamicsWorld::removeRigidBody(body);
+  }
+
+  // Continuous collision for the few bodies that ask for it (the vehicle):
+  // see StopShortOfSolids.
+  void Sweep(btRigidBody* body) {
+    if (std::find(_swept.begin(), _swept.end(), body) == _swept.end()) _swept.push_back(body);
+  }
+  void StopSweeping(btRigidBody* body) {
+    const auto it = std::find(_swept.begin(), _swept.end(), body);
+    if (it != _swept.end()) _swept.erase(it);
   }
   void removeCollisionObject(btCollisionObject* object) override {
     if (btRigidBody* body = btRigidBody::upcast(object)) return removeRigidBody(body);  // as Bullet's own does
@@ -389,6 +400,94 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
       if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
         body->saveKinematicState(timeStep);
     }
+  }
+
+  // After the solver, before the poses move: a swept body whose step would
+  // carry it further than half its own half-thickness is swept along
+  // that motion against solid static and kinematic colliders it collides
+  // with, and its motion into the first one met stops at the point of
+  // impact (what runs along the surface is kept). Without it a body that
+  // moves more than its own width in a step (a flick sends the vehicle
+  // sideways at 200 units/s, 3 units a step) lands past a thin wall, and the
+  // solver pushes it out on the far side. Dynamic bodies are left to the
+  // solver: they give way.
+  void integrateTransforms(btScalar timeStep) override {
+    for (btRigidBody* body : _swept) StopShortOfSolids(body, timeStep);
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+  }
+
+  void StopShortOfSolids(btRigidBody* body, btScalar timeStep) {
+    if (!body->isActive() || body->isStaticOrKinematicObject() || !body->getBroadphaseHandle()) return;
+    const btCollisionShape* shape = body->getCollisionShape();
+    btVector3 lo, hi;
+    shape->getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 half = (hi - lo) * btScalar(0.5);
+    const btScalar reach = btScalar(0.5) * std::min({half.x(), half.y(), half.z()});
+    btVector3 motion = body->getLinearVelocity() * timeStep;
+    if (motion.length2() <= reach * reach) return;
+    // Two passes: the motion left after the first surface met may run into
+    // a second one (a corner).
+    for (int pass = 0; pass < 2; ++pass) {
+      btVector3 normal;
+      const btScalar hit = SweepFraction(body, motion, normal);
+      if (hit >= btScalar(1)) break;
+      // What goes into the surface stops at the impact, a skin short of it;
+      // what runs along it goes on.
+      constexpr btScalar kSkin = btScalar(0.005);
+      const btScalar into = -motion.dot(normal);
+      const btVector3 along = motion + normal * into;
+      motion = along - normal * std::max(btScalar(0), hit * into - kSkin);
+    }
+    body->setLinearVelocity(motion / timeStep);
+  }
+
+  // The first surface met by the body's solid shapes moved by `motion`, as a
+  // fraction of it (1: none), with that surface's normal.
+  btScalar SweepFraction(const btRigidBody* body, const btVector3& motion, btVector3& normal) {
+    struct Closest final : btCollisionWorld::ClosestConvexResultCallback {
+      Closest(const btRigidBody* self, const btVector3& motion)
+          : ClosestConvexResultCallback(btVector3(0, 0, 0), motion), self(self), motion(motion) {
+        m_collisionFilterGroup = self->getBroadphaseHandle()->m_collisionFilterGroup;
+        m_collisionFilterMask = self->getBroadphaseHandle()->m_collisionFilterMask;
+      }
+      bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!(proxy->m_collisionFilterGroup & m_collisionFilterMask) ||
+            !(m_collisionFilterGroup & proxy->m_collisionFilterMask))
+          return false;
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return o != self && o->hasContactResponse() && o->isStaticOrKinematicObject() &&
+               o->getActivationState() != DISABLE_SIMULATION;
+      }
+      btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Sliding along a surface (the track under the wheels) or leaving it is no impact.
+        if (n.dot(motion) >= -btScalar(1e-4) * motion.length()) return btScalar(1);
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+      }
+      const btRigidBody* self;
+      btVector3 motion;
+    } closest(body, motion);
+    const btTransform& pose = body->getWorldTransform();
+    auto sweepOne = [&](const btCollisionShape* s, const btTransform& local) {
+      if (!s->isConvex()) return;
+      const btTransform from = pose * local;
+      btTransform to = from;
+      to.setOrigin(from.getOrigin() + motion);
+      convexSweepTest(static_cast<const btConvexShape*>(s), from, to, closest);
+    };
+    const btCollisionShape* shape = body->getCollisionShape();
+    if (shape->isCompound()) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        sweepOne(compound->getChildShape(i), compound->getChildTransform(i));
+    } else {
+      sweepOne(shape, btTransform::getIdentity());
+    }
+    if (!closest.hasHit()) return btScalar(1);
+    normal = closest.m_hitNormalWorld;
+    return closest.m_closestHitFraction;
   }
 
   void predictUnconstraintMotion(btScalar timeStep) override {
@@ -581,6 +680,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   }
 
   std::vector<btRigidBody*> _parkedMoving;  // parked, with speed or forces left
+  std::vector<btRigidBody*> _swept;         // bodies with continuous collision, in the world
   bool _parkedApart = false;                // this step's islands were numbered with parked bodies apart
   btAlignedObjectArray<btPersistentManifold*> _islandManifolds;
   btAlignedObjectArray<btCollisionObject*> _islandBodies;
@@ -1315,6 +1415,7 @@ void PhysicsWorld::AddBodyToWorld(Rigidbody* rb) {
   int group = empty ? 0 : static_cast<int>(1u << layer);
   int mask = empty ? 0 : FilterMask(layer);
   _bt->world.addRigidBody(rb->_body, group, mask);
+  if (rb->_collisionDetection == CollisionDetectionMode::Continuous) _bt->world.Sweep(rb->_body);
   rb->_inWorld = true;
   if (!rb->_isKinematic) rb->_body->activate(true);
   if (!rb->_useGravity) rb->_body->setGravity(btVector3(0, 0, 0));

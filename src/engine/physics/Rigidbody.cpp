@@ -19,6 +19,11 @@ const EnumInfo& DescribeEnum(ForceMode) {
   return info;
 }
 
+const EnumInfo& DescribeEnum(CollisionDetectionMode) {
+  static const EnumInfo info = MakeEnumInfo("CollisionDetectionMode", {{"Discrete", 0}, {"Continuous", 1}});
+  return info;
+}
+
 const EnumInfo& DescribeEnum(RigidbodyConstraints) {
   static const EnumInfo info = MakeEnumInfo("RigidbodyConstraints", {{"None", 0},
                                                                      {"FreezePositionX", 2},

@@ -48,6 +48,13 @@ inline bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
   return (static_cast<int>(set) & static_cast<int>(flag)) == static_cast<int>(flag);
 }
 
+// Discrete: collisions are found where the body is after each step (cheap;
+// a body faster than its own width per step can pass through a thin wall).
+// Continuous: the body is also swept along each step's motion against solid
+// static and kinematic colliders, and stops where it meets one.
+enum class CollisionDetectionMode : int { Discrete = 0, Continuous = 1 };
+const EnumInfo& DescribeEnum(CollisionDetectionMode);
+
 class Rigidbody final : public Component {
  public:
   Rigidbody();
@@ -65,6 +72,7 @@ class Rigidbody final : public Component {
   void SetIsKinematic(bool value);
   RigidbodyConstraints constraints() const { return _constraints; }
   void SetConstraints(RigidbodyConstraints c);
+  CollisionDetectionMode collisionDetectionMode() const { return _collisionDetection; }
 
   Vec3 velocity() const;
   void SetVelocity(const Vec3& v);
@@ -115,6 +123,7 @@ class Rigidbody final : public Component {
         .Field("useGravity", &Rigidbody::_useGravity)
         .Field("isKinematic", &Rigidbody::_isKinematic)
         .Field("constraints", &Rigidbody::_constraints)
+        .Field("collisionDetectionMode", &Rigidbody::_collisionDetection)
         .Field("sleepThreshold", &Rigidbody::_sleepThreshold)
         .Field("angularSleepThreshold", &Rigidbody::_angularSleepThreshold)
         .Field("sleepDelay", &Rigidbody::_sleepDelay);
@@ -138,6 +147,7 @@ class Rigidbody final : public Component {
   bool _useGravity = true;
   bool _isKinematic = false;
   RigidbodyConstraints _constraints = RigidbodyConstraints::None;
+  CollisionDetectionMode _collisionDetection = CollisionDetectionMode::Discrete;
   // Sleep: a body slower than both thresholds (m/s, rad/s) for sleepDelay
   // seconds goes to sleep. Negative values keep Bullet's own (0.8 m/s,
   // 1 rad/s, 2 s); debris wants shorter.

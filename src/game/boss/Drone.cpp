@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "common/Ticks.h"
 #include "core/Controllers.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
@@ -65,7 +66,10 @@ void Drone::Update() {
   const float x = t->position().x;
   _sideMove = (x - _lastX) * 0.1f;
   // A stopped frame has no speed to average in.
-  if (dt > 0) _sideSpeed = (_sideSpeed + _sideMove / dt) * 0.5f;
+  if (dt > 0) {
+    const float keep = Toolbox::PerTick(0.5f, dt);
+    _sideSpeed = _sideSpeed * keep + (_sideMove / dt) * (1.0f - keep);
+  }
   _sideSpeed = Engine::Clamp(_sideSpeed, -0.5f, 0.5f);
   _lastX = x;
 

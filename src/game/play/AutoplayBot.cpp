@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/Ticks.h"
 #include "core/Controllers.h"
 #include "core/MyInput.h"
 #include "data/CurrencySO.h"
@@ -287,7 +288,10 @@ float AutoplayBot::ChooseTargetX(float playerX, float time) {
   BotPlanner::Vehicle v;
   // Where the vehicle will be once this frame's drag has reached it: the
   // input moves it a couple of frames after the finger.
-  v.x = playerX + player->SideSpeed() * _inputLag;
+  // Both lags were tuned at 60 Hz, in frames: they scale with the frame.
+  const float ticks = Toolbox::Ticks(Engine::Time::deltaTime());
+  const float lag = _inputLag * ticks;
+  v.x = playerX + player->SideSpeed() * lag;
   v.z = player->BodyTransform()->position().z;
   v.speed = std::max(1.0f, player->PlayerSettings().speed);
   const float want = WantedX(playerX, time);
@@ -302,14 +306,15 @@ float AutoplayBot::ChooseTargetX(float playerX, float time) {
   for (int k = 0; k < BotPlanner::kSteps; ++k)
     _paths[static_cast<size_t>(_head)][static_cast<size_t>(k)] = _planner.PathX(k);
   _pathDt[static_cast<size_t>(_head)] = Engine::Time::deltaTime();
-  const int back = std::min(_reactionFrames, _stored - 1);
+  const int late = static_cast<int>(std::lround(static_cast<float>(_reactionFrames) / ticks));
+  const int back = std::min(late, _stored - 1);
   const int slot = (_head - back + kMemory) % kMemory;
   float age = 0;
   for (int i = 0; i < back; ++i) age += _pathDt[static_cast<size_t>((_head - i + kMemory) % kMemory)];
   // The point of that plan meant for one frame on (the input moves the
   // vehicle a frame after the finger), and the plan's own sideways speed
   // there, which Steer feeds forward.
-  const float at = (age + _inputLag) / BotPlanner::kStep;
+  const float at = (age + lag) / BotPlanner::kStep;
   const int k0 = std::min(static_cast<int>(at), BotPlanner::kSteps - 2);
   const float f = std::min(1.0f, at - static_cast<float>(k0));
   const auto& path = _paths[static_cast<size_t>(slot)];
@@ -505,7 +510,13 @@ void AutoplayBot::Steer() {
   _pathSpeed = 0;
   const float target = ChooseTargetX(x, Engine::Time::time());
   // The path's own speed, plus a pull back onto it.
-  const float sideSpeed = Engine::Clamp(_pathSpeed + (target - x) * _steerGain, -_maxSideSpeed, _maxSideSpeed);
+  // The pull is tuned for 60 Hz frames, where a drag reaches the vehicle a
+  // couple of frames later. Longer frames make that lag longer in time: pull
+  // from where the vehicle will be after the extra lag, or the pull
+  // overshoots and swings (and at 20 fps grows without end).
+  const float ahead =
+      x + player->SideSpeed() * _inputLag * std::max(0.0f, Toolbox::Ticks(Engine::Time::deltaTime()) - 1.0f);
+  const float sideSpeed = Engine::Clamp(_pathSpeed + (target - ahead) * _steerGain, -_maxSideSpeed, _maxSideSpeed);
   const float dt = Engine::Time::deltaTime();
   if (perPixel <= 0 || dt <= 0) return;
   float dx = sideSpeed * dt / perPixel;

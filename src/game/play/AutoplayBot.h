@@ -62,7 +62,7 @@ class AutoplayBot : public Engine::Component {
   // sentries and their shots, blocks on belts, thorns); the planner's path
   // keeps clear of all of them and goes through blocks only where nothing is
   // free, through the weakest, which the bot then lines up with to shoot.
-  // The bot acts on the plan it made `ReactionFrames()` frames ago (it sees
+  // The bot acts on the plan it made `ReactionFrames()` ticks of 1/60 s ago (it sees
   // the world late) plus a steering error, both set by --bot-skill and drawn
   // from the run's seeded generator.
   virtual float ChooseTargetX(float playerX, float time);
@@ -75,7 +75,8 @@ class AutoplayBot : public Engine::Component {
   // covers, -1 when none (prices that are not finite or below 0 never).
   static int CheapestAffordable(const float* prices, int count, double bank);
   float skill() const { return _skill; }
-  // Frames between seeing the world and acting on it, now.
+  // Ticks of 1/60 s between seeing the world and acting on it, now (as many
+  // frames at 60 fps, half as many at 30).
   int ReactionFrames() const { return _reactionFrames; }
   const BotPlanner& planner() const { return _planner; }
 
@@ -133,8 +134,9 @@ class AutoplayBot : public Engine::Component {
   std::vector<float> _gates;               // x of offered bonus gates ahead
   float _blockHalf = 0.5f;                 // half a block's width, from the blocks seen
 
-  // What the bot acts on: the paths of the last frames, newest at _head.
-  static constexpr int kMemory = 32;
+  // What the bot acts on: the paths of the last frames, newest at _head;
+  // room for the slowest reaction at 120 fps.
+  static constexpr int kMemory = 64;
   std::array<std::array<float, BotPlanner::kSteps>, kMemory> _paths{};
   std::array<float, kMemory> _pathDt{};  // frame time of each remembered plan
   int _head = -1;

@@ -1,7 +1,10 @@
 #include "game/play/Player.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
+#include "common/Ticks.h"
 #include "core/App.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
@@ -10,6 +13,7 @@
 #include "data/DataManager.h"
 #include "data/UpgradeSO.h"
 #include "engine/LayerMask.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -115,6 +119,8 @@ void Player::Initiation(const Game::PlayerSettings& playerSettings) {
 }
 
 void Player::StartMoving() {
+  _trackSeen = false;
+  _offTrackTime = 0;
   _isActive = true;
   _isRun = true;
   if (auto* anim = _animationController.Get()) anim->Run();
@@ -258,8 +264,34 @@ void Player::FixedUpdate() {
     return;
   }
   TouchObstacleIfHeldBack();
-  // Touching an obstacle may have ended the run.
+  if (_isActive) LoseIfOffTheTrack();
+  // Touching an obstacle or leaving the track may have ended the run.
   if (_isActive) MoveForward();
+}
+
+void Player::LoseIfOffTheTrack() {
+  Engine::Rigidbody* body = _rigidbody.Get();
+  if (!body) return;
+  static const Engine::LayerMask kTrack = Engine::Layers::GetMask({"Track"});
+  const Engine::Vec3 at = body->position();
+  Engine::RaycastHit hit;
+  if (Engine::Physics::Raycast(at + Engine::Vec3(0, 0.5f, 0), Engine::Vec3(0, -1, 0), hit, 1.0f, kTrack,
+                               Engine::QueryTriggers::Ignore)) {
+    _trackSeen = true;
+    _offTrackTime = 0;
+    return;
+  }
+  // A scene with no track under the vehicle at all (a test bench, a showcase)
+  // never arms the rule; a seam between two pieces lasts a step or two.
+  if (!_trackSeen) return;
+  _offTrackTime += Engine::Time::fixedDeltaTime();
+  if (_offTrackTime < kOffTrackSeconds) return;
+  if (Engine::Log::Wants(Engine::LogLevel::Debug)) {
+    char where[96];
+    std::snprintf(where, sizeof where, " at x %.2f z %.2f", at.x, at.z);
+    Engine::Log::Debug(std::string("Run lost to the edge of the track: the vehicle left it") + where);
+  }
+  TakeDamage(1);
 }
 
 void Player::TouchObstacleIfHeldBack() {
@@ -321,7 +353,11 @@ void Player::MoveForward() {
 
 void Player::MouseOffsetX(float x) {
   const float dt = Engine::Time::deltaTime();
-  if (_isActive && dt != 0.0f) _sideSpeed = (_sideSpeed + x / dt) * 0.5f;
+  if (!_isActive || dt == 0.0f) return;
+  // Halves towards the finger's speed every tick of 1/60 s, whatever the
+  // frame rate: the steering feels the same at 30, 60 and 120 fps.
+  const float keep = Toolbox::PerTick(0.5f, dt);
+  _sideSpeed = _sideSpeed * keep + (x / dt) * (1.0f - keep);
 }
 
 void Player::ResetState() {

@@ -110,6 +110,12 @@ class Player : public Engine::Component {
   // found is touched as if the vehicle had reached it (the run, or a shield
   // level). Called from FixedUpdate before the vehicle's velocity is set.
   void TouchObstacleIfHeldBack();
+  // The walls keep the vehicle on the track; should it be off it all the same
+  // (a gap a level left in a wall), nothing of the track under its centre for
+  // kOffTrackSeconds, it goes over the edge: the run is lost, as to an
+  // obstacle, shield or not. Armed once the run has had track under it.
+  void LoseIfOffTheTrack();
+  static constexpr float kOffTrackSeconds = 0.25f;
   // Switches the body's own solid colliders on or off.
   void SetBodySolid(bool solid);
   void Subscribe(bool on);
@@ -128,6 +134,8 @@ class Player : public Engine::Component {
   Engine::Ref<Obstacle> _heldBackBy;  // the obstacle touched during the current hold-up
   float _sideSpeed = 0;
   bool _bonusesInit = false;
+  bool _trackSeen = false;  // this run has had track under the vehicle
+  float _offTrackTime = 0;  // seconds of game time with none under it
 };
 
 }  // namespace Game

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "common/RixPool.h"
+#include "common/Ticks.h"
 #include "core/App.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
@@ -139,7 +140,10 @@ void WeaponBonusController::Update() {
   if (_shootTime > interval && _shootTime > _minInterval) {
     // The power makes up for the part of a frame by which the shot is late.
     Shot(_shootTime / interval);
-    _shootTime = 0;
+    // The clock stands for one tick as it fires; a longer frame counts the
+    // rest (a shorter one owes it), so the rate of fire and the damage per
+    // second hold at any frame rate.
+    _shootTime = Toolbox::BeyondTick(Engine::Time::deltaTime());
   } else {
     _shootTime += Engine::Time::deltaTime();
   }

@@ -2,6 +2,7 @@
 // and steering under a paused clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -12,11 +13,14 @@
 #include "core/GameTestContext.h"
 #include "core/PlayerState.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/play/GameController.h"
 #include "game/play/Level.h"
+#include "game/play/Obstacle.h"
 #include "game/play/Player.h"
 #include "game/shooting/BonusController.h"
 #include "game/voxel/CubesBudget.h"
@@ -228,6 +232,132 @@ TEST_F(PlayerTest, DestroyedVehicleStaysWhereItDiedWhileItsCubesFlyOutAndSettle)
     ctx.Step();
   }
   EXPECT_LT(player->BodyTransform()->position().x, 3.6f) << "through the wall after a reload";
+}
+
+}  // namespace
+
+namespace {
+
+// A run of the real scene at a given frame rate, steered through the real
+// pointer input, as a finger would.
+struct FingerRun {
+  explicit FingerRun(float fps) : ctx(1.0f / fps) {
+    ctx.runtime().LoadScene("Main");
+    ctx.StepSeconds(0.5f);
+    // An empty track: no rows, no spike bars; only the walls.
+    if (Game::Level* level = Controllers::Level.Get())
+      if (level->_blockSpawner) level->_blockSpawner->SetEnabled(false);
+    std::vector<Game::Obstacle*> hazards;
+    ctx.scene().FindObjectsOfType<Game::Obstacle>(hazards);
+    for (Game::Obstacle* o : hazards) o->gameObject()->SetActive(false);
+    Controllers::Game->StartGame();
+    ctx.StepSeconds(1.0f);
+    player = Controllers::Player.Get();
+  }
+  float X() const { return player->BodyTransform()->position().x; }
+  // Drags from `fromX` to `toX` (screen pixels, on the lower part of the
+  // screen) in `seconds`, one move a frame, lifts the finger and waits.
+  // Returns the widest |x| the vehicle reached meanwhile.
+  float Drag(float fromX, float toX, float seconds, float holdSeconds = 0.5f) {
+    const float y = 0.3f * static_cast<float>(Engine::Screen::height());
+    Engine::Input::QueuePress({fromX, y});
+    ctx.Step();
+    float widest = std::abs(X());
+    const int frames = std::max(1, static_cast<int>(std::lround(seconds / ctx.dt())));
+    for (int i = 1; i <= frames; ++i) {
+      Engine::Input::QueueMove({fromX + (toX - fromX) * static_cast<float>(i) / static_cast<float>(frames), y});
+      ctx.Step();
+      widest = std::max(widest, std::abs(X()));
+    }
+    Engine::Input::QueueRelease({toX, y});
+    const int hold = static_cast<int>(std::lround(holdSeconds / ctx.dt()));
+    for (int i = 0; i < hold; ++i) {
+      ctx.Step();
+      widest = std::max(widest, std::abs(X()));
+    }
+    return widest;
+  }
+  TestKit::GameTestContext ctx;
+  Player* player = nullptr;
+};
+
+// The walls' inner faces stand 3.6 from the middle and the vehicle is 1.4
+// wide: its centre stays within 2.9, give or take what a physics step of
+// ordinary steering presses into the wall (the body is swept only when a step
+// would carry it further than half its half-height, 0.225), however fast the
+// finger and however long the frame. A 500 px flick in 50 ms on a 540 px
+// screen sends it sideways at about 200 units a second (3 units a physics
+// step); the whole screen in one frame is the fastest a finger can give.
+TEST(FlickTest, NoFlickThrowsTheVehicleThroughAWall) {
+  constexpr float kInnerLimit = 3.6f - 0.7f + 0.25f;
+  const float w = static_cast<float>(Engine::Screen::width());
+  struct Flick {
+    const char* name;
+    float from, to, seconds;
+  };
+  const Flick flicks[] = {
+      {"500 px right in 50 ms", 20, 520, 0.05f},
+      {"500 px left in 50 ms", 520, 20, 0.05f},
+      {"the whole screen right in one frame", 0, w, 0.0f},
+      {"the whole screen left in one frame", w, 0, 0.0f},
+  };
+  for (float fps : {20.0f, 30.0f, 60.0f}) {
+    FingerRun run(fps);
+    ASSERT_TRUE(run.player && run.player->IsActive());
+    for (const Flick& f : flicks) {
+      const float widest = run.Drag(f.from, f.to, f.seconds);
+      EXPECT_LE(widest, kInnerLimit) << f.name << " at " << fps << " fps";
+      EXPECT_GT(widest, 2.5f) << f.name << " at " << fps << " fps should reach the wall";
+      EXPECT_LE(std::abs(run.X()), kInnerLimit) << f.name << " at " << fps << " fps";
+    }
+    EXPECT_TRUE(run.player->IsActive()) << fps << " fps";
+  }
+}
+
+// The same drag in time steers the same at 30, 60 and 120 fps: the vehicle's
+// sideways speed follows the finger by halves every 1/60 s, not every frame.
+TEST(FlickTest, ADragSteersTheSameAt30_60And120Fps) {
+  auto path = [](float fps) {
+    FingerRun run(fps);
+    const float start = run.X();
+    std::vector<float> xs;
+    // 150 px to the right in 0.3 s, then held still, sampled every 0.1 s.
+    const float y = 0.3f * static_cast<float>(Engine::Screen::height());
+    Engine::Input::QueuePress({200, y});
+    run.ctx.Step();
+    const int frames = static_cast<int>(std::lround(0.8f / run.ctx.dt()));
+    const int per = static_cast<int>(std::lround(0.1f / run.ctx.dt()));
+    for (int i = 1; i <= frames; ++i) {
+      const float t = std::min(1.0f, static_cast<float>(i) * run.ctx.dt() / 0.3f);
+      Engine::Input::QueueMove({200 + 150 * t, y});
+      run.ctx.Step();
+      if (i % per == 0) xs.push_back(run.X() - start);
+    }
+    return xs;
+  };
+  const std::vector<float> at60 = path(60);
+  ASSERT_GT(at60.back(), 1.0f) << "the drag moves the vehicle";
+  for (float fps : {30.0f, 120.0f}) {
+    const std::vector<float> other = path(fps);
+    ASSERT_EQ(other.size(), at60.size());
+    for (size_t i = 0; i < at60.size(); ++i)
+      EXPECT_NEAR(other[i], at60[i], 0.12f) << fps << " fps at " << 0.1f * static_cast<float>(i + 1) << " s";
+  }
+}
+
+// A gap left in a wall lets the vehicle off the road; off it, it goes over the
+// edge a quarter of a second later and the run is lost, rather than driving on
+// the grass for ever with the finish never met.
+TEST(FlickTest, AVehicleOffTheTrackGoesOverTheEdge) {
+  FingerRun run(60);
+  for (const char* wall : {"Level01/WallLeft", "Level01/BoundLeft"})
+    if (Engine::GameObject* go = run.ctx.scene().Find(wall)) go->SetActive(false);
+  ASSERT_TRUE(run.player->IsActive());
+  run.Drag(500, 20, 0.1f, 0.2f);
+  ASSERT_LT(run.X(), -3.6f) << "through the gap";
+  run.ctx.StepSeconds(0.5f);
+  EXPECT_FALSE(run.player->IsActive());
+  EXPECT_TRUE(Controllers::Game->IsLost());
 }
 
 }  // namespace

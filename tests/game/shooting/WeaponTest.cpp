@@ -3,6 +3,8 @@
 // designer-data checks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "TestContext.h"
@@ -85,6 +87,44 @@ TEST_F(WeaponTest, AtSixtyFramesAnIntervalOf0_11FiresEveryEighthFrameWithTheLate
   EXPECT_NEAR(b->ShootingPower, 2.0f * (7.0f / 60.0f) / 0.11f, 1e-3f);
   EXPECT_NEAR(b->Transform()->localScale().x, 0.5f, 1e-6f);
   EXPECT_NEAR(b->Velocity.z, 1.0f, 1e-5f) << "the point's forward times the base bullet speed";
+}
+
+// The clock stands for one tick of 1/60 s as a gun fires, at any frame
+// rate: the damage a gun deals in a second (shots x power) is what it deals
+// at 60 fps, at 30 and 120 too, where a frame-counted clock lost a whole
+// frame per shot (a fifth of the damage at 30 fps).
+TEST(WeaponFrameRateTest, DamagePerSecondHoldsAt30_60And120Fps) {
+  auto damageOverTenSeconds = [](float dt) {
+    const std::string dir = TestKit::MakeTempDir();
+    float total = 0;
+    {
+      TestKit::GameTestContext ctx(dt);
+      const std::vector<std::string> roots = Engine::Assets::Roots();
+      TestKit::WriteFile(dir + "/config/TestGun.json", kGun);
+      std::vector<std::string> withGun{dir};
+      withGun.insert(withGun.end(), roots.begin(), roots.end());
+      Engine::Assets::SetRoots(withGun);
+      ctx.Load(kScene);
+      auto* bullets = ctx.scene().Find("Bullets")->GetComponent<BulletsController>();
+      Controllers::Bullets = bullets;
+      auto* game = ctx.scene().Find("Game")->GetComponent<Game::GameController>();
+      Controllers::Game = game;
+      ctx.scene().Find("Gun")->GetComponent<WeaponBonusController>()->SetLevel(0);
+      game->SetIsGameStarted(true);
+      const int frames = static_cast<int>(std::lround(10.0f / dt));
+      for (int i = 0; i < frames; ++i) {
+        const size_t before = bullets->ActiveCount();
+        ctx.Step();
+        if (bullets->ActiveCount() > before) total += bullets->ActiveBullets().back().Get()->ShootingPower;
+      }
+      Engine::Assets::SetRoots(roots);
+    }
+    TestKit::RemoveTree(dir);
+    return total;
+  };
+  const float at60 = damageOverTenSeconds(1.0f / 60.0f);
+  ASSERT_GT(at60, 0.0f);
+  for (float fps : {30.0f, 120.0f}) EXPECT_NEAR(damageOverTenSeconds(1.0f / fps) / at60, 1.0f, 0.03f) << fps << " fps";
 }
 
 TEST_F(WeaponTest, LevelDecidesWhetherAndWhatItFires) {
