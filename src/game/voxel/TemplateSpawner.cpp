@@ -31,6 +31,7 @@ void TemplateSpawner::Reflect(Engine::ClassBuilder<TemplateSpawner>& b) {
       .Field("_blockTemplates", &TemplateSpawner::_blockTemplates)
       .Field("_blocksParent", &TemplateSpawner::_blocksParent)
       .Field("_blockLayer", &TemplateSpawner::_blockLayer)
+      .Field("_keepClear", &TemplateSpawner::_keepClear)
       .Field("_spawnOnScreen", &TemplateSpawner::_spawnOnScreen)
       .Field("_respawn", &TemplateSpawner::_respawn)
       .Field("_checkCount", &TemplateSpawner::_checkCount)
@@ -41,7 +42,13 @@ void TemplateSpawner::Reflect(Engine::ClassBuilder<TemplateSpawner>& b) {
       .Method("Spawn", &TemplateSpawner::SpawnBound);
 }
 
-void TemplateSpawner::Awake() { _camera = Engine::Camera::main(); }
+void TemplateSpawner::Awake() {
+  _camera = Engine::Camera::main();
+  // Scenery only shows: its spots come from a generator of looks, so that a
+  // new prop or theme never shifts what play draws (and a seeded run's
+  // scenery still repeats).
+  _rng.Seed(Engine::Random::MakeLooksSeed());
+}
 
 void TemplateSpawner::OnEnable() {
   BaseCore::Events::OnLevelCreatedCompletely.Subscribe(this, &TemplateSpawner::StartSpawn);
@@ -103,18 +110,23 @@ bool TemplateSpawner::Ready() const {
 bool TemplateSpawner::TryPlace() {
   const Engine::Bounds area = Toolbox::Utils::BoxWorldBounds(_spawnVolume.Get());
   const Vec3 lo = area.min(), hi = area.max();
-  const float x = Engine::Random::Range(lo.x, hi.x);
-  const float z = Engine::Random::Range(lo.z, hi.z);
-  const float y = Engine::Random::Range(_minY, _maxY);
+  const float x = _rng.Range(lo.x, hi.x);
+  const float z = _rng.Range(lo.z, hi.z);
+  const float y = _rng.Range(_minY, _maxY);
   const Vec3 spot(x, y, z);
   ++_totalChecks;
   if (!_spawnOnScreen && CheckVisible(spot)) return false;
+  for (const Engine::Ref<Engine::BoxCollider>& clear : _keepClear)
+    if (const Engine::BoxCollider* box = clear.Get()) {
+      const Engine::Bounds b = Toolbox::Utils::BoxWorldBounds(box);
+      if (spot.x >= b.min().x && spot.x <= b.max().x && spot.z >= b.min().z && spot.z <= b.max().z) return false;
+    }
   if (CheckSphere(spot, _minDistance, _blockLayer)) return false;
   const Engine::TemplateRef& chosen =
-      _blockTemplates[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(_blockTemplates.size())))];
+      _blockTemplates[static_cast<size_t>(_rng.Range(0, static_cast<int>(_blockTemplates.size())))];
   if (!chosen) return false;  // a hole in the list: counts as a failed attempt
   const Engine::Quat rotation =
-      _randomRotation ? Engine::Euler(0.0f, Engine::Random::Range(0.0f, 360.0f), 0.0f) : Engine::Identity();
+      _randomRotation ? Engine::Euler(0.0f, _rng.Range(0.0f, 360.0f), 0.0f) : Engine::Identity();
   Engine::Transform* parent = _blocksParent.Get();
   if (_usePool) {
     // Idle pooled copies come back inactive: placed first, then woken.

@@ -8,9 +8,12 @@
 // A spot is free when no collider of _blockLayer lies within _minDistance of
 // it (so every template should carry a collider on one of those layers,
 // a trigger on a layer that collides with nothing is cheapest), and, unless
-// _spawnOnScreen, when the main camera does not see it. The volume's box
-// collider only marks the area: it may be disabled, and it should be, so
-// that it costs the physics nothing.
+// _spawnOnScreen, when the main camera does not see it, and when it lies in
+// none of the _keepClear boxes: ground that must stay free even where nothing
+// stands yet (the road of the boss fight's endless stretch, whose pieces jump
+// ahead onto grass that scenery may already have filled). The volume's box
+// collider and the keep-clear boxes only mark areas: they may be disabled,
+// and they should be, so that they cost the physics nothing.
 //
 // The work is spread over frames: at most _maxSpawnPerFrame spawn steps and
 // _maxChecksPerFrame placement attempts per frame, for all running
@@ -29,6 +32,7 @@
 #include "engine/LayerMask.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/Random.h"
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 #include "engine/Template.h"
@@ -52,6 +56,7 @@ class TemplateSpawner : public Engine::Component {
   std::vector<Engine::TemplateRef> _blockTemplates;
   Engine::Ref<Engine::Transform> _blocksParent;
   Engine::LayerMask _blockLayer;
+  std::vector<Engine::Ref<Engine::BoxCollider>> _keepClear;
   bool _spawnOnScreen = false;
   bool _respawn = false;
   bool _checkCount = false;
@@ -90,6 +95,7 @@ class TemplateSpawner : public Engine::Component {
 
  private:
   Engine::Sequence SpawnSequence();
+  Engine::Rng _rng;
   // One attempt at a random spot; true when a copy was placed.
   bool TryPlace();
   bool Ready() const;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/RixPool.h"
+#include "core/Controllers.h"
 #include "core/Events.h"
 #include "core/GameTestContext.h"
 #include "engine/Assets.h"
@@ -15,6 +16,12 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
+#include "engine/physics/Collider.h"
+
+#include "game/play/GameController.h"
+#include "game/play/Level.h"
+#include "game/play/Player.h"
+#include "game/shooting/SelectPowerUp.h"
 #include "game/voxel/BehindCameraRecycler.h"
 #include "game/voxel/TemplateSpawner.h"
 
@@ -222,6 +229,60 @@ TEST_F(TemplateSpawnerTest, RecyclerReturnsWhatFellBehindTheCamera) {
   EXPECT_EQ(ctx.scene().Find("Props/FarBehind"), nullptr);
   EXPECT_NE(ctx.scene().Find("Props/JustBehind"), nullptr);
   EXPECT_NE(ctx.scene().Find("Props/Ahead"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The real level, driven past the finish into the boss fight's endless
+// stretch, through the stage won and into the next stage: no tree, rock or
+// house ever stands on the road (the track and its walls, 3.9 either side of
+// the middle), wherever the stretch's pieces go.
+TEST(SceneryTest, NothingStandsOnTheRoadThroughARunAndTheEndlessStretch) {
+  TestKit::GameTestContext ctx;
+  ctx.runtime().LoadScene("Main");
+  ctx.StepSeconds(0.5f);
+  // Nothing to stop the vehicle: no rows, no swinging bar, and a shield that
+  // is topped up for the boss's shots.
+  if (Game::Level* level = BaseCore::Controllers::Level.Get())
+    if (level->_blockSpawner) level->_blockSpawner->SetEnabled(false);
+  if (Engine::GameObject* hazards = ctx.scene().Find("Level01/MovingHazards")) hazards->SetActive(false);
+  BaseCore::Controllers::Game->StartGame();
+  Game::Player* player = BaseCore::Controllers::Player.Get();
+  ASSERT_TRUE(player);
+  int onRoad = 0, checked = 0;
+  bool reachedBoss = false;
+  std::string first;
+  for (int frame = 0; frame < 60 * 60; ++frame) {
+    if (!player->HasShield()) BaseCore::Events::UpdateBonus(BaseCore::BonusType::Shield, -1, 1);
+    // The power-up choice pauses the run: take the first offer.
+    if (Game::SelectPowerUp* select = BaseCore::Controllers::SelectPowerUp.Get(); select && select->IsShown())
+      select->ActivePowerUp(0);
+    ctx.Step();
+    if (frame % 15) continue;
+    reachedBoss = reachedBoss || player->BodyTransform()->position().z > 175;
+    for (const char* props : {"Level01/SceneryStart/Props", "Level01/SceneryAhead/Props"}) {
+      Engine::GameObject* parent = ctx.scene().Find(props);
+      if (!parent) continue;
+      for (Engine::Transform* t : parent->transform()->children()) {
+        if (!t->gameObject()->activeSelf()) continue;
+        const auto* box = t->gameObject()->GetComponent<Engine::Collider>();
+        if (!box) continue;
+        ++checked;
+        const Engine::Bounds b = box->bounds();
+        if (b.min().x < 3.9f && b.max().x > -3.9f) {
+          if (onRoad++ == 0)
+            first =
+                t->gameObject()->name() + " at x " + std::to_string(b.center.x) + " z " + std::to_string(b.center.z);
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(reachedBoss) << "the run should reach the endless stretch; z " << player->BodyTransform()->position().z
+                           << " active " << player->IsActive();
+  EXPECT_GT(checked, 100);
+  EXPECT_EQ(onRoad, 0) << "first: " << first;
 }
 
 }  // namespace
