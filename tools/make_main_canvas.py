@@ -205,13 +205,14 @@ def play():
         node("Shadow",[stretch(pos=(0,-5)), lab("",52,[0.04,0.07,0.17,0.45])]),
         node("Text",[stretch(), lab("",52,WHITE)])])
     # The first-run steering hint: a hand sweeping along a rail under the
-    # vehicle and a caption over the track ahead; nothing here takes presses.
+    # vehicle and a caption between the two, over the road already driven,
+    # so that it never hides what is coming; nothing here takes presses.
     hint_root = "Play/SteerHint"
     arrow = lambda n, x, rot: dict(node(n,[rt((0.5,0.5),pos=(x,0),size=(64,64)), img([1,1,1,0.9],"IconPlay")]), rotation=[0,0,rot])
     hint = node("SteerHint",[stretch(),{"type":"SteerHint","_visual":hint_root+"/Visual","_group":hint_root+"/Visual",
             "_hand":hint_root+"/Visual/Hand","_sweep":250,"_period":1.6,"_maxSeconds":9}],[
         node("Visual",[stretch(),{"type":"CanvasGroup","alpha":0,"interactable":False,"blocksRaycasts":False}],[
-            shadow_label("Caption","DRAG TO STEER",104,WHITE,rt((0,0.5),(1,0.5),(0.5,0.5),(0,230),(0,140)),offset=8,alpha=0.55),
+            shadow_label("Caption","DRAG TO STEER",104,WHITE,rt((0,0),(1,0),(0.5,0.5),(0,540),(0,140)),offset=8,alpha=0.55),
             node("Rail",[rt((0.5,0),(0.5,0),(0.5,0.5),(0,330),(0,0))],[
                 node("Line",[rt(size=(560,22)), img([0.04,0.07,0.17,0.45],"RoundedRect",border=0.3)]),
                 arrow("Left",-345,180), arrow("Right",345,0)]),

@@ -263,7 +263,10 @@ def main():
     write("assets/materials/GatePost.json", {"type": "Material", "color": "#E8EEF7"})
     write("assets/materials/GatePanel.json", {"type": "Material", "color": "#4FC3FF66", "unlit": True,
                                               "transparent": True, "castShadows": False, "receiveShadows": False})
-    put_spawner("assets/templates/levels/Level01.json", 14, 114)
+    # The first rows from z 32, and the opening spike bar (placed in the level,
+    # on the left lane) at z 26: a new player drives four and a half seconds
+    # (stage 1 runs at 5.5 units a second) before anything can end the run.
+    put_spawner("assets/templates/levels/Level01.json", 32, 114)
     put_spawner("assets/templates/levels/LevelCustom.json", 12, 54)
 
 

@@ -181,16 +181,23 @@ SCENERY = ["scenery/TreeRound", "scenery/TreePine", "scenery/TreeRound", "scener
 
 
 def spawner(name, area_pos, area_size, fields, follow_camera):
+    # The road and its walls (3.9 either side of the middle) plus the
+    # spawner's own 2.2 of room stay clear along the whole area, even where
+    # no track stands yet: the boss fight's endless pieces jump ahead onto
+    # ground the band may already have filled.
+    road = {"name": "Road", "components": [
+        {"type": "BoxCollider", "enabled": False, "size": r((2 * (3.9 + 2.2), 0, area_size[2]))}]}
     area = {"name": "Area", "position": r(area_pos), "components": [
         # Marks the area only: off, so it costs the physics nothing.
-        {"type": "BoxCollider", "enabled": False, "size": r(area_size)}]}
+        {"type": "BoxCollider", "enabled": False, "size": r(area_size)}], "children": [road]}
     if follow_camera:
         # Travels along the track with the view, staying ahead of it.
         area["components"].append({"type": "Follower", "_followMainCamera": True, "_typeMovement": "MoveTowards",
                                    "_speedFollow": 1000, "_freezX": True, "_freezY": True})
     return {"name": name, "components": [dict({
         "type": "TemplateSpawner", "_spawnVolume": name + "/Area", "_blocksParent": name + "/Props",
-        "_blockTemplates": SCENERY, "_blockLayer": ["Scenery", "Track", "Walls"], "_minY": 0, "_maxY": 0,
+        "_blockTemplates": SCENERY, "_blockLayer": ["Scenery", "Track", "Walls"], "_keepClear": [name + "/Area/Road"],
+        "_minY": 0, "_maxY": 0,
         "_minDistance": 2.2, "_spawnOnLevelLoad": True, "_randomRotation": True, "_usePool": True}, **fields)],
         "children": [area, {"name": "Props", "components": [
             {"type": "BehindCameraRecycler", "_distanceBehind": 10}]}]}

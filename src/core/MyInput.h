@@ -27,6 +27,8 @@ class MyInput : public Engine::Component {
   bool IsTouch() const;
   // Sensitive x this frame's x movement x ControlMult x resolution scale.
   float GetMouseOffsetX() const;
+  // This frame's movement of the held pointer, in screen pixels.
+  Engine::Vec2 PixelOffset() const { return _offset; }
 
   static void Reflect(Engine::ClassBuilder<MyInput>& b) {
     b.Field("OnFirstTouch", &MyInput::OnFirstTouch)

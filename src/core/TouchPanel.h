@@ -11,6 +11,9 @@ class TouchPanel : public Engine::PointerHandler {
   void OnPointerDown(const Engine::PointerEventData& e) override;
   void OnPointerUp(const Engine::PointerEventData& e) override;
   void OnDrag(const Engine::PointerEventData& e) override;
+  // A finger pressed on a button that went away (the menu's play button)
+  // and still held carries on here as a drag.
+  bool TakesHeldPointer() const override { return true; }
 
   static void Reflect(Engine::ClassBuilder<TouchPanel>&) {}
 };

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "core/App.h"
-#include "core/Events.h"
+#include "core/Controllers.h"
 #include "core/GameSettings.h"
-#include "core/PointerData.h"
+#include "core/MyInput.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -33,18 +33,16 @@ void SteerHint::OnEnable() {
   _time = _leave = _dragged = _alpha = 0;
   if (Engine::GameObject* visual = _visual.Get()) visual->SetActive(due);
   SetAlpha(0);
-  if (due) BaseCore::Events::OnDragTouchPanel.Subscribe(this, &SteerHint::DragTouchPanel);
 }
 
 void SteerHint::OnDisable() {
-  BaseCore::Events::OnDragTouchPanel.Unsubscribe(this, &SteerHint::DragTouchPanel);
   _state = State::Hidden;
   if (Engine::GameObject* visual = _visual.Get()) visual->SetActive(false);
 }
 
-void SteerHint::DragTouchPanel(const BaseCore::PointerData& data) {
+void SteerHint::Dragged(float dx) {
   if (_state != State::Showing) return;
-  _dragged += std::fabs(data.delta.x);
+  _dragged += std::fabs(dx);
   if (_dragged < _dragToDismiss) return;
   // The player has steered: the hint has done its job for good.
   if (BaseCore::GameSettings* game = BaseCore::App::GameSettings()) game->IsTutorialCompleted = true;
@@ -60,6 +58,8 @@ void SteerHint::Update() {
   // Game time: the hint holds still while the game is paused.
   const float dt = Engine::Time::deltaTime();
   _time += dt;
+  if (const BaseCore::MyInput* input = BaseCore::Controllers::MyInput.Get(); input && dt > 0)
+    Dragged(input->PixelOffset().x);
   if (Engine::Transform* hand = _hand.Get()) {
     const float phase = _period > 0 ? _time / _period : 0;
     hand->SetLocalPosition(Engine::Vec3(_sweep * std::sin(6.2831853f * phase), 0, 0));
@@ -76,7 +76,6 @@ void SteerHint::Update() {
   SetAlpha(std::max(0.0f, a));
   if (a <= 0) {
     _state = State::Hidden;
-    BaseCore::Events::OnDragTouchPanel.Unsubscribe(this, &SteerHint::DragTouchPanel);
     if (Engine::GameObject* visual = _visual.Get()) visual->SetActive(false);
   }
 }

@@ -5,9 +5,11 @@
 // in GameSettings.IsTutorialCompleted (stored as "Tutorial" at the next save
 // point), so it shows on the first runs only until the player has steered.
 //
-// Lives on Canvas/Play/SteerHint, so it wakes each time the play panel shows;
-// it listens on OnDragTouchPanel while enabled. Purely visual: its pictures
-// take no presses and nothing in play reads it.
+// Lives on Canvas/Play/SteerHint, so it wakes each time the play panel shows.
+// It watches what steers: the touch input's sideways movement of the held
+// finger (MyInput), wherever the press began (on the touch panel, or on the
+// menu's play button held into the run). Purely visual: its pictures take no
+// presses and nothing in play reads it.
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Reflection.h"
@@ -17,9 +19,6 @@ class CanvasGroup;
 class GameObject;
 class Transform;
 }  // namespace Engine
-namespace BaseCore {
-class PointerData;
-}
 
 namespace UI {
 
@@ -36,7 +35,8 @@ class SteerHint : public Engine::Component {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
-  void DragTouchPanel(const BaseCore::PointerData& data);
+  // Counts a sideways movement of the held finger (screen pixels).
+  void Dragged(float dx);
 
   bool IsShowing() const { return _state == State::Showing; }
 

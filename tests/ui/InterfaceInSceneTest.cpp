@@ -7,8 +7,10 @@
 
 #include "core/App.h"
 #include "core/Controllers.h"
+#include "core/Events.h"
 #include "core/GameSettings.h"
 #include "core/GameTestContext.h"
+#include "core/PointerData.h"
 #include "data/CurrencySO.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
@@ -69,6 +71,9 @@ class InterfaceInSceneTest : public ::testing::Test {
     Input::QueueKey(Key::Escape, false);
     ctx.Step();
   }
+
+  // Presses and short drags all over the play field during a run.
+  void Field(const std::string& when);
 
   TestKit::GameTestContext ctx;
   Game::GameController* game = nullptr;
@@ -232,6 +237,52 @@ TEST_F(InterfaceInSceneTest, TheSteeringHintShowsUntilTheFirstSidewaysDragAndThe
   Tap("Canvas/Menu/Main/Play");
   ctx.StepSeconds(0.5f);
   EXPECT_FALSE(visual->activeInHierarchy());
+}
+
+// During a run a finger steers wherever it goes down on the play field (the
+// screen below the top bar and the pause button): the touch panel under the
+// interface hears every such press and drag, and the vehicle moves.
+TEST_F(InterfaceInSceneTest, EveryPressOnThePlayFieldReachesTheTouchPanel) {
+  Controllers::Level->_blockSpawner->SetEnabled(false);
+  Tap("Canvas/Menu/Main/Play");
+  ctx.StepSeconds(0.5f);
+  Field("the first run");
+  // Again after a lost run and a restart behind the fade, and after a
+  // power-up choice.
+  game->GameLose();
+  ctx.StepSeconds(1.1f);
+  Tap("Canvas/Lose/Card/Restart");
+  ctx.StepSeconds(1.5f);
+  Controllers::Level->_blockSpawner->SetEnabled(false);
+  Tap("Canvas/Menu/Main/Play");
+  ctx.StepSeconds(0.5f);
+  Field("a restarted run");
+}
+
+void InterfaceInSceneTest::Field(const std::string& when) {
+  int downs = 0, drags = 0;
+  BaseCore::Events::OnDownTouchPanel.Subscribe(this, [&](Engine::Vec2) { ++downs; });
+  BaseCore::Events::OnDragTouchPanel.Subscribe(this, [&](const BaseCore::PointerData&) { ++drags; });
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  std::string missed;
+  for (float fy = 0.05f; fy < 0.86f; fy += 0.08f)
+    for (float fx = 0.08f; fx < 0.95f; fx += 0.12f) {
+      const int d0 = downs, g0 = drags;
+      const Vec2 at(w * fx, h * fy);
+      Input::QueuePress(at);
+      ctx.Step();
+      for (int i = 1; i <= 3; ++i) {
+        Input::QueueMove(at + Vec2(8.0f * static_cast<float>(i), 0));
+        ctx.Step();
+      }
+      Input::QueueRelease(at + Vec2(24, 0));
+      ctx.Step();
+      if (downs == d0 || drags == g0) missed += " (" + std::to_string(fx) + ", " + std::to_string(fy) + ")";
+    }
+  BaseCore::Events::OnDownTouchPanel.Unsubscribe(this);
+  BaseCore::Events::OnDragTouchPanel.Unsubscribe(this);
+  EXPECT_EQ(missed, "") << when << ": screen fractions (x, y from the bottom) the touch panel did not hear";
+  EXPECT_FALSE(game->IsGamePause()) << when;
 }
 
 // The level's last stage won: the win panel counts the coins earned in the

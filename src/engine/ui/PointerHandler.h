@@ -10,7 +10,13 @@
 //   OnPointerClick                  then, when it was released over it;
 //   OnPointerExit                   last, when it was over it (the finger lifts).
 // A handler that is disabled, deactivated or destroyed mid-press receives
-// nothing further. Buttons, sliders and the game's touch panel derive from it.
+// nothing further; the held pointer then passes, at its next move, to the
+// handler under it if that one TakesHeldPointer (it gets OnPointerDown there
+// and the drag from then on, as if pressed where the pointer is): a finger
+// that pressed the menu's play button and slides on steers the run, and the
+// touch panel hears the drag. Buttons never take a held pointer, so no
+// button is pressed by a finger that did not go down on it. Buttons, sliders
+// and the game's touch panel derive from it.
 #include "engine/Component.h"
 #include "engine/Math.h"
 
@@ -31,6 +37,9 @@ class PointerHandler : public Component {
   virtual void OnPointerExit(const PointerEventData& /*e*/) {}
   virtual void OnPointerClick(const PointerEventData& /*e*/) {}
   virtual void OnDrag(const PointerEventData& /*e*/) {}
+  // Whether a pointer pressed elsewhere, whose handler went away mid-press,
+  // may carry on here (see above).
+  virtual bool TakesHeldPointer() const { return false; }
 
   // False when a CanvasGroup above it (or on it) is not interactable.
   bool GroupsAllowInteraction() const;

@@ -149,6 +149,18 @@ void UiSystem::Route() {
     _over = _press.IsAlive();
     if (Usable(_press)) _press->OnPointerEnter(e);
     if (Usable(_press)) _press->OnPointerDown(e);
+  } else if (Input::GetPointer() && !Usable(_press) && e.delta != Vec2(0.0f)) {
+    // The pressed handler went away (its panel was switched off): the held
+    // pointer carries on on what is under it now, if that takes it.
+    PointerHandler* under = HandlerOf(RaycastTopmost(e.position));
+    if (under && under->TakesHeldPointer()) {
+      _press = under;
+      _pressPosition = e.position;
+      e.pressPosition = _pressPosition;
+      _over = true;
+      under->OnPointerEnter(e);
+      if (Usable(_press)) _press->OnPointerDown(e);
+    }
   } else if (Input::GetPointer() && Usable(_press)) {
     e.pressPosition = _pressPosition;
     if (e.delta != Vec2(0.0f)) {

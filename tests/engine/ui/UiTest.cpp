@@ -46,6 +46,13 @@ class PointerProbe : public PointerHandler {
   void Add(const char* what, const PointerEventData&) { g_log.push_back(name() + ":" + what); }
 };
 
+// The same, taking a held pointer whose handler went away (the touch panel).
+class HeldPointerProbe : public PointerProbe {
+ public:
+  static void Reflect(ClassBuilder<HeldPointerProbe>&) {}
+  bool TakesHeldPointer() const override { return true; }
+};
+
 // The target of designer-bound button calls.
 class ClickTarget : public Component {
  public:
@@ -58,6 +65,7 @@ class ClickTarget : public Component {
 
 CD_REGISTER_COMPONENT(PointerProbe);
 CD_REGISTER_COMPONENT(ClickTarget);
+CD_REGISTER_COMPONENT(HeldPointerProbe);
 
 RuntimeOptions Phone(int w = 1080, int h = 1920) {
   RuntimeOptions o;
@@ -271,6 +279,26 @@ TEST_F(UiTest, HandlerHiddenMidPressReceivesNothingMore) {
   Move({600, 960});
   Release({600, 960});
   EXPECT_EQ(g_log, (std::vector<std::string>{"Play:enter", "Play:down"}));
+}
+
+// A finger that went down on a button which then goes away (the menu's play
+// button, as the run starts) and slides on is a drag of the touch panel
+// behind from its next move; a panel that does not take held pointers (any
+// button) gets nothing from it.
+TEST_F(UiTest, AHeldPointerWhoseButtonWentAwayCarriesOnOnATouchPanelBehind) {
+  std::string scene = kMenu;
+  scene.replace(scene.find(R"({"type": "PointerProbe"}]},)"), std::string(R"({"type": "PointerProbe"})").size(),
+                R"({"type": "HeldPointerProbe"})");
+  ctx.Load(scene);
+  Press({540, 960});
+  Find("Canvas/Play")->SetActive(false);
+  ctx.Step();  // held still: nothing yet
+  Move({600, 960});
+  Move({650, 960});
+  Release({650, 960});
+  // The button took the press (it logs nothing); the panel has it from the move on.
+  EXPECT_EQ(g_log, (std::vector<std::string>{"Touch:enter", "Touch:down", "Touch:drag50", "Touch:up", "Touch:click",
+                                             "Touch:exit"}));
 }
 
 TEST(UiBindingTest, MissingOperationOrComponentIsAClearLoadError) {

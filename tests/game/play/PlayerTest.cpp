@@ -360,4 +360,32 @@ TEST(FlickTest, AVehicleOffTheTrackGoesOverTheEdge) {
   EXPECT_TRUE(Controllers::Game->IsLost());
 }
 
+// A new player's first run: whatever the finger does in the first seconds
+// (nothing, or a hard drag to either wall and held there), nothing can end
+// the run for four seconds after the vehicle sets off; they are for learning
+// to steer.
+TEST(FirstSecondsTest, NothingCanEndTheFirstRunInItsFirstFourSeconds) {
+  for (float to : {-1.0f, 0.0f, 1.0f}) {
+    TestKit::GameTestContext ctx;
+    ctx.runtime().LoadScene("Main");
+    ctx.StepSeconds(0.5f);
+    Controllers::Game->StartGame();
+    Player* player = Controllers::Player.Get();
+    while (!player->IsActive()) ctx.Step();
+    const float w = static_cast<float>(Engine::Screen::width());
+    const float y = 0.3f * static_cast<float>(Engine::Screen::height());
+    if (to != 0.0f) {
+      Engine::Input::QueuePress({w * 0.5f, y});
+      ctx.Step();
+      Engine::Input::QueueMove({w * (0.5f + 0.45f * to), y});
+    }
+    ctx.StepSeconds(4.0f);
+    EXPECT_TRUE(player->IsActive()) << "finger " << to << ": the run ended at z "
+                                    << player->BodyTransform()->position().z;
+    if (to != 0.0f) {
+      EXPECT_GT(std::abs(player->BodyTransform()->position().x), 2.0f) << "the drag steered";
+    }
+  }
+}
+
 }  // namespace
