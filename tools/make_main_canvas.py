@@ -431,17 +431,23 @@ def fade():
     # Everything on the cover follows its alpha, so it is drawn in opaque colours.
     deco = [node("Glow",[rt((0.5,0.5),pos=(0,260),size=(1700,1700)), img("#62A2FF","Circle")]),
             dict(node("Shade",[rt((0,0),(1,0),(0.5,0.5),(0,450),(0,900)), img("#2F5FC8","FadeV")]), rotation=[0,0,180])]
-    cubes = [node("Cube%d"%i,[rt((0.5,0.5),pos=(x,y),size=(s,s)), img(c,"RoundedRect",border=s/400.0)])
-             for i,(x,y,s,c) in enumerate([(-120,560,150,YELLOW),(40,590,110,WHITE),(150,520,130,CORAL),(-20,430,120,GREEN)])]
-    logo = [shadow_label("Logo","CUBE <color=#FFC93C>DRIVE</color>",150,WHITE,rt((0,0.5),(1,0.5),(0.5,0.5),(0,120),(0,200)),offset=10,shadow="#2B4FA8")]
-    progress = node("Loading",[rt((0.5,0),(0.5,0),(0.5,0.5),(0,380),(620,44))],[
+    # The logo is the menu's title, letter for letter and in the same place,
+    # so that the cover fading out over the menu leaves the title standing
+    # while the world comes in around it (two titles never cross); the cubes
+    # sit above it and the loading bar in the band the menu leaves empty
+    # between its tagline and its buttons, on any screen height.
+    cubes = [node("Cube%d"%i,[rt((0.5,1),pos=(x,y),size=(s,s)), img(c,"RoundedRect",border=s/400.0)])
+             for i,(x,y,s,c) in enumerate([(-120,-190,110,YELLOW),(10,-160,80,WHITE),(120,-210,95,CORAL),(-10,-265,90,GREEN)])]
+    logo = [shadow_label("Logo1","CUBE",250,WHITE,rt((0,1),(1,1),(0.5,1),(0,-330),(0,250)),offset=14,shadow="#2B4FA8"),
+            shadow_label("Logo2","DRIVE",250,YELLOW,rt((0,1),(1,1),(0.5,1),(0,-560),(0,250)),offset=14,shadow="#2B4FA8")]
+    progress = node("Loading",[rt((0.5,0.5),(0.5,0.5),(0.5,0.5),(0,-40),(620,44))],[
         node("Track",[stretch(), img("#2F63C9","RoundedRect",border=0.4)]),
         node("Fill",[stretch(), img(YELLOW,"RoundedRect",border=0.4)]),
         node("Caption",[rt((0,1),(1,1),(0.5,0),(0,20),(0,70)), lab("LOADING",48,WHITE)])], active=False)
     cover_node = node("Cover",[stretch(), img(BLUE,ray=True)], deco + cubes + logo + [progress], active=False)
     images = [cover+"/"+n for n in ["Glow","Shade"]] + [cover+"/Cube%d"%i for i in range(4)] + \
              [cover+"/Loading/Track", cover+"/Loading/Fill"]
-    labels = [cover+"/Logo/Shadow", cover+"/Logo/Text", cover+"/Loading/Caption"]
+    labels = [cover+"/Logo%d/%s"%(i,part) for i in (1,2) for part in ("Shadow","Text")] + [cover+"/Loading/Caption"]
     return node("Fade",[{"type":"Canvas","screenMatchMode":"MatchWidthOrHeight","matchWidthOrHeight":0,"sortOrder":100},
             {"type":"FadeScreen","_fadeImage":cover,"_progress":cover+"/Loading",
             "_progressFill":cover+"/Loading/Fill","_secondaryImages":images,"_secondaryLabels":labels,
