@@ -99,7 +99,7 @@ def upgrade_row(name, y, upgrade, label, iconSprite, iconColor, iconLip, root):
     return node(name,[rt((0.5,1),(0.5,1),(0.5,1),(0,y),(900,210)),
         {"type":"UpgradeButton","_upgrade":upgrade,"_currency":"CurrencyTotalCoins",
          "_levelText":path(p,"Level/Value"),"_priceText":path(p,"Buy/Price"),"_icon":path(p,"Buy/Coin"),
-         "_enablebGO":path(p,"Buy/On"),"_disabledGO":path(p,"Buy/Off")}],
+         "_enablebGO":path(p,"Buy/On"),"_disabledGO":path(p,"Buy/Off"),"_refuseShake":path(p,"Buy")}],
       [node("Back",[stretch(), img("#E9EEF8","RoundedRect",border=0.8)]),
        node("IconLip",[rt((0,0.5),(0,0.5),(0,0.5),(26,-8),(150,150)), img(iconLip,"Circle")]),
        node("IconBack",[rt((0,0.5),(0,0.5),(0,0.5),(26,0),(150,150)), img(iconColor,"Circle")]),

@@ -8,7 +8,9 @@
 #include "engine/DataError.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Transform.h"
 #include "engine/render/Draw2D.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/blocks/BlockTexts.h"
@@ -24,6 +26,7 @@ void UpgradeButton::Reflect(Engine::ClassBuilder<UpgradeButton>& b) {
       .Field("_icon", &UpgradeButton::_icon)
       .Field("_enablebGO", &UpgradeButton::_enablebGO)
       .Field("_disabledGO", &UpgradeButton::_disabledGO)
+      .Field("_refuseShake", &UpgradeButton::_refuseShake)
       .Method("OnClick", &UpgradeButton::OnClick);
 }
 
@@ -78,10 +81,37 @@ Engine::Sprite* UpgradeButton::IconSprite() {
 
 void UpgradeButton::OnClick() {
   if (!_upgrade || !_currency) return;
-  if (_currency->Count() < _upgrade->Price()) return;
+  if (_currency->Count() < _upgrade->Price()) {
+    Refuse();
+    return;
+  }
   const float price = _upgrade->Price();
   _upgrade->AddLevel(1, true);
   _currency->AddCoins(-price, true, true);
   s_coinsSpent += price;
   VibrationProvider::Vibrate(VibrationProvider::VibrationType::Pop);
+}
+
+void UpgradeButton::Refuse() {
+  Engine::Transform* shaken = _refuseShake.Get();
+  Engine::Label* price = _priceText.Get();
+  if (!_restKnown) {
+    if (shaken) _shakeHome = shaken->localPosition();
+    if (price) _priceColor = price->color;
+    _restKnown = true;
+  }
+  if (shaken) {
+    Engine::Tween::Kill(shaken);
+    shaken->SetLocalPosition(_shakeHome);
+    Engine::TweenSequence shake = Engine::Tween::NewSequence();
+    // A quick no-no-no, dying down.
+    for (float dx : {22.0f, -18.0f, 12.0f, -6.0f, 0.0f})
+      shake.Append(Engine::Tween::LocalMove(shaken, _shakeHome + Engine::Vec3(dx, 0, 0), 0.045f));
+    shake.SetUpdate(true);
+  }
+  if (price) {
+    Engine::Tween::Kill(price);
+    price->color = Engine::Color(1.0f, 0.35f, 0.37f, _priceColor.a);
+    Engine::Tween::ColorTo(price, _priceColor, 0.35f)->SetDelay(0.15f)->SetUpdate(true);
+  }
 }

@@ -3,7 +3,11 @@
 // price, switches between its affordable and unaffordable looks as the
 // currency changes, and buys a level when clicked (bind the button's click
 // to OnClick). Refreshes on every change of the currency while enabled.
+// A click the bank cannot cover buys nothing and does not vibrate; it says
+// so: _refuseShake (the buy button) shakes sideways and the price flashes
+// red for a moment, on real time.
 #include "engine/Component.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 
@@ -12,6 +16,7 @@ class GameObject;
 class Image;
 class Label;
 class Sprite;
+class Transform;
 }  // namespace Engine
 namespace Data {
 class UpgradeSO;
@@ -27,14 +32,18 @@ class UpgradeButton : public Engine::Component {
   Engine::Ref<Engine::Image> _icon;       // optional: shows the currency's icon
   Engine::Ref<Engine::GameObject> _enablebGO;
   Engine::Ref<Engine::GameObject> _disabledGO;
+  Engine::Ref<Engine::Transform> _refuseShake;  // optional: what shakes on a click the bank cannot cover
 
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   // Handler of the currency's onUpdate (arguments not used).
   void UpdateVisuals(double oldCount, double count);
-  // Buys one level (saved) and spends its price when the currency covers it.
+  // Buys one level (saved) and spends its price when the currency covers it;
+  // otherwise Refuse().
   void OnClick();
+  // The look of a click the bank cannot cover (nothing bought).
+  void Refuse();
   // Coins spent on upgrades through these buttons since start-up (for
   // --stats: the bank's balance of a bot run).
   static double CoinsSpent() { return s_coinsSpent; }
@@ -46,4 +55,9 @@ class UpgradeButton : public Engine::Component {
   Engine::Sprite* IconSprite();
   Engine::Sprite* _iconSprite = nullptr;
   bool _iconLooked = false;
+  // Where the shaken transform and the price's colour rest, taken at the
+  // first refusal (a second tap during a shake starts from rest again).
+  Engine::Vec3 _shakeHome{0.0f};
+  Engine::Color _priceColor{1, 1, 1, 1};
+  bool _restKnown = false;
 };

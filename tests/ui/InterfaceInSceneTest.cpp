@@ -3,6 +3,8 @@
 // binding or path in the layout data fails here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/App.h"
@@ -12,6 +14,7 @@
 #include "core/GameTestContext.h"
 #include "core/PointerData.h"
 #include "data/CurrencySO.h"
+#include "data/UpgradeSO.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -29,6 +32,7 @@
 #include "ui/MainCanvasManager.h"
 #include "ui/Panel.h"
 #include "ui/PlayFeedback.h"
+#include "ui/UpgradeButton.h"
 #include "ui/WinPanel.h"
 
 using namespace Engine;
@@ -122,6 +126,38 @@ TEST_F(InterfaceInSceneTest, UpgradesPopupOpensAndClosesFromTheMenu) {
   ctx.StepSeconds(0.4f);
   EXPECT_FALSE(Obj("Canvas/Menu/Upgrades")->activeSelf());
   EXPECT_FALSE(game->IsGameStarted());  // the taps did not reach the play button
+}
+
+// A buy the bank cannot cover buys nothing, and the player sees why: the buy
+// button shakes and its price flashes red, then both are back at rest.
+TEST_F(InterfaceInSceneTest, AnUnaffordableUpgradeShakesItsPriceAndBuysNothing) {
+  Tap("Canvas/Menu/Main/Upgrade");
+  ctx.StepSeconds(0.4f);
+  const std::string row = "Canvas/Menu/Upgrades/Card/FireRate";
+  GameObject* buy = Obj(row + "/Buy");
+  ASSERT_NE(buy, nullptr);
+  auto* upgrade = Obj(row)->GetComponent<UpgradeButton>();
+  ASSERT_TRUE(upgrade && upgrade->_currency && upgrade->_upgrade);
+  ASSERT_LT(upgrade->_currency->Count(), upgrade->_upgrade->Price()) << "a fresh bank cannot pay";
+  const int level = upgrade->_upgrade->Level();
+  const double bank = upgrade->_currency->Count();
+  const float restX = buy->transform()->localPosition().x;
+  const Color restColor = upgrade->_priceText->color;
+  Tap(row + "/Buy");
+  float widest = 0;
+  bool red = false;
+  for (int i = 0; i < 12; ++i) {
+    widest = std::max(widest, std::abs(buy->transform()->localPosition().x - restX));
+    red = red || upgrade->_priceText->color.g < restColor.g - 0.3f;
+    ctx.Step();
+  }
+  EXPECT_GT(widest, 5.0f) << "the buy button shakes";
+  EXPECT_TRUE(red) << "the price flashes red";
+  ctx.StepSeconds(0.8f);
+  EXPECT_NEAR(buy->transform()->localPosition().x, restX, 1e-3f);
+  EXPECT_NEAR(upgrade->_priceText->color.g, restColor.g, 1e-3f);
+  EXPECT_EQ(upgrade->_upgrade->Level(), level);
+  EXPECT_EQ(upgrade->_currency->Count(), bank);
 }
 
 TEST_F(InterfaceInSceneTest, LoseThenRestartAndTheLastStageWinThenNext) {
