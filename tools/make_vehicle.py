@@ -518,7 +518,9 @@ def vehicle(previous):
               "_trailRenderers": ["TrackMarkL", "TrackMarkR"],
               "_levelUpRedFX": "vehicle/LevelUpRed", "_levelUpBlueFX": "vehicle/LevelUpBlue"}
     components = [
-        {"type": "Rigidbody", "mass": 5, "useGravity": False, "isKinematic": True, "drag": 0, "angularDrag": 0},
+        # Continuous: a flick moves it several units a step, through the track's thin walls otherwise.
+        {"type": "Rigidbody", "mass": 5, "useGravity": False, "isKinematic": True, "drag": 0, "angularDrag": 0,
+         "collisionDetectionMode": "Continuous"},
         {"type": "BoxCollider", "center": [0, 0.45, 0], "size": [1.4, 0.9, 1.9]},
         model,
         {"type": "AnimationPlayerController", "_animator": ".", "_animationTrack": "Base"},
