@@ -29,6 +29,7 @@
 #include "game/blocks/BlockTexts.h"
 #include "game/play/GameController.h"
 #include "game/play/Level.h"
+#include "game/shooting/BoostManager.h"
 #include "ui/MainCanvasManager.h"
 #include "ui/Panel.h"
 #include "ui/PlayFeedback.h"
@@ -296,6 +297,10 @@ TEST_F(InterfaceInSceneTest, EveryPressOnThePlayFieldReachesTheTouchPanel) {
 }
 
 void InterfaceInSceneTest::Field(const std::string& when) {
+  // No power-up choice comes up to pause the run meanwhile, and the testers'
+  // button (Debug builds: the bottom-left corner) is not part of the field.
+  if (Game::BoostManager* boosts = Controllers::BoostManager.Get()) boosts->SetEnabled(false);
+  if (GameObject* dev = Obj("Canvas/Developer")) dev->SetActive(false);
   int downs = 0, drags = 0;
   BaseCore::Events::OnDownTouchPanel.Subscribe(this, [&](Engine::Vec2) { ++downs; });
   BaseCore::Events::OnDragTouchPanel.Subscribe(this, [&](const BaseCore::PointerData&) { ++drags; });
