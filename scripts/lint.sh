@@ -8,7 +8,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v run-clang-tidy >/dev/null || { echo "lint: clang-tidy is missing (apt-get install clang-tidy)"; exit 2; }
 jobs=${JOBS:-$(nproc)}
-cmake -S . -B build-lint -G Ninja -DCMAKE_BUILD_TYPE=Release -DCUBEDRIVE_PCH=OFF >/dev/null
+# clang's own flags in the compile database (clang-tidy reads them as clang
+# would): a folder configured for another compiler is started afresh.
+if [ -f build-lint/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' build-lint/CMakeCache.txt; then
+  rm -rf build-lint
+fi
+cmake -S . -B build-lint -G Ninja -DCMAKE_BUILD_TYPE=Release -DCUBEDRIVE_PCH=OFF -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 paths=("$@")
 [ ${#paths[@]} -gt 0 ] || paths=(src/)
 regex=$(printf '%s|' "${paths[@]/#/$PWD/}"); regex="^(${regex%|})"

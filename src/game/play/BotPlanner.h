@@ -15,6 +15,7 @@
 // cheapest way on from there with at most kMaxLaneMove lanes sideways per
 // step.
 #include <array>
+#include <cstddef>
 #include <vector>
 
 namespace Game {
