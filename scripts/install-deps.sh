@@ -12,8 +12,9 @@ packages=(
   nlohmann-json3-dev libglm-dev
   # tests and benchmarks (python3 runs the fuzz pass of the sanitizer build)
   libgtest-dev libbenchmark-dev python3
-  # the balance report's plots (tools/balance.py, run with /usr/bin/python3)
-  python3-matplotlib
+  # the balance report (tools/balance.py, run with /usr/bin/python3): its plots, and
+  # Dask's distributed scheduler that plays its games (dask-scheduler, dask-worker)
+  python3-matplotlib python3-distributed
   # build-time assets: fonts and the sound tool
   fonts-dejavu-core sox
   # windowed runs without a display; xdotool drives the mouse in scripts/check-window.sh
