@@ -76,7 +76,7 @@ TOUCH_EVENTS = ('"OnDragTouchPanel"', '"OnDownTouchPanel"', '"OnUpTouchPanel"')
 DEATH_BINS = 20  # bins of the track share in "where runs die"
 TRIES = 2  # a game whose worker dies or that hangs is played once more, then counted as failed
 # Statuses of a try that say more about the machine than about the game: worth a second try.
-RETRIED = ("timeout", "worker-died", "lost", "wrong-build", "not-started", "error", "killed")
+RETRIED = ("timeout", "worker-died", "lost", "wrong-build", "not-started", "error", "killed", "cut-short")
 WALL_CLEAR_RATE = 0.10  # a level cleared in fewer of its attempts than this is a wall
 WALL_MIN_ATTEMPTS = 5  # ... once it has had this many
 CAUSE_GROUPS = ("block", "hazard", "enemy shot", "boss", "unknown")
@@ -480,6 +480,7 @@ def game_command(task, data_dir, event_log):
     cmd = [task["game"], "--headless", "--autoplay", "--fixed-dt", task["fixed_dt"], "--seed", str(task["seed"]),
            "--seconds", repr(task["seconds"]), "--data-dir", data_dir, "--event-log", event_log,
            "--log-level", "debug",  # debug: the "Run lost to ..." line names what ended a run
+           "--stats",  # its "frames: N" at exit tells a game played to its end from one stopped early
            "--assets", task["assets"]]
     if task["skill"] is not None:
         cmd += ["--bot-skill", repr(task["skill"])]
@@ -562,7 +563,15 @@ def play_game(task, state=None):
                 if task["batch"] in state["stopped"]:  # cut short: its figures would be of a shorter game
                     info.update(status="stopped", error="stopped by Ctrl+C")
                 elif code == 0:
-                    info.update(status="ok")
+                    frames, want = frames_played(output), int(task["seconds"] / float(task["fixed_dt"]))
+                    if frames is not None and frames < want - 2:
+                        # SIGTERM and SIGINT make the game save and quit with status 0: someone
+                        # stopped it, and its figures would be of a shorter game.
+                        info.update(status="cut-short", frames=frames,
+                                    error=f"ended after {frames} of {want} frames with exit status 0 on "
+                                    f"{info['host']}: stopped from outside (a signal?)")
+                    else:
+                        info.update(status="ok")
                 elif code == -signal.SIGKILL:  # the game never does that to itself: the machine did
                     info.update(status="killed", exit_code=code, error=f"killed by signal SIGKILL on {info['host']}")
                 elif code < 0:
@@ -586,6 +595,18 @@ def play_game(task, state=None):
         if tmp:
             shutil.rmtree(tmp, ignore_errors=True)
     return {"info": info, "files": files}
+
+
+def frames_played(output):
+    """The frame count the game printed at exit (--stats), or None."""
+    try:
+        with open(output, errors="replace") as f:
+            for line in f:
+                if line.startswith("frames: "):
+                    return int(line.split()[1])
+    except (OSError, ValueError, IndexError):
+        pass
+    return None
 
 
 def collect_files(data_dir, event_log, output, failed):
@@ -959,9 +980,10 @@ class Batch:
             self.futures[index] = self.backend.submit(again, avoid={info.get("worker")})
             return False
         info["tries"] = tries
+        self.futures.pop(index, None)  # its result can go from the worker's memory
         if len(tries) > 1:
             self.progress.retried += 1
-        if info["status"] != "ok":
+        if info["status"] not in ("ok", "stopped"):
             self.progress.note(f"game {index} (seed {task['seed']}) failed after {len(tries)} "
                                f"{'try' if len(tries) == 1 else 'tries'}: {info.get('error') or info['status']}")
         elif any(t["status"] == "worker-died" for t in tries):
@@ -2051,6 +2073,11 @@ def main(argv):
               file=sys.stderr)
         return 2
     interrupted = False
+
+    def on_terminate(signum, frame):
+        raise KeyboardInterrupt  # as Ctrl+C: the running games end, the report is written
+
+    signal.signal(signal.SIGTERM, on_terminate)
     try:
         if args.report_only:
             out = args.report_only

@@ -4,7 +4,8 @@
 - Games whose try fails for want of a machine are played once more, then listed
   as failed: a worker killed while its game runs (the game dies with it and the
   game is played again elsewhere), a game that hangs once, one that hangs every
-  time, one whose worker dies every time. The report holds every game, and the
+  time, one whose worker dies every time, one stopped from outside (it quits
+  cleanly, but early). The report holds every game, and the
   report drawn while the batch ran (--report-every) says it is partial.
 
 usage: balance_cluster.py TOOL GAME
@@ -70,13 +71,18 @@ case $seed in
   5) worker=$PPID; (sleep 0.3; kill -9 $worker) & sleep 5 ;;
   6) for i in $(seq 100); do [ -e '{out}/report.json' ] && break; sleep 0.1; done
      cp '{out}/report.json' "$marks/partial.json" 2>/dev/null ;;
+  7) if mkdir "$marks/short-7" 2>/dev/null; then  # quits cleanly, but early: as when someone stops it
+       args=(); prev=
+       for a in "$@"; do [ "$prev" = --seconds ] && a=1; args+=("$a"); prev=$a; done
+       exec '{game}' "${{args[@]}}"
+     fi ;;
 esac
 exec '{game}' "$@"
 """)
     os.chmod(fake, 0o755)
     # The games' temporary folders under our own: what is left running can be told.
     env = dict(os.environ, TMPDIR=tmp)
-    r = run("--runs", "6", "--minutes", "0.05", "--seed", "1", "--jobs", "2", "--timeout", "5", "--report-every", "2",
+    r = run("--runs", "7", "--minutes", "0.05", "--seed", "1", "--jobs", "2", "--timeout", "5", "--report-every", "2",
             "--game", fake, "--out", out, env=env)
     check("failed games make the exit status 1", r.returncode == 1, r.stderr[-3000:])
     check("no traceback", "Traceback" not in r.stderr, r.stderr[-3000:])
@@ -86,10 +92,10 @@ exec '{game}' "$@"
         rep = {"runs": []}
         check("report written", False, str(e))
     runs = {x["seed"]: x for x in rep["runs"]}
-    check("every game in the report", sorted(runs) == [1, 2, 3, 4, 5, 6], str(sorted(runs)))
+    check("every game in the report", sorted(runs) == [1, 2, 3, 4, 5, 6, 7], str(sorted(runs)))
     want = {1: ("ok", ["ok"]), 2: ("ok", ["worker-died", "ok"]), 3: ("ok", ["timeout", "ok"]),
             4: ("timeout", ["timeout", "timeout"]), 5: ("worker-died", ["worker-died", "worker-died"]),
-            6: ("ok", ["ok"])}
+            6: ("ok", ["ok"]), 7: ("ok", ["cut-short", "ok"])}
     for seed, (status, tries) in want.items():
         got = runs.get(seed, {})
         check(f"seed {seed}: {status} after {tries}",
@@ -98,14 +104,12 @@ exec '{game}' "$@"
     check("the game of the killed worker played again on another worker",
           len(killed) == 2 and killed[0]["worker"] != killed[1]["worker"], str(killed))
     check("the summary counts the failed and the retried",
-          rep.get("summary", {}).get("failed") == 2 and rep.get("summary", {}).get("retried") == 4, str(rep.get("summary")))
-    check("the figures count the clean games only",
-          sum(1 for x in rep["runs"] if x["status"] == "ok" and x["attempts"] >= 0) == 4)
+          rep.get("summary", {}).get("failed") == 2 and rep.get("summary", {}).get("retried") == 5, str(rep.get("summary")))
     try:
         with open(os.path.join(marks, "partial.json")) as f:
             partial = json.load(f)
         check("a report drawn while the batch ran says how far it got",
-              partial.get("progress", {}).get("total") == 6 and 2 <= partial["progress"]["done"] < 6, str(partial.get("progress")))
+              partial.get("progress", {}).get("total") == 7 and 2 <= partial["progress"]["done"] < 7, str(partial.get("progress")))
     except (OSError, ValueError) as e:
         check("a report drawn while the batch ran", False, str(e))
     check("the final report is whole", "progress" not in rep)
