@@ -897,6 +897,8 @@ def tries_of(results, starts):
     tries, left = [], list(results)
     for worker, host in starts:
         match = next((r for r in left if r.get("worker") == worker and r["status"] != "worker-died"), None)
+        if match is None:  # a try that raised: its result does not say where it ran
+            match = next((r for r in left if r.get("worker") is None and r["status"] != "worker-died"), None)
         if match is not None:
             left.remove(match)
             tries.append({"worker": worker, "host": host, "status": match["status"], "error": match.get("error")})
@@ -973,9 +975,8 @@ class Batch:
         self.seen.setdefault(index, []).append(info)
         tries = tries_of(self.seen[index], self.backend.starts(index))
         if retry and info["status"] in RETRIED and len(tries) < TRIES:
-            where = " on another worker" if len(self.backend.workers()) > 1 else ""
             self.progress.note(f"game {index} (seed {task['seed']}): {info.get('error') or info['status']}; "
-                               f"playing it again{where}")
+                               "playing it again")
             again = dict(task, **{"try": task["try"] + 1})
             self.futures[index] = self.backend.submit(again, avoid={info.get("worker")})
             return False
@@ -1008,8 +1009,11 @@ class Batch:
         self.progress.tick(info["status"] == "ok")
         every = self.args.report_every
         if every and len(self.results) % every == 0 and len(self.results) < len(self.tasks):
-            self.on_report([self.results[i] for i in sorted(self.results)], time.monotonic() - self.progress.start,
-                           (len(self.results), len(self.tasks)))
+            try:
+                self.on_report([self.results[i] for i in sorted(self.results)], time.monotonic() - self.progress.start,
+                               (len(self.results), len(self.tasks)))
+            except (OSError, ValueError, RuntimeError) as e:  # the batch goes on; the final report will say
+                self.progress.note(f"could not redraw the report: {e}")
 
 
 # ---------------------------------------------------------------- reading runs
@@ -2128,9 +2132,9 @@ def main(argv):
                           "checkout_assets": os.path.join(REPO, "assets"),
                           "fixed_dt": args.fixed_dt, "timeout": timeout, "build": build, "batch": batch,
                           "topic": getattr(backend, "topic", None), "try": 1} for i in range(args.runs)]
-                what = "careers" if args.career is not None else "games"
-                print(f"balance: {args.runs} {what} of {args.minutes:g} simulated minutes on {backend.describe}, "
-                      f"into {out}", file=sys.stderr)
+                what = "career" if args.career is not None else "game"
+                print(f"balance: {args.runs} {what}{'s' if args.runs != 1 else ''} of {args.minutes:g} simulated "
+                      f"minute{'s' if args.minutes != 1 else ''} on {backend.describe}, into {out}", file=sys.stderr)
 
                 def partial(results, wall, progress):
                     write_report(out, settings, results, wall, designer, progress)
