@@ -79,29 +79,66 @@ TRIES = 2  # a game whose worker dies or that hangs is played once more, then co
 RETRIED = ("timeout", "worker-died", "lost", "wrong-build", "not-started", "error", "killed", "cut-short")
 WALL_CLEAR_RATE = 0.10  # a level cleared in fewer of its attempts than this is a wall
 WALL_MIN_ATTEMPTS = 5  # ... once it has had this many
-CAUSE_GROUPS = ("block", "hazard", "enemy shot", "boss", "unknown")
+CAUSE_GROUPS = ("block", "hazard", "enemy shot", "boss", "off track", "unknown")
 # The game's debug lines for each lost run: the obstacle that ended it, then the bot's own line:
 #   [debug] Run lost to Level01/Spawner/Lines/Chess2/Block/Trigger at x 1.80 z 98.84 ...
 #   [debug] Bot lost at x 0.86 z 96.48 (skill 0.70, 6 frames late): plan cost 62855, ...
 # An obstacle met in the same step as another one, or in the step after, logs a line
-# of its own (a boss block's two colliders): only the first before the bot's line counts.
+# of its own (a boss block's two colliders): one loss, at one vehicle position (the
+# vehicle stops where it dies). The bot's line, at that position, closes most losses
+# but not all (not one in the first moments of a run), and it comes when a won stage
+# stops the vehicle too; an obstacle also logs its line when a touch ends nothing
+# because the stage is won already: a boss's block or shot after the boss fight.
 LOSS_LINE = "Run lost to "
 BOT_LOST_LINE = "Bot lost at "
+EDGE = "the edge of the track"  # "Run lost to the edge of the track: the vehicle left it at x .. z .."
+
+
+def line_xz(line, marker):
+    """The x and z after `marker` ("vehicle at x 1.25 z 110.45"), or None."""
+    try:
+        rest = line.rsplit(marker, 1)[1].split()
+        if rest[0] == "x" and rest[2] == "z":
+            return float(rest[1]), float(rest[3].rstrip(",("))
+    except (IndexError, ValueError):
+        pass
+    return None
+
+
+def vehicle_at(line):
+    if BOT_LOST_LINE in line:
+        return line_xz(line.split(" (", 1)[0], BOT_LOST_LINE.rstrip())
+    return line_xz(line, "vehicle at") or line_xz(line, " at")
+
+
+def near(p, q):
+    return p is not None and q is not None and abs(p[0] - q[0]) < 0.05 and abs(p[1] - q[1]) < 0.05
 
 
 def loss_lines(lines):
     """The obstacle line of each lost run, in order, from the kept debug lines."""
     lines = [l for l in lines if LOSS_LINE in l or BOT_LOST_LINE in l]
     if any(BOT_LOST_LINE in l for l in lines):
-        chosen, pending = [], None
+        chosen, pending = [], []
+
+        def close(at):
+            # The touches since the bot's last line: the one at the bot's place is a loss;
+            # others are losses the bot did not see, but a boss's, which came after its
+            # stage was won.
+            if at is None or all(vehicle_at(p) is None for p in pending):
+                chosen.extend(pending[:1])  # no places to go by: the first since the bot's last line
+            else:
+                chosen.extend(p for p in pending if near(vehicle_at(p), at) or loss_group(p) != "boss")
+            pending.clear()
+
         for l in lines:
             if LOSS_LINE in l:
-                pending = pending or l
-            elif pending is not None:
-                chosen.append(pending)
-                pending = None
-        if pending is not None:
-            chosen.append(pending)
+                if not (pending and near(vehicle_at(pending[-1]), vehicle_at(l))):  # the same touch again
+                    pending.append(l)
+            else:
+                close(vehicle_at(l))
+        if pending:  # lost in the game's last moments, before the bot saw it
+            close(vehicle_at(pending[0]))
         return chosen
     # Older runs kept only the obstacle lines: the same obstacle at the same place with
     # the vehicle a step (0.1 units) further on is the same loss.
@@ -142,6 +179,8 @@ def loss_cause(line):
     parts = obstacle_path(line)
     if not parts:
         return "unknown"
+    if parts[0].startswith(EDGE):
+        return "off the track"
     if len(parts) >= 3 and parts[0] == "Spawner" and parts[1] == "Lines":
         return "blocks: " + parts[2]
     if "Bullets" in parts:
@@ -154,11 +193,14 @@ def loss_cause(line):
 def loss_group(line):
     """What ended a run, as one of CAUSE_GROUPS: a block, a hazard (spike bars,
     swinging bars, blades, anything else on the track), a shot of an enemy on the
-    track, or the boss (its blocks, its shots, what it drops). A loss in a boss
-    fight is the boss's whatever it touched; the caller knows that, not the line."""
+    track, the boss (its blocks, its shots, what it drops), or the vehicle leaving
+    the track. A loss in a boss fight is the boss's whatever it touched; the caller
+    knows that, not the line."""
     parts = obstacle_path(line)
     if not parts:
         return "unknown"
+    if parts[0].startswith(EDGE):
+        return "off track"
     if any(p.startswith("Boss") for p in parts):
         return "boss"
     if "Bullets" in parts:
@@ -1661,7 +1703,7 @@ def draw_career(car, svg_of):
     import matplotlib.pyplot as plt
     colours = plt.rcParams["axes.prop_cycle"].by_key()["color"]
     group_colours = {"block": colours[1], "hazard": colours[3], "enemy shot": colours[4], "boss": colours[0],
-                     "unknown": "#999"}
+                     "off track": colours[5], "unknown": "#999"}
     entries = [e for e in car["skills"] if e["games"]]
     svgs = []
     if not entries:

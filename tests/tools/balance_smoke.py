@@ -105,20 +105,29 @@ with tempfile.TemporaryDirectory() as tmp:
         check(f"bad option {bad}", r.returncode == 2 and says in r.stderr and "Traceback" not in r.stderr, r.stderr)
 
 # What ended each lost run, from the game's debug lines: a boss block logs twice for one loss (its two
-# colliders, or the next step), the bot's own line closes each loss; runs kept before the bot's line
-# was kept count a repeat of the same obstacle at the same place a step later once.
+# colliders, or the next step), the bot's own line at the vehicle's place closes most losses; a boss's
+# block touched once the stage is won logs a line that ends nothing, and the bot logs its line when a won
+# stage stops the vehicle too. Runs kept before the bot's line was kept count a repeat of the same
+# obstacle at the same place a step later once.
 sys.path.insert(0, os.path.dirname(os.path.abspath(tool)))
 import balance  # noqa: E402
 
 LINE = "[debug] Run lost to Level01/Spawner/Lines/Line/Block/Trigger at x 1.20 z 33.12 (half 0.53 x 0.53), vehicle at x 0.44 z {z}\n"
 BOSS = "[debug] Run lost to Level01/BossPoint/B22/Trigger at x 1.61 z 352.58 (half 0.53 x 0.53), vehicle at x 1.64 z {z}\n"
 SHOT = "[debug] Run lost to Runtime/Bullets/BulletSentry at x 2.50 z 103.11 (half 0.22 x 0.22), vehicle at x 2.70 z 102.14\n"
-BOT = "[debug] Bot lost at x 0.44 z 31.68 (skill 0.70, 5 frames late): plan cost 36306, path x 0.40 0.40 -0.20 0.40\n"
+EDGE = "[debug] Run lost to the edge of the track: the vehicle left it at x 3.40 z 57.02\n"
+BOT = "[debug] Bot lost at x {x} z {z} (skill 0.70, 5 frames late): plan cost 36306, path x 0.40 0.40 -0.20 0.40\n"
 for name, lines, want in (
-        ("with the bot's lines", [LINE.format(z=31.68), BOT, BOSS.format(z=351.16), BOSS.format(z=351.15), BOT,
-                                  SHOT, BOT], ["blocks: Line", "boss: its blocks", "shot: BulletSentry"]),
-        ("with the bot's lines, the same place twice in two runs", [LINE.format(z=31.68), BOT, LINE.format(z=31.68), BOT],
+        ("with the bot's lines", [LINE.format(z=31.68), BOT.format(x=0.44, z=31.68), BOSS.format(z=351.16),
+                                  BOSS.format(z=351.15), BOT.format(x=1.64, z=351.16), SHOT,
+                                  BOT.format(x=2.70, z=102.14)], ["blocks: Line", "boss: its blocks", "shot: BulletSentry"]),
+        ("with the bot's lines, the same place twice in two runs",
+         [LINE.format(z=31.68), BOT.format(x=0.44, z=31.68), LINE.format(z=31.68), BOT.format(x=0.44, z=31.68)],
          ["blocks: Line", "blocks: Line"]),
+        ("a loss the bot did not see, a boss block touched after the stage was won, a loss",
+         [SHOT, BOSS.format(z=398.17), BOSS.format(z=398.17), BOT.format(x=-2.16, z=355.95), BOT.format(x=1.10, z=300.0),
+          LINE.format(z=31.68), BOT.format(x=0.44, z=31.68)], ["shot: BulletSentry", "blocks: Line"]),
+        ("off the track", [EDGE, BOT.format(x=3.40, z=57.02)], ["off the track"]),
         ("obstacle lines only", [LINE.format(z=31.68), BOSS.format(z=351.16), BOSS.format(z=351.15), SHOT],
          ["blocks: Line", "boss: its blocks", "shot: BulletSentry"]),
         ("obstacle lines only, the same kind of block further on", [LINE.format(z=31.68), LINE.format(z=40.0)],
@@ -133,7 +142,8 @@ for line, want in ((LINE.format(z=31.68), "block"),
                    (BOSS.format(z=351.16), "boss"), (SHOT, "enemy shot"),
                    ("[debug] Run lost to Runtime/Bullets/BulletEnemy at x 0.1 z 360.2\n", "boss"),
                    ("[debug] Run lost to Level01/Hazards/Spikes0/Trigger at x 0.5 z 8.0\n", "hazard"),
-                   ("[debug] Run lost to Level01/MovingHazards/SwingBar1/Spike at x 0.5 z 117.5\n", "hazard")):
+                   ("[debug] Run lost to Level01/MovingHazards/SwingBar1/Spike at x 0.5 z 117.5\n", "hazard"),
+                   (EDGE, "off track")):
     check("loss group of " + line.split(" at x")[0], balance.loss_group(line) == want, balance.loss_group(line))
 
 # Careers made up of stage attempts. A loss sends the player back to the level's
