@@ -454,8 +454,7 @@ def fade():
             "_fadeOnAwake":True,"_showLogo":True,"_showProgress":True}],[cover_node])
 
 root = node("Canvas",[{"type":"Canvas","screenMatchMode":"MatchWidthOrHeight","matchWidthOrHeight":0,"sortOrder":10},
-                      {"type":"MainCanvasManager","_menuPanel":"Menu","_playPanel":"Play","_losePanel":"Lose","_winPanel":"Win",
-                       "_stageWonSeconds":1.2}],
+                      {"type":"MainCanvasManager","_menuPanel":"Menu","_playPanel":"Play","_losePanel":"Lose","_winPanel":"Win"}],
             [touch_panel(), menu(), play(), lose(), win(), settings(), developer(), ads()])
 fade_root = fade()
 

@@ -12,7 +12,6 @@
 #include "engine/Transform.h"
 #include "engine/ui/Image.h"
 #include "game/play/GameController.h"
-#include "game/play/Level.h"
 #include "ui/Panel.h"
 
 namespace UI {
@@ -25,8 +24,7 @@ void MainCanvasManager::Reflect(Engine::ClassBuilder<MainCanvasManager>& b) {
   b.Field("_menuPanel", &MainCanvasManager::_menuPanel)
       .Field("_playPanel", &MainCanvasManager::_playPanel)
       .Field("_losePanel", &MainCanvasManager::_losePanel)
-      .Field("_winPanel", &MainCanvasManager::_winPanel)
-      .Field("_stageWonSeconds", &MainCanvasManager::_stageWonSeconds);
+      .Field("_winPanel", &MainCanvasManager::_winPanel);
 }
 
 void MainCanvasManager::Awake() {
@@ -74,7 +72,12 @@ void MainCanvasManager::SwitchPanel(Panel* nextPanel) {
   _activePanel = nextPanel;
 }
 
-void MainCanvasManager::ShowMainMenu() { SwitchPanel(_menuPanel.Get()); }
+void MainCanvasManager::ShowMainMenu() {
+  // A lose or win panel still waiting (a pause held the lose wait, a testers'
+  // reload came first) would come up over the new level.
+  StopAllSequences();
+  SwitchPanel(_menuPanel.Get());
+}
 void MainCanvasManager::ShowPlayPanel() { SwitchPanel(_playPanel.Get()); }
 void MainCanvasManager::ShowLose() { StartSequence(WaitAndShowLose()); }
 void MainCanvasManager::ShowWin(bool lastStage) { StartSequence(WaitAndShowWin(lastStage)); }
@@ -86,17 +89,9 @@ Engine::Sequence MainCanvasManager::WaitAndShowLose() {
 
 Engine::Sequence MainCanvasManager::WaitAndShowWin(bool lastStage) {
   if (!lastStage) {
-    // An intermediate stage goes on by itself (after the stage-won moment);
-    // the next level build brings the menu back through
-    // OnBeginOfLevelCreation. A reload started meanwhile (exit from the
-    // pause pop-up) has replaced the level: then there is nothing to go on from.
-    if (_stageWonSeconds > 0) {
-      const Engine::Ref<Game::Level> won(BaseCore::Controllers::Level.Get());
-      co_await Engine::WaitSeconds(_stageWonSeconds);
-      const Game::GameController* game = BaseCore::Controllers::Game.Get();
-      if (!game || game->IsReloading() || game->IsLost() || !won || won.Get() != BaseCore::Controllers::Level.Get())
-        co_return;
-    }
+    // An intermediate stage goes on by itself: the reload starts now (it
+    // keeps the stage-won moment before its fade) and the next level build
+    // brings the menu back through OnBeginOfLevelCreation.
     if (Game::GameController* game = BaseCore::Controllers::Game.Get()) game->NextLevel();
     co_return;
   }

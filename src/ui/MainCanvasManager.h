@@ -5,6 +5,8 @@
 //   OnGameLose -> lose panel after 1 s of game time;
 //   OnGameWin(last) -> win panel after 0.5 s of real time on the last stage,
 //                      otherwise the game controller's NextLevel at once.
+// A new level's build cancels a lose or win panel still waiting: it belongs
+// to the run before.
 // Escape and the phone's Back key go to the panel showing (Panel::OnBack):
 // the play panel pauses and continues, the menu closes its pop-up, and
 // nothing quits the game.
@@ -30,10 +32,6 @@ class MainCanvasManager : public Engine::Component {
   Engine::Ref<Panel> _playPanel;
   Engine::Ref<Panel> _losePanel;
   Engine::Ref<Panel> _winPanel;
-  // Game seconds between winning an intermediate stage and going on to the
-  // next (the stage-won moment: the boss's cubes fly, the play panel says
-  // so); 0 goes on at once.
-  float _stageWonSeconds = 0;
 
   // The panel shown last; null until the first switch.
   Panel* activePanel() const;

@@ -25,6 +25,19 @@ void PausePanel::Awake() {
     Engine::Log::Warning("PausePanel on '" + gameObject()->Path() + "': _pausePopupGO is not set; pausing is off");
 }
 
+void PausePanel::OnDisable() {
+  // The play panel goes with its run (a new level is being built): the
+  // pop-up closes, and a slide that would have resumed or exited is dropped
+  // with the run. The reload has already let go of the pause itself.
+  if (Engine::GameObject* popup = _pausePopupGO.Get()) {
+    Engine::Tween::Kill(popup->transform());
+    popup->SetActive(false);
+  }
+  if (Engine::GameObject* back = _pauseBackGO.Get()) back->SetActive(false);
+  if (Game::GameController* game = BaseCore::Controllers::Game.Get())
+    game->ReleasePause(Game::GameController::PauseHolder::PauseMenu);
+}
+
 void PausePanel::OnApplicationPause(bool paused) {
   if (paused) SetPause(true, false);
 }
@@ -37,8 +50,8 @@ bool PausePanel::Back() {
     return true;
   }
   // After a crash the play panel shows for a moment before the lose panel;
-  // pausing then would only hold the lose panel back.
-  if (!game->IsGameStarted() || game->GameFinished()) return false;
+  // there is no run to pause then.
+  if (!game->IsRunInProgress()) return false;
   PauseGame();
   return true;
 }
@@ -51,6 +64,7 @@ void PausePanel::SetPause(bool pause, bool exitGame) {
   // power-up choice, which holds the pause too.
   using Holder = Game::GameController::PauseHolder;
   if (pause == game->IsPauseHeldBy(Holder::PauseMenu)) return;
+  if (pause && !game->IsRunInProgress()) return;
   Engine::Transform* t = popup->transform();
   // A second request during a slide (continue during the slide-in) is ignored.
   if (Engine::Tween::IsTweening(t)) return;

@@ -4,10 +4,14 @@
 // from the left; continue and exit slide it out to the right and resume only
 // when that slide ends (exit then ends the run and restarts the level).
 // Slides take 0.3 s of real time; a request while the pop-up slides, or one
-// that matches the current pause state, is ignored. Sending the application
-// to the background pauses too; coming back does not resume. The pop-up may
-// open over the power-up choice; continuing then returns to the choice, with
-// the clock still stopped (see GameController::HoldPause).
+// that matches the current pause state, is ignored. Pausing needs a run in
+// progress: once the run has ended (a crash, a win, an exit) there is
+// nothing to pause, and an exit then would restart the level under the
+// panel the end brings. Sending the application to the background pauses
+// too; coming back does not resume. The pop-up may open over the power-up
+// choice; continuing then returns to the choice, with the clock still
+// stopped (see GameController::HoldPause). When the play panel goes (a new
+// level is built) an open pop-up closes and lets go of its hold.
 //
 // Sits on an object that stays active while the play panel shows, so it
 // receives OnApplicationPause. Buttons bind to PauseGame, Continue, ExitGame.
@@ -34,6 +38,7 @@ class PausePanel : public UI::Panel {
   bool Back();
 
   void Awake() override;
+  void OnDisable() override;
   void OnApplicationPause(bool paused) override;
 
   static void Reflect(Engine::ClassBuilder<PausePanel>& b);

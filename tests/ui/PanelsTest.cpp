@@ -149,7 +149,7 @@ TEST_F(PanelsTest, AWonIntermediateStageGoesOnAtOnceWithoutAPanelSwitch) {
 }
 
 TEST_F(PanelsTest, PauseSlidesInAndResumesOnlyWhenTheSlideOutEnds) {
-  Events::GameStarted();
+  game->StartGame();
   PausePanel* pause = Pause();
   // One screen width in the pop-up's units: the canvas is matched on width,
   // so that is its 1080 reference units on any screen.
@@ -185,7 +185,7 @@ TEST_F(PanelsTest, PauseSlidesInAndResumesOnlyWhenTheSlideOutEnds) {
 }
 
 TEST_F(PanelsTest, ExitFromPauseResumesThenExitsThenRestarts) {
-  Events::GameStarted();
+  game->StartGame();
   float scaleAtExit = -1;
   bool pausedAtExit = true;
   Events::OnGameExit.Subscribe(this, [&] {
@@ -209,7 +209,7 @@ TEST_F(PanelsTest, ExitFromPauseResumesThenExitsThenRestarts) {
 }
 
 TEST_F(PanelsTest, SendingTheAppToTheBackgroundPausesAndComingBackDoesNotResume) {
-  Events::GameStarted();
+  game->StartGame();
   ctx.runtime().SendApplicationPause(true);
   EXPECT_TRUE(game->IsGamePause());
   EXPECT_EQ(Time::timeScale(), 0.0f);

@@ -33,6 +33,7 @@ void GameController::Reflect(Engine::ClassBuilder<GameController>& b) {
       .Field("_cubesParent", &GameController::_cubesParent)
       .Field("_useCustomLevel", &GameController::_useCustomLevel)
       .Field("_fadeperiod", &GameController::_fadeperiod)
+      .Field("_stageWonSeconds", &GameController::_stageWonSeconds)
       .Method("StartGame", &GameController::StartGame)
       .Method("RestartLevel", &GameController::RestartLevel)
       .Method("NextLevel", &GameController::NextLevel)
@@ -128,11 +129,19 @@ void GameController::ReleasePause(PauseHolder holder) {
   _isGamePause = false;
 }
 
+void GameController::ReleaseAllPauses() {
+  if (_pauseHolds == 0 && !_isGamePause) return;
+  _pauseHolds = 0;
+  _isGamePause = false;
+  Engine::Time::SetTimeScale(1);
+}
+
 void GameController::GameLose() { EndLost(false); }
 void GameController::GameExit() { EndLost(true); }
 
 // A lost and an exited run end alike; only the event that says so differs.
 void GameController::EndLost(bool exited) {
+  if (!_isGameStarted) return;
   _gameLose = true;
   _isGameStarted = false;
   if (exited) BaseCore::Events::GameExit();
@@ -142,46 +151,63 @@ void GameController::EndLost(bool exited) {
 }
 
 void GameController::GameWin() {
+  if (!_isGameStarted) return;
   _gameWin = true;
   _isGameStarted = false;
   BaseCore::Events::GameWin(LastStage());
   BaseCore::Events::GameFinished();
 }
 
+bool GameController::CanReload() const {
+  const Level* level = BaseCore::Controllers::Level.Get();
+  return !_reloading && !(level && level->IsBlocked);
+}
+
 void GameController::RestartLevel() {
-  BaseCore::Events::RestartLevel();
+  if (CanReload()) BaseCore::Events::RestartLevel();
   ReloadLevel();
 }
 
 void GameController::NextLevel() {
+  // A won stage that is not the level's last goes on by itself; its reload
+  // keeps the stage-won moment before the fade.
+  const bool stageWon = _gameWin && !LastStage();
+  _isGameStarted = false;
+  if (!CanReload()) return;
   if (auto* state = BaseCore::App::PlayerState()) state->NextLevel(static_cast<int>(_levels.size()));
   _useCustomLevel = false;
-  ReloadLevel();
+  StartReload(stageWon ? _stageWonSeconds : 0);
 }
 
 void GameController::PrevLevel() {
-  _useCustomLevel = false;
+  if (CanReload()) _useCustomLevel = false;
   ReloadLevel();
 }
 
 void GameController::BaseLevel() {
-  _useCustomLevel = true;
+  if (CanReload()) _useCustomLevel = true;
   ReloadLevel();
 }
 
 void GameController::ReloadLevel() {
   _isGameStarted = false;
-  const Level* level = BaseCore::Controllers::Level.Get();
-  if (level && level->IsBlocked) return;
-  if (_reloading) return;
-  StartSequence(ReloadLevelSequence());
+  StartReload(0);
 }
 
-Engine::Sequence GameController::ReloadLevelSequence() {
+void GameController::StartReload(float holdSeconds) {
+  if (!CanReload()) return;
+  StartSequence(ReloadLevelSequence(holdSeconds));
+}
+
+Engine::Sequence GameController::ReloadLevelSequence(float holdSeconds) {
   _reloading = true;
+  if (holdSeconds > 0) co_await Engine::WaitSeconds(holdSeconds);
   if (FadeScreen* fade = BaseCore::Controllers::FadeScreen.Get()) co_await fade->FadeIn(_fadeperiod, 1);
   ClearCubes();
   SaveState();
+  // Whatever held play (a pause pop-up, the power-up choice) goes with the
+  // old level: the next run starts with the clock running.
+  ReleaseAllPauses();
   if (Level* level = _level.Get()) level->StopAllSequences();
   if (CameraController* camera = BaseCore::Controllers::Camera.Get())
     camera->Initiation(CameraController::OrientationOf(FirstStage() ? BaseCore::OrientationType::Default

@@ -31,6 +31,12 @@ class GameController : public Engine::Component {
   Engine::Ref<Engine::Transform> _cubesParent;
   bool _useCustomLevel = false;
   float _fadeperiod = 0.5f;
+  // Game seconds that the reload after a won intermediate stage waits before
+  // its fade: the stage-won moment (the boss's cubes fly, "STAGE CLEAR!"
+  // pops, the vehicle rolls on). The progression has advanced and the reload
+  // is under way from the win on, so nothing can start, pause or end a run
+  // in that moment. 0 fades at once.
+  float _stageWonSeconds = 0;
 
   void OnDestroy() override;
   void OnApplicationPause(bool paused) override;
@@ -41,6 +47,9 @@ class GameController : public Engine::Component {
   Engine::Sequence Initiation(float delay);
   void LevelCreatedCompletely(Level* level);
   void StartGame();
+  // The ends of a run. Each counts only while a run is in progress: a run
+  // that has ended (or whose level is being reloaded) cannot end again, so a
+  // crash during the fade after an exit or a win is no second end.
   void GameLose();
   void GameExit();
   void GameWin();
@@ -55,8 +64,14 @@ class GameController : public Engine::Component {
   enum class PauseHolder : unsigned { PauseMenu = 1, PowerUpChoice = 2 };
   void HoldPause(PauseHolder holder);
   void ReleasePause(PauseHolder holder);
+  // Every hold let go and play resumed: a reload never carries a pause (or a
+  // stopped clock) into the next run.
+  void ReleaseAllPauses();
   bool IsPauseHeldBy(PauseHolder holder) const { return (_pauseHolds & static_cast<unsigned>(holder)) != 0; }
   void CreateLevel(int number);
+  // Each of these reloads; when the reload is dropped (CanReload false) it
+  // changes nothing else either: no OnRestartLevel, no step of the
+  // progression, no switch of the custom level.
   void RestartLevel();
   void NextLevel();
   void PrevLevel();
@@ -65,10 +80,14 @@ class GameController : public Engine::Component {
   // while one is running is dropped: the running one already rebuilds the
   // level from the current progression.
   void ReloadLevel();
+  bool CanReload() const;
   void ClearCubes();
   void SaveState();
 
   bool IsGameStarted() const { return _isGameStarted; }
+  // A run is going and has not ended: what the pause button and the hazards
+  // ask before they act.
+  bool IsRunInProgress() const { return _isGameStarted && !GameFinished(); }
   void SetIsGameStarted(bool value) { _isGameStarted = value; }
   bool IsGamePause() const { return _isGamePause; }
   bool GameFinished() const { return _gameLose || _gameWin; }
@@ -85,7 +104,8 @@ class GameController : public Engine::Component {
  private:
   void EndLost(bool exited);
   Engine::Sequence WaitAndStart();
-  Engine::Sequence ReloadLevelSequence();
+  void StartReload(float holdSeconds);
+  Engine::Sequence ReloadLevelSequence(float holdSeconds);
 
   Engine::Ref<Level> _level;
   float _gameStartTime = 0;

@@ -3,11 +3,13 @@
 #include <cstdio>
 
 #include "core/Const.h"
+#include "core/Controllers.h"
 #include "core/Events.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "engine/physics/Collider.h"
+#include "game/play/GameController.h"
 #include "game/play/Player.h"
 
 namespace Game {
@@ -28,6 +30,10 @@ void Obstacle::OnTriggerEnter(Engine::Collider* other) { Touch(other); }
 void Obstacle::Touch(Engine::Collider* other) {
   Player* player = VehicleOf(other);
   if (!player) return;
+  // Out of a run (it has ended, or the level is being reloaded) the vehicle
+  // is out of harm's way: no crash, and no shield level spent either (the
+  // power-ups of a won stage go on into the next).
+  if (const GameController* game = BaseCore::Controllers::Game.Get(); game && !game->IsRunInProgress()) return;
   if (!player->HasShield()) {
     const bool wasActive = player->IsActive();
     player->TakeDamage(_damage);

@@ -145,9 +145,10 @@ void Player::SetBodySolid(bool solid) {
 
 void Player::TakeDamage(float) {
   if (!_isActive) return;
-  // A won stage stays won: the vehicle rolling on into a thorn the boss
-  // left, while the stage-won moment or the win panel shows, is no crash.
-  if (const GameController* game = Controllers::Game.Get(); game && game->IsWon()) return;
+  // A finished run takes no damage: the vehicle rolling on into a thorn the
+  // boss left during the stage-won moment, or into a hazard during the fade
+  // after an exit, is no second end.
+  if (const GameController* game = Controllers::Game.Get(); game && !game->IsRunInProgress()) return;
   StopMoving(true);
   // The destroyed vehicle leaves the simulation where it died. Its loose
   // cubes start inside its hull box, and a live body (no gravity, no drag)

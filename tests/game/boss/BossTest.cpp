@@ -193,6 +193,7 @@ TEST_F(BossTest, BlocksStartAtThreeQuartersOfTheEndOfTrackHitPoints) {
 }
 
 TEST_F(BossTest, LastBlockStopsEnemyBulletsAndWinsOneFrameLater) {
+  game->StartGame();  // only a run in progress can be won
   BossAI* boss = TemplateBoss("BossScout", 11.0f);
   boss->Init();
   boss->Shoot();
@@ -218,6 +219,7 @@ TEST_F(BossTest, LastBlockAfterALostRunStopsTheBossWithoutAWin) {
   boss->Init();
   boss->Shoot();
   ASSERT_EQ(EnemyBullets(), 1);
+  game->StartGame();
   game->GameLose();
   for (const auto& ref : boss->Blocks()) ref->BlockBroken();
   ctx.StepSeconds(2.0f);

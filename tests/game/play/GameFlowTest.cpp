@@ -2,25 +2,34 @@
 // menu on stage 0, a run, exit, loss, wins and the reloads between them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/App.h"
+#include "core/BonusType.h"
 #include "core/CameraSettings.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
 #include "core/GameTestContext.h"
 #include "core/PlayerState.h"
+#include "engine/GameObject.h"
 #include "engine/Prefs.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "game/play/CameraController.h"
 #include "game/play/GameController.h"
 #include "game/play/Level.h"
+#include "game/play/Obstacle.h"
 #include "game/play/Player.h"
 #include "ui/FadeScreen.h"
+#include "ui/MainCanvasManager.h"
+#include "ui/Panel.h"
+#include "ui/PausePanel.h"
 
 using namespace BaseCore;
 
@@ -46,12 +55,33 @@ class GameFlowTest : public ::testing::Test {
     e.Subscribe(this, [this, name] { events.push_back(name); });
   }
 
+  PausePanel* Pause() { return ctx.scene().Find("Canvas/Play/PauseControl")->GetComponent<PausePanel>(); }
+  std::string ActivePanel() {
+    const UI::Panel* panel = Controllers::MainCanvas->activePanel();
+    return panel ? panel->gameObject()->name() : "";
+  }
+  // A spike bar the test touches the vehicle with, as its trigger would.
+  Game::Obstacle* Hazard() {
+    if (!_hazard) {
+      ctx.Load(R"({"objects": [{"name": "TestSpikes", "components": [{"type": "BoxCollider", "isTrigger": true},
+               {"type": "Obstacle"}]}]})");
+      _hazard = ctx.scene().Find("TestSpikes")->GetComponent<Game::Obstacle>();
+    }
+    return _hazard.Get();
+  }
+  void TouchHazard() {
+    Game::Player* player = Controllers::Player.Get();
+    Hazard()->Touch(player->gameObject()->GetComponent<Engine::BoxCollider>());
+  }
+  bool Paused() { return game->IsGamePause() || Engine::Time::timeScale() == 0; }
+
   Engine::Vec3 CameraLocal() { return Controllers::Camera->_camera->transform()->localPosition(); }
   const CameraSettings& Cam() { return *App::CameraSettings(); }
 
   TestKit::GameTestContext ctx;
   Game::GameController* game = nullptr;
   std::vector<std::string> events;
+  Engine::Ref<Game::Obstacle> _hazard;
 };
 
 TEST_F(GameFlowTest, MenuThenRunThenExitBackToTheMenu) {
@@ -107,13 +137,17 @@ TEST_F(GameFlowTest, WonStagesAdvanceAndTheLastRaisesThePlayerLevel) {
   // Stage 0 of three is not the last: its win says so and raises no level.
   EXPECT_FALSE(game->LastStage());
   events.clear();
-  game->GameWin();  // the canvas manager goes on to the next stage after the stage-won moment
+  game->GameWin();  // the canvas manager goes on to the next stage at once
   EXPECT_EQ(events, (std::vector<std::string>{"win", "finished"}));
-  ctx.StepSeconds(1.0f);
-  EXPECT_EQ(state->PlayerStage(), 0);  // the moment lasts 1.2 s of game time
-  ctx.StepSeconds(0.3f);
   EXPECT_EQ(state->PlayerStage(), 1);
   EXPECT_EQ(state->PlayerLevel(), level);
+  EXPECT_TRUE(game->IsReloading());
+  // The reload keeps the stage-won moment (1.2 s of game time) before its fade.
+  FadeScreen* fade = Controllers::FadeScreen.Get();
+  ctx.StepSeconds(1.1f);
+  EXPECT_EQ(fade->CoverAlpha(), 0.0f);
+  ctx.StepSeconds(0.2f);
+  EXPECT_GT(fade->CoverAlpha(), 0.0f);
   ctx.StepSeconds(1.5f);
   // The next stage started by itself, with the camera at the game-play placement.
   EXPECT_TRUE(game->IsGameStarted());
@@ -258,6 +292,170 @@ TEST_F(GameFlowTest, LevelProgressAndPlayTime) {
   game->GameLose();
   ctx.StepSeconds(0.5f);
   EXPECT_EQ(level->TimePlay(), t);
+}
+
+TEST_F(GameFlowTest, ARunEndsOnceAndTheVehicleTakesNoHitAfterwards) {
+  // The vehicle drives on after each of these ends (through the stage-won
+  // moment, through the fade of a reload); a hazard it meets then, or a late
+  // call, ends nothing more and costs no shield.
+  struct Row {
+    const char* what;
+    const char* panelAfter;  // once the next level is built
+  };
+  const Row rows[] = {
+      {"exit", "Menu"},    // the pause pop-up's exit: GameExit, then RestartLevel
+      {"win", "Play"},     // a won intermediate stage: the next one starts by itself
+      {"reload", "Play"},  // a testers' reload of the stage in the middle of a run
+  };
+  Game::Player* player = Controllers::Player.Get();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string what = r.what;
+    if (!game->IsGameStarted()) game->StartGame();
+    ctx.StepSeconds(1.2f);
+    ASSERT_TRUE(player->IsActive());
+    Events::UpdateBonus(BonusType::Shield, player->ShieldLevel(), 1);
+    const int shield = player->ShieldLevel();
+    events.clear();
+    if (what == "exit") {
+      game->GameExit();
+      game->RestartLevel();
+    } else if (what == "win") {
+      game->GameWin();
+    } else {
+      game->PrevLevel();
+    }
+    const std::vector<std::string> ended = events;
+    ctx.StepSeconds(0.2f);
+    TouchHazard();  // shielded: the shield would go
+    EXPECT_EQ(player->ShieldLevel(), shield);
+    Events::UpdateBonus(BonusType::Shield, player->ShieldLevel(), -1 - shield);
+    ASSERT_FALSE(player->HasShield());
+    TouchHazard();  // unshielded: the run would be lost
+    player->TakeDamage(1);
+    game->GameLose();
+    game->GameExit();
+    game->GameWin();
+    EXPECT_EQ(events, ended);
+    EXPECT_TRUE(player->IsActive());
+    EXPECT_TRUE(player->_turretTransform->gameObject()->activeSelf());  // not burst
+    ctx.StepSeconds(3.0f);
+    EXPECT_EQ(ActivePanel(), r.panelAfter);
+  }
+}
+
+TEST_F(GameFlowTest, ThePauseButtonNeedsARunInProgress) {
+  // After a crash: no pause (whose exit would restart the level under the
+  // lose panel); the lose panel comes and its restart leads to the menu.
+  game->StartGame();
+  ctx.StepSeconds(1.2f);
+  Controllers::Player->TakeDamage(1);
+  Pause()->PauseGame();
+  EXPECT_FALSE(Paused());
+  Pause()->ExitGame();
+  ctx.StepSeconds(1.1f);
+  EXPECT_EQ(ActivePanel(), "Lose");
+  EXPECT_EQ(std::count(events.begin(), events.end(), "restart"), 0);
+  game->RestartLevel();
+  ctx.StepSeconds(1.5f);
+  EXPECT_EQ(ActivePanel(), "Menu");
+
+  // After the last stage's win: no pause under the win panel, and the next
+  // level's first run waits for play with the clock running.
+  App::PlayerState()->_playerStage = 2;
+  game->RestartLevel();
+  ctx.StepSeconds(1.5f);
+  ASSERT_TRUE((game->IsGameStarted() && !game->GameFinished()));
+  game->GameWin();
+  Pause()->PauseGame();
+  EXPECT_FALSE(Paused());
+  ctx.StepSeconds(0.6f);
+  EXPECT_EQ(ActivePanel(), "Win");
+  game->NextLevel();
+  ctx.StepSeconds(1.5f);
+  EXPECT_EQ(ActivePanel(), "Menu");
+  EXPECT_FALSE(Paused());
+  EXPECT_FALSE(ctx.scene().Find("Canvas/Play/PauseControl/PausePopup")->activeSelf());
+}
+
+TEST_F(GameFlowTest, AReloadLetsGoOfEveryPause) {
+  // The pause pop-up open over the power-up choice, and a testers' reload:
+  // the next run must not start with the clock stopped or the pop-up up.
+  game->StartGame();
+  ctx.StepSeconds(1.2f);
+  game->HoldPause(Game::GameController::PauseHolder::PowerUpChoice);
+  Pause()->PauseGame();
+  ctx.StepSeconds(0.4f);
+  ASSERT_TRUE(Paused());
+  game->PrevLevel();
+  ctx.StepSeconds(1.5f);
+  EXPECT_FALSE(Paused());
+  EXPECT_FALSE(ctx.scene().Find("Canvas/Play/PauseControl/PausePopup")->activeSelf());
+  EXPECT_FALSE(ctx.scene().Find("Canvas/Play/PauseControl/PauseBack")->activeSelf());
+  game->StartGame();
+  ctx.StepSeconds(1.5f);
+  EXPECT_GT(Controllers::Player->BodyTransform()->position().z, 1.0f);
+  // ... and the pop-up opens again on the new run.
+  Pause()->PauseGame();
+  EXPECT_TRUE(Paused());
+}
+
+TEST_F(GameFlowTest, AReloadThatIsDroppedChangesNothing) {
+  // Two calls in a row (a double tap, the canvas manager and a tester): the
+  // second is dropped with all it would have done.
+  game->StartGame();
+  ctx.StepSeconds(0.5f);
+  events.clear();
+  game->NextLevel();
+  game->NextLevel();
+  EXPECT_EQ(App::PlayerState()->PlayerStage(), 1);
+  game->RestartLevel();
+  game->BaseLevel();
+  EXPECT_FALSE(game->_useCustomLevel);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "restart"), 0);
+  ctx.StepSeconds(1.5f);
+  EXPECT_EQ(App::PlayerState()->PlayerStage(), 1);
+  EXPECT_TRUE(game->IsGameStarted());  // stage 1 started by itself
+}
+
+TEST_F(GameFlowTest, TheStageWonMomentBelongsToTheReload) {
+  // From the win of an intermediate stage on, the progression has advanced
+  // and the reload is under way: nothing in the moment can pause, end the
+  // run again, restart the level or step the progression once more.
+  struct Row {
+    const char* what;
+  };
+  const Row rows[] = {{"pause"}, {"exit"}, {"restart"}, {"next"}, {"pause first, then exit"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string what = r.what;
+    App::PlayerState()->_playerStage = 0;
+    game->RestartLevel();
+    ctx.StepSeconds(1.5f);
+    game->StartGame();
+    ctx.StepSeconds(1.2f);
+    // The boss's finishing frame can come while the pop-up opens.
+    if (what == "pause first, then exit") Pause()->PauseGame();
+    events.clear();
+    game->GameWin();
+    ASSERT_EQ(App::PlayerState()->PlayerStage(), 1);
+    if (what == "pause") Pause()->PauseGame();
+    if (what == "exit") game->GameExit();
+    if (what == "restart") game->RestartLevel();
+    if (what == "next") game->NextLevel();
+    if (what == "pause first, then exit") {
+      ctx.StepSeconds(0.4f);
+      Pause()->ExitGame();
+      ctx.StepSeconds(0.4f);
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"win", "finished"}));
+    EXPECT_FALSE(Paused());
+    EXPECT_EQ(App::PlayerState()->PlayerStage(), 1);
+    ctx.StepSeconds(3.0f);
+    EXPECT_EQ(App::PlayerState()->PlayerStage(), 1);
+    EXPECT_TRUE((game->IsGameStarted() && !game->GameFinished()));  // the next stage runs
+    EXPECT_EQ(ActivePanel(), "Play");
+  }
 }
 
 }  // namespace
