@@ -139,6 +139,20 @@ TEST_F(PanelsTest, TheLoseWaitIsGameTimeAndTheWinWaitIsRealTime) {
   EXPECT_FALSE(game->IsReloading());
 }
 
+TEST_F(PanelsTest, ANewLevelCancelsAPanelStillWaiting) {
+  // A crash, then a testers' reload that builds the next level inside the
+  // lose panel's second; and the same for the win panel's half second.
+  for (bool lose : {true, false}) {
+    Events::GameStarted();
+    if (lose) Events::GameLose();
+    else Events::GameWin(true);
+    ctx.StepSeconds(0.3f);
+    Events::BeginOfLevelCreation();
+    ctx.StepSeconds(1.5f);
+    EXPECT_EQ(Active(), Probe("Menu")) << (lose ? "lose" : "win");
+  }
+}
+
 TEST_F(PanelsTest, AWonIntermediateStageGoesOnAtOnceWithoutAPanelSwitch) {
   Events::GameStarted();
   const int winShows = Probe("Win")->showed;
