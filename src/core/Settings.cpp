@@ -1,9 +1,13 @@
 #include "core/Settings.h"
 
+#include <cmath>
+#include <string>
+
 #include "core/Const.h"
 #include "core/Events.h"
 #include "core/InfoDebug.h"
 #include "core/PrefsBool.h"
+#include "engine/DataError.h"
 #include "engine/Prefs.h"
 #include "services/VibrationProvider.h"
 
@@ -60,6 +64,17 @@ void Settings::Reset() {
 void Settings::ClearPrefs() {
   Engine::Prefs::DeleteAll();
   InfoDebug::Log("Settings clear prefs", InfoDebug::ColorType::grey);
+}
+
+void Settings::OnLoaded() {
+  auto check = [](const ::Game::PlayerSettings& p, const std::string& field) {
+    if (p.speed > 0 && std::isfinite(p.speed)) return;
+    throw Engine::DataError("", "", field + ".speed",
+                            "must be a positive number (the vehicle's forward speed), is " + std::to_string(p.speed));
+  };
+  check(Game._defaultPlayerSettings, "Game._defaultPlayerSettings");
+  for (size_t i = 0; i < Game._playerSettingsByLevels.size(); ++i)
+    check(Game._playerSettingsByLevels[i], "Game._playerSettingsByLevels[" + std::to_string(i) + "]");
 }
 
 void Settings::OnReloading() {

@@ -43,6 +43,10 @@ class Settings : public Engine::ConfigAsset {
   std::string Version() const;
   void SetVersion(const std::string& version);
 
+  // The designer values play cannot run with: a vehicle speed that is not a
+  // positive number (the vehicle would never reach the finish, and the
+  // power-up pacing divides by it).
+  void OnLoaded() override;
   // Live reload of the designer values: the user's switches, the tutorial
   // flag and the developer test value are play state and stay as they are.
   void OnReloading() override;

@@ -2,6 +2,8 @@
 // vibration rate limit.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/Const.h"
 #include "core/GameTestContext.h"
 #include "core/Initializing.h"
@@ -9,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/VibrationsController.h"
 #include "engine/Assets.h"
+#include "engine/DataError.h"
 #include "engine/Haptics.h"
 #include "engine/Prefs.h"
 #include "game/blocks/Difficulty.h"
@@ -139,6 +142,40 @@ TEST(SettingsTest, PlayerSettingsByLevel) {
   game._playerSettingsByLevels = {{4, 9.81f}, {5, 9.81f}};
   EXPECT_EQ(game.GetPlayerSettingsByLevel(1).speed, 5);
   EXPECT_EQ(game.GetPlayerSettingsByLevel(2).speed, 9);  // equal to the length: default
+}
+
+TEST(SettingsTest, AVehicleSpeedThatIsNotPositiveStopsLoading) {
+  // The shipped settings pass; a level's speed of 0 (the vehicle would never
+  // reach the finish) or a negative default does not, naming the entry.
+  struct Case {
+    const char* what;
+    void (*spoil)(Settings&);
+    const char* field;
+  };
+  const Case cases[] = {
+      {"a level's speed 0", [](Settings& s) { s.Game._playerSettingsByLevels[1].speed = 0; },
+       "Game._playerSettingsByLevels[1].speed"},
+      {"default speed below 0", [](Settings& s) { s.Game._defaultPlayerSettings.speed = -2; },
+       "Game._defaultPlayerSettings.speed"},
+      {"a level's speed NaN", [](Settings& s) { s.Game._playerSettingsByLevels[0].speed = std::nanf(""); },
+       "Game._playerSettingsByLevels[0].speed"},
+  };
+  TestKit::GameTestContext ctx;
+  Settings* shipped = Engine::Assets::GetConfig<Settings>("Settings");
+  ASSERT_TRUE(shipped);
+  ASSERT_GE(shipped->Game._playerSettingsByLevels.size(), 2u);
+  for (const Case& c : cases) {
+    Settings s;
+    s.Game = shipped->Game;
+    EXPECT_NO_THROW(s.OnLoaded());
+    c.spoil(s);
+    try {
+      s.OnLoaded();
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const Engine::DataError& e) {
+      EXPECT_EQ(e.field(), c.field) << c.what;
+    }
+  }
 }
 
 TEST(SettingsTest, NextLevelStageArithmetic) {

@@ -7,12 +7,15 @@
 #include "core/Events.h"
 #include "core/OrientationType.h"
 #include "core/PlayerState.h"
+#include "engine/Assets.h"
+#include "engine/DataError.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "game/blocks/BlockSpawner.h"
+#include "game/blocks/DifficultySettingsSO.h"
 #include "game/boss/BossAI.h"
 #include "game/play/CameraController.h"
 #include "game/play/GameController.h"
@@ -21,6 +24,38 @@
 namespace Game {
 
 CD_REGISTER_COMPONENT(Level);
+
+bool Level::ValidateData(std::string& field, std::string& problem) const {
+  int stages = 1;
+  try {
+    if (const auto* difficulty = Engine::Assets::GetConfig<DifficultySettingsSO>(DifficultySettingsSO::kAssetName))
+      stages = difficulty->LevelStages();
+  } catch (const Engine::DataError&) {
+    // The difficulty asset reports its own fault where it is loaded.
+  }
+  if (static_cast<int>(_bossSets.size()) < stages) {
+    field = "_bossSets";
+    problem = "needs a boss set for each of the " + std::to_string(stages) + " stages of a level (" +
+              DifficultySettingsSO::kAssetName + "._levelStages), has " + std::to_string(_bossSets.size());
+    return false;
+  }
+  for (size_t i = 0; i < _bossSets.size(); ++i) {
+    const auto& templates = _bossSets[i].BossesTemplates;
+    field = "_bossSets[" + std::to_string(i) + "].BossesTemplates";
+    if (templates.empty()) {
+      problem = "needs at least one boss template (the boss of stage " + std::to_string(i) + ")";
+      return false;
+    }
+    for (size_t k = 0; k < templates.size(); ++k)
+      if (!templates[k]) {
+        field.append(1, '[').append(std::to_string(k)).append(1, ']');
+        problem = "names no boss template (the stage draws among all of them)";
+        return false;
+      }
+    field.clear();
+  }
+  return true;
+}
 
 void Level::Awake() { BaseCore::Controllers::Level = this; }
 

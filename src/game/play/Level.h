@@ -3,6 +3,7 @@
 // finish point along +z, and where the stage's boss waits. The game
 // controller instantiates one per run and destroys it at the next reload;
 // the level registers itself as Controllers::Level when created.
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -31,6 +32,10 @@ class Level : public Engine::Component {
   bool IsBlocked = false;  // while true the game controller refuses to reload
   Engine::Event<> OnReload;
 
+  // Every stage of a level needs a boss: a boss set per stage index (the
+  // difficulty asset's LevelStages) holding at least one template, or that
+  // stage's run would have no boss and no end.
+  bool ValidateData(std::string& field, std::string& problem) const override;
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;

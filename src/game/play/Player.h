@@ -120,10 +120,12 @@ class Player : public Engine::Component {
   void SetBodySolid(bool solid);
   void Subscribe(bool on);
 
-  float _upgradeFireRateMult = 0;
-  float _upgradeDamageMult = 0;
-  float _bonusDamageMult = 0;
-  float _bonusFireRateMult = 0;
+  // Neutral until something sets them: a vehicle without a FireRate or a
+  // Damage holder fires at the base rate and damage, not at none.
+  float _upgradeFireRateMult = 1;
+  float _upgradeDamageMult = 1;
+  float _bonusDamageMult = 1;
+  float _bonusFireRateMult = 1;
   int _bonusRicochetCount = 0;
   int _bonusShieldLevel = 0;
   Game::PlayerSettings _playerSettings;

@@ -1,5 +1,6 @@
 #include "game/shooting/BoostManager.h"
 
+#include <limits>
 #include <span>
 
 #include "core/App.h"
@@ -100,7 +101,11 @@ void BoostManager::Update() {
   if (Engine::Time::time() < _nextShow) return;
   if (_testMode && static_cast<float>(_bonusesSpawn) >= _testMaxBonuses) return;
   ++_bonusesSpawn;
-  _nextShow += _interval;
+  // Without a positive interval (a vehicle so slow that the first offer of a
+  // later stage takes the whole budget) the planned first offer is the only
+  // one, as Plan lists it: adding nothing would offer again every frame.
+  if (_interval > 0) _nextShow += _interval;
+  else _nextShow = std::numeric_limits<float>::infinity();
   if (_showPanelOnLevel) StartSequence(CheckPlayerSafe());
   else Events::BonusNeed();
 }

@@ -2,6 +2,7 @@
 // draw) and the checks of its designer data, on presets made in code.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,6 +207,65 @@ TEST(ColorBlockPresetSO, RejectsPresetsTheBlocksCannotUse) {
       EXPECT_EQ(e.field(), c.field) << c.what;
     }
   }
+}
+
+TEST(DifficultySettingsSO, RejectsValuesThatGiveBlocksOfHalfAHitPointOrLess) {
+  // The weakest block is a boss's: 0.75 of the base times the random factor's
+  // low end 0.95; at 0.5 or less it rounds to 0 and can never be destroyed.
+  // Growth below 1 shrinks hit points with every stage or level, down to that.
+  struct Case {
+    const char* what;
+    void (*spoil)(Game::DifficultySettingsSO&);
+    const char* field;  // "" when accepted
+  };
+  const Case cases[] = {
+      {"base just above the bound", [](Game::DifficultySettingsSO& d) { d._blockBaseHP = 0.71f; }, ""},
+      {"base at the bound", [](Game::DifficultySettingsSO& d) { d._blockBaseHP = 0.5f / (0.75f * 0.95f); },
+       "_blockBaseHP"},
+      {"base 0", [](Game::DifficultySettingsSO& d) { d._blockBaseHP = 0; }, "_blockBaseHP"},
+      {"base NaN", [](Game::DifficultySettingsSO& d) { d._blockBaseHP = std::nanf(""); }, "_blockBaseHP"},
+      {"stages grow by 1", [](Game::DifficultySettingsSO& d) { d._stageDiffMult = 1; }, ""},
+      {"stages shrink", [](Game::DifficultySettingsSO& d) { d._stageDiffMult = 0.9f; }, "_stageDiffMult"},
+      {"levels shrink", [](Game::DifficultySettingsSO& d) { d._levelDiffMult = 0.5f; }, "_levelDiffMult"},
+      {"levels infinite", [](Game::DifficultySettingsSO& d) { d._levelDiffMult = INFINITY; }, "_levelDiffMult"},
+      {"no stage", [](Game::DifficultySettingsSO& d) { d._levelStages = 0; }, "_levelStages"},
+  };
+  for (const Case& c : cases) {
+    Game::DifficultySettingsSO d;
+    EXPECT_NO_THROW(d.OnLoaded());
+    c.spoil(d);
+    if (!*c.field) {
+      EXPECT_NO_THROW(d.OnLoaded()) << c.what;
+      continue;
+    }
+    try {
+      d.OnLoaded();
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const Engine::DataError& e) {
+      EXPECT_EQ(e.field(), c.field) << c.what;
+    }
+  }
+}
+
+TEST(DifficultySettingsSO, TheGameRefusesToLoadAWeakDifficultyNamingFileAndField) {
+  TestKit::GameTestContext ctx;
+  const std::string dir = TestKit::MakeTempDir();
+  const std::vector<std::string> roots = Engine::Assets::Roots();
+  std::vector<std::string> with{dir};
+  with.insert(with.end(), roots.begin(), roots.end());
+  Engine::Assets::SetRoots(with);
+  TestKit::WriteFile(dir + "/config/DifficultySettings.json",
+                     R"({"type": "DifficultySettingsSO", "_blockBaseHP": 0.6, "_levelStages": 3,
+                         "_stageDiffMult": 1.6, "_levelDiffMult": 2.2})");
+  try {
+    Engine::Assets::GetConfig<Game::DifficultySettingsSO>("DifficultySettings");
+    ADD_FAILURE() << "loaded";
+  } catch (const Engine::DataError& e) {
+    EXPECT_NE(e.file().find("config/DifficultySettings.json"), std::string::npos) << e.what();
+    EXPECT_EQ(e.field(), "_blockBaseHP");
+  }
+  Engine::Assets::SetRoots(roots);
+  TestKit::RemoveTree(dir);
 }
 
 }  // namespace

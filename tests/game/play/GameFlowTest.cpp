@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,9 +15,12 @@
 #include "core/Events.h"
 #include "core/GameTestContext.h"
 #include "core/PlayerState.h"
+#include "engine/Assets.h"
+#include "engine/DataError.h"
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
+#include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/physics/Collider.h"
@@ -456,6 +460,39 @@ TEST_F(GameFlowTest, TheStageWonMomentBelongsToTheReload) {
     EXPECT_TRUE((game->IsGameStarted() && !game->GameFinished()));  // the next stage runs
     EXPECT_EQ(ActivePanel(), "Play");
   }
+}
+
+TEST(LevelTemplate, EveryStageNeedsABossSetWithABoss) {
+  // Three stages a level: two sets leave stage 2 without a boss (and its run
+  // without an end); an empty set leaves its stage so too.
+  struct Case {
+    const char* what;
+    const char* sets;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"two sets", R"([{"BossesTemplates": ["bosses/BossScout"]}, {"BossesTemplates": ["bosses/BossCrab"]}])",
+       "Level._bossSets"},
+      {"an empty set",
+       R"([{"BossesTemplates": ["bosses/BossScout"]}, {"BossesTemplates": []}, {"BossesTemplates": ["bosses/BossCrab"]}])",
+       "Level._bossSets[1].BossesTemplates"},
+  };
+  TestKit::GameTestContext ctx;
+  for (const Case& c : cases) {
+    const nlohmann::json j = nlohmann::json::parse(std::string(R"({"name": "Short", "components": [{"type": "Level",
+      "_bossSets": )") + c.sets + "}]}");
+    auto t = Engine::CompileTemplate("levels/Short", "templates/levels/Short.json", j);
+    try {
+      Engine::ValidateTemplate(*t);
+      ADD_FAILURE() << c.what << ": loaded";
+    } catch (const Engine::DataError& e) {
+      EXPECT_EQ(e.file(), "templates/levels/Short.json") << c.what;
+      EXPECT_EQ(e.objectPath(), "Short") << c.what;
+      EXPECT_EQ(e.field(), c.field) << c.what;
+    }
+  }
+  // The shipped levels have a boss for every stage.
+  for (const char* name : {"levels/Level01", "levels/LevelCustom"}) EXPECT_NO_THROW(Engine::Assets::GetTemplate(name));
 }
 
 }  // namespace

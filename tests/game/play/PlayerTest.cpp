@@ -14,6 +14,7 @@
 #include "core/PlayerState.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/physics/Collider.h"
@@ -86,6 +87,19 @@ TEST_F(PlayerTest, MultiplierTables) {
   Bonus(BonusType::Ricochet)->SetLevel(1);
   player->UpdateBonusMult();
   EXPECT_EQ(player->RicochetCount(), 2);
+}
+
+TEST(PlayerWithoutHolders, FiresAtTheBaseRateAndDamage) {
+  // A vehicle whose template has no FireRate or Damage holder: its bonus
+  // factors stay neutral (not 0, which would never fire and never hurt).
+  TestKit::GameTestContext ctx;
+  ctx.Load(R"({"objects": [{"name": "Bare", "components": [{"type": "Player"}]}]})");
+  Player* player = ctx.scene().Find("Bare")->GetComponent<Player>();
+  player->UpdateBonusMult();
+  EXPECT_EQ(player->BonusFireRateMult(), 1.0f);
+  EXPECT_EQ(player->BonusDamageMult(), 1.0f);
+  EXPECT_GT(player->ShootFireRateMult(), 0.0f);
+  EXPECT_GT(player->ShootDamageMult(), 0.0f);
 }
 
 TEST_F(PlayerTest, HitsShieldAndTheStagesPowerUps) {

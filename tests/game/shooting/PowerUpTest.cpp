@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "TestContext.h"
+#include "core/App.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
 #include "core/GameTestContext.h"
+#include "core/PlayerState.h"
+#include "core/Settings.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -202,6 +205,30 @@ TEST_F(PacingTest, PlanningCornerCases) {
   Start();
   ctx.StepSeconds(30);
   EXPECT_EQ(needs.size(), 3u);
+}
+
+TEST_F(PacingTest, AVehicleTooSlowForASecondOfferGetsTheFirstOnly) {
+  // A later stage's first offer comes a spawn delay (16 units) into play; at
+  // 0.4 units a second that is all 40 s of the budget, and the interval
+  // after it is 0 (below 0 slower still).
+  BaseCore::Settings settings;
+  BaseCore::PlayerState state;
+  state._playerStage = 1;
+  for (float speed : {0.4f, 0.3f}) {
+    settings.Game._defaultPlayerSettings.speed = speed;
+    BaseCore::App::Init(nullptr, nullptr, &settings, &state);
+    boost->_showPanelOnLevel = true;
+    boost->Plan(200);
+    EXPECT_LE(boost->Interval(), 0) << speed;
+    EXPECT_EQ(boost->BonusesDistances().size(), 1u) << speed;
+    needs.clear();
+    boost->_showPanelOnLevel = false;
+    Start();
+    ctx.StepSeconds(5);
+    EXPECT_EQ(needs.size(), 1u) << speed;
+    boost->GameFinished();
+  }
+  BaseCore::App::ResetForTests();
 }
 
 TEST_F(PacingTest, AFiveSecondPauseDelaysTheNextOfferByFiveSeconds) {
@@ -450,7 +477,9 @@ namespace {
 
 const char* kMarkersScene = R"({"objects": [
   {"name": "Boost", "components": [{"type": "BoostManager", "_showPanelOnLevel": true}]},
-  {"name": "Level", "components": [{"type": "Level", "_playerStart": "Level/Start", "_playerFinish": "Level/Finish"}],
+  {"name": "Level", "components": [{"type": "Level", "_playerStart": "Level/Start", "_playerFinish": "Level/Finish",
+    "_bossSets": [{"BossesTemplates": ["bosses/BossScout"]}, {"BossesTemplates": ["bosses/BossScout"]},
+                  {"BossesTemplates": ["bosses/BossScout"]}]}],
    "children": [{"name": "Start"}, {"name": "Finish", "position": [0, 0, 80]}]},
   {"name": "Vehicle", "components": [{"type": "Player"}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
