@@ -104,11 +104,13 @@ bool ShootingEnemy::ValidateData(std::string& field, std::string& problem) const
   const struct {
     const char* name;
     float value;
-  } fields[] = {{"FireRate", FireRate}, {"BulletSpeed", BulletSpeed}};
+    const char* what;
+  } fields[] = {{"FireRate", FireRate, "shots per second"},
+                {"BulletSpeed", BulletSpeed, "times directionForward, 5 units a second per 1"}};
   for (const auto& f : fields) {
     if (f.value > 0 && std::isfinite(f.value)) continue;
     field = f.name;
-    problem = "must be a positive number (per second)";
+    problem = std::string("must be a positive number (") + f.what + ")";
     return false;
   }
   if (!std::isfinite(Damage)) {

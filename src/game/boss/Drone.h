@@ -77,7 +77,7 @@ class ShootingEnemy : public Engine::Component {
  public:
   float FireRate = 1;     // shots per second
   float Damage = 1;       // damage factor of its bullets
-  float BulletSpeed = 1;  // units per second of its bullets
+  float BulletSpeed = 1;  // its bullets fly along -directionForward x this (5 units a second per 1)
 
   bool ValidateData(std::string& field, std::string& problem) const override;
 

@@ -106,11 +106,6 @@ float FireClock::Tick(float now, float deltaTime, bool started, bool paused, flo
   return power;
 }
 
-Vec3 FamilyBulletVelocity(const Vec3& direction, float unitsPerSecond) {
-  const float unit = glm::length(Settings().directionForward);
-  return unit > 0 ? direction * (unitsPerSecond / unit) : direction * unitsPerSecond;
-}
-
 // ---- Properties --------------------------------------------------------------
 
 void Properties::Reflect(Engine::ClassBuilder<Properties>& b) {
@@ -234,7 +229,7 @@ void PropertiesBaseShoot::Shot(float power) {
 
 void PropertiesBaseShoot::ShootSingle(const Vec3& position, float power) {
   const ShootSettings& s = Settings();
-  Launch(_bulletTemplate, position, FamilyBulletVelocity(s.directionForward, s.BaseBulletSpeed), power);
+  Launch(_bulletTemplate, position, s.directionForward * s.BaseBulletSpeed, power);
 }
 void PropertiesBaseShoot::ShootDouble(const Vec3& position, float power) {
   ShootSingle(position + Vec3(0.07f, 0, 0), power);
@@ -336,12 +331,10 @@ void PropertiesDiagonalShoot::ShootDiagonalThree(Vec3 position, float power) {
 }
 
 void PropertiesDiagonalShoot::ShootRight(const Vec3& position, float offset, const Vec3& velocity, float power) {
-  Launch(_bulletTemplate, position + Vec3(offset, 0, 0), FamilyBulletVelocity(velocity, Settings().BaseBulletSpeed),
-         power);
+  Launch(_bulletTemplate, position + Vec3(offset, 0, 0), velocity * Settings().BaseBulletSpeed, power);
 }
 void PropertiesDiagonalShoot::ShootLeft(const Vec3& position, float offset, const Vec3& velocity, float power) {
-  Launch(_bulletTemplate, position - Vec3(offset, 0, 0), FamilyBulletVelocity(velocity, Settings().BaseBulletSpeed),
-         power);
+  Launch(_bulletTemplate, position - Vec3(offset, 0, 0), velocity * Settings().BaseBulletSpeed, power);
 }
 
 // ---- Satellite shot ----------------------------------------------------------
@@ -421,14 +414,12 @@ void PropertiesSatelliteShoot::ShootSatelliteThree(float power) {
 void PropertiesSatelliteShoot::ShootCannonRight(const Vec3& velocity, float power) {
   Engine::Transform* cannon = _rightCannon.Get();
   if (!cannon) return;
-  Launch(_bulletTemplate, cannon->position() + Vec3(0, 0, 0.1f),
-         FamilyBulletVelocity(velocity, Settings().BaseBulletSpeed), power);
+  Launch(_bulletTemplate, cannon->position() + Vec3(0, 0, 0.1f), velocity * Settings().BaseBulletSpeed, power);
 }
 void PropertiesSatelliteShoot::ShootCannonLeft(const Vec3& velocity, float power) {
   Engine::Transform* cannon = _leftCannon.Get();
   if (!cannon) return;
-  Launch(_bulletTemplate, cannon->position() + Vec3(0, 0, 0.1f),
-         FamilyBulletVelocity(velocity, Settings().BaseBulletSpeed), power);
+  Launch(_bulletTemplate, cannon->position() + Vec3(0, 0, 0.1f), velocity * Settings().BaseBulletSpeed, power);
 }
 
 // ---- Laser shot --------------------------------------------------------------
@@ -649,7 +640,7 @@ void PropertiesEnemyShoot::Shot(float power) {
 void PropertiesEnemyShoot::ShootSingle(const Vec3& position, float power) {
   const float speed = _shootingEnemy.Get() ? _shootingEnemy->BulletSpeed : 1.0f;
   ++EnemyShotStats::fired;
-  Launch(_bulletTemplate, position, FamilyBulletVelocity(-Settings().directionForward, speed), power);
+  Launch(_bulletTemplate, position, -Settings().directionForward * speed, power);
 }
 void PropertiesEnemyShoot::ShootDouble(const Vec3& position, float power) {
   ShootSingle(position + Vec3(0.15f, 0, 0), power);

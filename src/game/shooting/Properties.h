@@ -8,12 +8,12 @@
 // (drones, showcase rigs), and the enemy shot sets its own level each time
 // it is enabled.
 //
-// Bullet speed: the shot settings' directions are not unit vectors
-// (directionForward is (0, 0, 5)). The family scales every direction by
-// BaseBulletSpeed / |directionForward|, so a straight bullet flies exactly as
-// fast as the bonus guns' (BaseBulletSpeed units per second) and the
-// diagonals keep their spread; the enemy shot's BulletSpeed is likewise in
-// units per second.
+// Bullet speed: a bullet's velocity is its direction from the shot settings
+// times BaseBulletSpeed, and the directions are not unit vectors
+// (directionForward is (0, 0, 5)): a straight bullet of the family flies at
+// 5 x BaseBulletSpeed units per second, five times a bonus gun's (whose
+// shoot points' forward axes are unit vectors). The enemy shot flies along
+// -directionForward x its ShootingEnemy.BulletSpeed.
 #include <vector>
 
 #include "core/BonusType.h"

@@ -312,6 +312,12 @@ TEST_F(GameFlowTest, ARunEndsOnceAndTheVehicleTakesNoHitAfterwards) {
       {"reload", "Play"},  // a testers' reload of the stage in the middle of a run
   };
   Game::Player* player = Controllers::Player.Get();
+  // Empty tracks: no row to crash into before the end under test.
+  auto noRows = [](Game::Level* level) {
+    if (level && level->_blockSpawner) level->_blockSpawner->SetEnabled(false);
+  };
+  noRows(Controllers::Level.Get());
+  Events::OnLevelCreatedCompletely.Subscribe(this, noRows);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     const std::string what = r.what;

@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "TestContext.h"
+#include "core/App.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
 #include "core/GameTestContext.h"
+#include "core/Settings.h"
 #include "data/BonusSO.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/Transform.h"
 #include "game/boss/Drone.h"
 #include "game/play/GameController.h"
 #include "game/play/Player.h"
@@ -135,12 +138,29 @@ TEST_F(PropertiesTest, FrontGunFiresOncePerIntervalAtTheBaseSpeedAndRecoils) {
   const float xs[] = {0.1f, -0.1f, 0.0f};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_NEAR(bullets->ActiveBullets()[i]->Transform()->position().x, xs[i], 1e-5f);
-    // The family's directions are scaled to the base bullet speed (1 here).
-    EXPECT_NEAR(glm::length(bullets->ActiveBullets()[i]->Velocity), 1.0f, 1e-5f);
+    // directionForward (0, 0, 5) times the base bullet speed (1 here).
+    EXPECT_NEAR(glm::length(bullets->ActiveBullets()[i]->Velocity), 5.0f, 1e-5f);
   }
   EXPECT_LT(ctx.scene().Find("Front/Gun")->transform()->localPosition().z, -0.2f) << "kicked back";
   ctx.StepSeconds(0.15f);
   EXPECT_EQ(ctx.scene().Find("Front/Gun")->transform()->localPosition(), Vec3(0.0f));
+}
+
+TEST_F(PropertiesTest, AStraightBulletFliesItsDirectionTimesTheBaseSpeed) {
+  // BaseBulletSpeed 2 and directionForward (0, 0, 5): 10 units along +z a second.
+  BaseCore::Settings settings;
+  settings.Game.ShootSettings.BaseBulletSpeed = 2;
+  App::Init(nullptr, nullptr, &settings, nullptr);
+  front->SetLevel(0);
+  front->Shot(1);
+  ASSERT_EQ(bullets->ActiveCount(), 1u);
+  const Game::Bullet* b = bullets->ActiveBullets()[0].Get();
+  const Vec3 start = b->Transform()->position();
+  ctx.StepSeconds(1.0f);
+  const Vec3 moved = b->Transform()->position() - start;
+  EXPECT_NEAR(moved.z, 10.0f, 1e-3f);
+  EXPECT_NEAR(moved.x, 0.0f, 1e-6f);
+  App::ResetForTests();
 }
 
 TEST_F(PropertiesTest, DiagonalPairsStepBackFromTheSpawnPointAtLevelsFourAndFive) {
@@ -164,12 +184,13 @@ TEST_F(PropertiesTest, DiagonalPairsStepBackFromTheSpawnPointAtLevelsFourAndFive
       EXPECT_FLOAT_EQ(bullets->ActiveBullets()[i]->ShootingPower, static_cast<float>(level + 1));
     }
   }
-  // The double pattern's first pair flies along (±0.7, 0, 5), scaled to speed.
+  // The double pattern's first pair flies along (±0.7, 0, 5) times the speed.
   bullets->StopAllBullets();
   diagonal->SetLevel(1);
   diagonal->Shot(1);
-  EXPECT_NEAR(bullets->ActiveBullets()[0]->Velocity.x, 0.7f / 5.0f, 1e-5f);
-  EXPECT_NEAR(bullets->ActiveBullets()[1]->Velocity.x, -0.7f / 5.0f, 1e-5f);
+  EXPECT_NEAR(bullets->ActiveBullets()[0]->Velocity.x, 0.7f, 1e-5f);
+  EXPECT_NEAR(bullets->ActiveBullets()[1]->Velocity.x, -0.7f, 1e-5f);
+  EXPECT_NEAR(bullets->ActiveBullets()[0]->Velocity.z, 5.0f, 1e-5f);
 }
 
 TEST_F(PropertiesTest, DiagonalJoiningLateFiresWithTheFrontGunsNextShot) {
@@ -297,7 +318,7 @@ TEST_F(PropertiesTest, EnemyWaitsFiveToSevenIntervalsAfterEachEnableThenTwoToThr
     EXPECT_GE(first, 10.0f - 1e-3f);
     EXPECT_LE(first, 14.0f + 1.0f / 60.0f);
     const Game::Bullet* b = bullets->ActiveBullets().back().Get();
-    EXPECT_NEAR(b->Velocity.z, -4.0f, 1e-5f) << "back along the track at BulletSpeed";
+    EXPECT_NEAR(b->Velocity.z, -20.0f, 1e-4f) << "back along the track: -directionForward x BulletSpeed";
     const int second = StepUntilShot(8 * 60);
     EXPECT_GE(second / 60.0f, 4.0f - 1e-3f);
     EXPECT_LE(second / 60.0f, 6.0f + 1.0f / 60.0f);
