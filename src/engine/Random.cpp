@@ -60,9 +60,21 @@ int Rng::Range(int lo, int hi) {
 
 Vec3 Rng::InsideUnitSphere() {
   for (;;) {
-    Vec3 p(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
+    // z first: the order the desktop build has always drawn them in (its
+    // compiler evaluated the three arguments of one call from the last), so
+    // seeded runs and the golden replay stay as they were.
+    const float z = Range(-1.0f, 1.0f);
+    const float y = Range(-1.0f, 1.0f);
+    const float x = Range(-1.0f, 1.0f);
+    const Vec3 p(x, y, z);
     if (glm::dot(p, p) <= 1.0f) return p;
   }
+}
+
+Rng Rng::Fork() {
+  const uint64_t high = NextU32();
+  const uint64_t low = NextU32();
+  return Rng(high << 32 | low);
 }
 
 Rng& Random::Shared() {

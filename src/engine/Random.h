@@ -2,6 +2,11 @@
 // Random numbers. The shared generator serves the game's "global random
 // numbers"; per-component generators are made with Random::MakeSeed(), which
 // follows --seed so that seeded runs repeat exactly.
+//
+// Two draws in one expression (the arguments of one call, the two sides of
+// an operator) come in an order the compiler chooses, and gcc (the desktop)
+// and clang (the browser) choose differently: a seeded run would then play
+// otherwise in the browser. Every draw is its own statement, in a fixed order.
 #include <cstdint>
 
 #include "engine/Math.h"
@@ -17,7 +22,11 @@ class Rng {
   float Value();  // [0, 1]
   float Range(float lo, float hi);
   int Range(int lo, int hi);  // returns min when the range is empty
+  // Draws z, then y, then x (then again while outside the sphere).
   Vec3 InsideUnitSphere();
+  // A generator of its own (for a worker thread, say), seeded from two draws
+  // of this one: the first is the high half of the seed.
+  Rng Fork();
   // The generator's state in 64 bits, for digests of a run (two streams at
   // the same point of the same seed give the same value); draws nothing.
   uint64_t Fingerprint() const;

@@ -51,6 +51,16 @@ void ParticleBurst::Awake() {
   if (playOnAwake) Play();
 }
 
+namespace {
+// Three draws, z first, each its own statement (see engine/Random.h).
+Vec3 DrawVec3(Rng& rng, float lo, float hi) {
+  const float z = rng.Range(lo, hi);
+  const float y = rng.Range(lo, hi);
+  const float x = rng.Range(lo, hi);
+  return Vec3(x, y, z);
+}
+}  // namespace
+
 void ParticleBurst::Emit(int count) {
   Transform* t = transform();
   Vec3 origin = t->position();
@@ -66,9 +76,8 @@ void ParticleBurst::Emit(int count) {
     Particle p;
     p.position = origin;
     p.velocity = dir * _rng.Range(minSpeed, maxSpeed);
-    p.rotation = Vec3(_rng.Range(0.0f, 360.0f), _rng.Range(0.0f, 360.0f), _rng.Range(0.0f, 360.0f));
-    p.spin =
-        Vec3(_rng.Range(-spinSpeed, spinSpeed), _rng.Range(-spinSpeed, spinSpeed), _rng.Range(-spinSpeed, spinSpeed));
+    p.rotation = DrawVec3(_rng, 0.0f, 360.0f);
+    p.spin = DrawVec3(_rng, -spinSpeed, spinSpeed);
     p.age = 0;
     p.lifetime = std::max(0.01f, _rng.Range(minLifetime, maxLifetime));
     p.size = 1;

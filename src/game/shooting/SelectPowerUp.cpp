@@ -124,7 +124,7 @@ Engine::Sequence SelectPowerUp::PrepareBonuses() {
       candidates.emplace_back(c);
       weights.push_back(c->GetProb());
     }
-  Engine::Rng rng(static_cast<uint64_t>(_random.NextU32()) << 32 | _random.NextU32());
+  Engine::Rng rng = _random.Fork();
   auto task = Engine::TaskPool::Run([draw = _draw, weights = std::move(weights), amount = _amount, rng]() mutable {
     return draw(weights, amount, rng);
   });
