@@ -102,26 +102,28 @@ def rig(pod):
                 "children": [{"name": "Pod", "components": [pod.renderer(MODELS, shadows=False)]}]}
     return {"name": "PropertyGuns", "children": [
         {"name": "Front", "components": [
-            {"type": "PropertiesBaseShoot", "_bulletTemplate": "shooting/BulletFront", "_bulletSpawnPoint": "Front/Spawn",
+            {"type": "PropertiesBaseShoot", "_icon": "icon_front_shot", "_bulletTemplate": "shooting/BulletFront",
+             "_bulletSpawnPoint": "Front/Spawn",
              "_bulletScale": 0.35, "_bulletColor": "#FFE066",
              "_powerInLevel": [1.0, 1.2, 1.4, 1.8, 2.1, 2.5, 3.0]}],
          "children": [{"name": "Spawn", "position": [0, 0.85, 1.25]}]},
         {"name": "Diagonal", "components": [
-            {"type": "PropertiesDiagonalShoot", "_bulletTemplate": "shooting/BulletSide",
+            {"type": "PropertiesDiagonalShoot", "_icon": "icon_side_shot", "_bulletTemplate": "shooting/BulletSide",
              "_bulletSpawnPoint": "Diagonal/Spawn", "_baseShoot": "Front", "_bulletScale": 0.3, "_bulletColor": "#7CF2A0", "_powerInLevel": [0.6, 0.7, 0.8, 1.0, 1.1, 1.3]}],
          "children": [{"name": "Spawn", "position": [0, 0.7, 1.0]}]},
         {"name": "Satellite", "components": [
-            {"type": "PropertiesSatelliteShoot", "_bulletTemplate": "shooting/BulletDrone",
+            {"type": "PropertiesSatelliteShoot", "_icon": "icon_drones", "_bulletTemplate": "shooting/BulletDrone",
              "_leftCannon": "Satellite/Left", "_rightCannon": "Satellite/Right", "_bulletScale": 0.25,
              "_bulletColor": "#9FE6FF",
              "_powerInLevel": [0.5, 0.6, 0.7, 0.9, 1.0, 1.2]}],
          "children": [cannon("Left", -1.05), cannon("Right", 1.05)]},
         {"name": "Laser", "components": [
-            {"type": "PropertiesLaserShoot", "_parentLaserAlpha": "Laser/Beams",
+            {"type": "PropertiesLaserShoot", "_icon": "icon_laser", "_parentLaserAlpha": "Laser/Beams",
              "_lasers": ["shooting/PropertyLaser%d" % i for i in range(5)], "_blockLayer": ["Blocks"],
              "_sound": "Laser", "_soundLevel": 0.35}],
          "children": [{"name": "Beams", "position": [0, 0.9, 1.1]}]},
-        {"name": "Ricochet", "components": [{"type": "PropertiesRicochet", "_countRecochetInLevel": [1, 2, 3, 4, 5]}]}]}
+        {"name": "Ricochet", "components": [{"type": "PropertiesRicochet", "_icon": "icon_ricochet",
+                                                      "_countRecochetInLevel": [1, 2, 3, 4, 5]}]}]}
 
 
 # Hit points of a sentry: this many times a block's at the same place along
@@ -141,7 +143,7 @@ SENTRY_CUBE = 0.18
 def sentry(name, body, barrel, rotor, sweep):
     look = "Hover/Look/"
     comps = [
-        {"type": "ShootingEnemy", "FireRate": 2.5, "Damage": 1, "BulletSpeed": 8},
+        {"type": "ShootingEnemy", "FireRate": 2.5, "Damage": 1, "BulletSpeed": 1.6},  # x directionForward (0, 0, 5): 8 units/s
         {"type": "PropertiesEnemyShoot", "_shootingEnemy": ".", "_bulletTemplate": "shooting/BulletSentry",
          "_powerInLevel": [1], "_bulletSpawnPoint": look + "Muzzle", "_gun": look + "Barrel", "_tell": look + "Tell",
          "_shootFX": look + "Flash", "_tellTime": 0.6, "_tellScale": 1.0, "_wakeDistance": 42},

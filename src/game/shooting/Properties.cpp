@@ -13,6 +13,7 @@
 #include "engine/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Draw2D.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Renderers.h"
 #include "game/blocks/Block3D.h"
@@ -110,6 +111,7 @@ float FireClock::Tick(float now, float deltaTime, bool started, bool paused, flo
 
 void Properties::Reflect(Engine::ClassBuilder<Properties>& b) {
   b.Field("_player", &Properties::_player)
+      .Field("_icon", &Properties::_icon)
       .Field("_shootFX", &Properties::_shootFX)
       .Field("_gun", &Properties::_gun)
       .Field("_startLevel", &Properties::_startLevel)

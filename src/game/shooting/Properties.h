@@ -31,6 +31,7 @@ namespace Engine {
 class GameObject;
 class MeshRenderer;
 class ParticleBurst;
+class Sprite;
 class Transform;
 }  // namespace Engine
 
@@ -55,6 +56,7 @@ struct FireClock {
 class Properties : public Engine::Component {
  public:
   Engine::Ref<Player> _player;                  // optional: the vehicle (Controllers::Player when unset)
+  Engine::Sprite* _icon = nullptr;              // optional: the weapon's icon (the power-up's, in the rig)
   Engine::Ref<Engine::ParticleBurst> _shootFX;  // optional muzzle effect
   Engine::Ref<Engine::Transform> _gun;          // optional: the model that recoils
   // Designer data: the level set at Start (-1 leaves the member inactive).
@@ -69,6 +71,8 @@ class Properties : public Engine::Component {
   virtual int MaxLevel() const { return 0; }
   bool CanUpgrade() const { return MaxLevel() == 0 || _level < MaxLevel() - 1; }
   int Level() const { return _level; }
+  // The weapon's picture (designer data), for whatever lists the weapons.
+  Engine::Sprite* Icon() const { return _icon; }
 
   void Awake() override;
   void Start() override;
@@ -104,9 +108,6 @@ class Properties : public Engine::Component {
   float _gunOffset = 0;
   Engine::Vec3 _gunStartPosition{0.0f};
 };
-
-// Velocity of a family bullet flying along a shot-settings direction.
-Engine::Vec3 FamilyBulletVelocity(const Engine::Vec3& direction, float unitsPerSecond);
 
 // The front gun: one, two or three parallel bullets by level.
 class PropertiesBaseShoot : public Properties {

@@ -17,8 +17,10 @@
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/render/Draw2D.h"
 #include "game/boss/Drone.h"
 #include "game/play/GameController.h"
 #include "game/play/Player.h"
@@ -144,6 +146,26 @@ TEST_F(PropertiesTest, FrontGunFiresOncePerIntervalAtTheBaseSpeedAndRecoils) {
   EXPECT_LT(ctx.scene().Find("Front/Gun")->transform()->localPosition().z, -0.2f) << "kicked back";
   ctx.StepSeconds(0.15f);
   EXPECT_EQ(ctx.scene().Find("Front/Gun")->transform()->localPosition(), Vec3(0.0f));
+}
+
+TEST_F(PropertiesTest, EveryMemberOfTheRigShowsItsPowerUpsIcon) {
+  Engine::GameObject* rig =
+      Engine::Instantiate(Engine::TemplateRef(Engine::Assets::GetTemplate("shooting/PropertyGuns")));
+  const struct {
+    const char* member;
+    const char* icon;
+  } rows[] = {{"Front", "icon_front_shot"},
+              {"Diagonal", "icon_side_shot"},
+              {"Satellite", "icon_drones"},
+              {"Laser", "icon_laser"},
+              {"Ricochet", "icon_ricochet"}};
+  for (const auto& r : rows) {
+    const Properties* member = rig->transform()->Find(r.member)->gameObject()->GetComponent<Properties>();
+    ASSERT_TRUE(member) << r.member;
+    EXPECT_EQ(member->Icon(), Engine::Assets::Get<Engine::Sprite>(r.icon)) << r.member;
+    EXPECT_TRUE(member->Icon()) << r.member;
+  }
+  EXPECT_EQ(front->Icon(), nullptr);  // none set: none shown
 }
 
 TEST_F(PropertiesTest, AStraightBulletFliesItsDirectionTimesTheBaseSpeed) {
