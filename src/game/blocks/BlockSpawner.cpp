@@ -190,6 +190,7 @@ void BlockSpawner::Initiation() {
   _stage = state ? state->PlayerStage() : 0;
   _presetsLaid = 0;
   _bonusLinesLaid = 0;
+  _bonusLinesDropped = 0;
   _enemiesLaid = 0;
   _spawningPreset = false;
   _checking = true;
@@ -244,7 +245,34 @@ Engine::Sequence BlockSpawner::CheckLineDistance() {
       }
     }
   }
+  // The stretch is full; the run goes on until the boss. A bonus line asked
+  // for now still has track before the finish: it is laid at the end of the
+  // stretch while the vehicle is at least kLateBonusLead short of it, and
+  // dropped once the vehicle is that close (no time left to steer for a gate).
+  while (_totalDistance > 0) {
+    co_await Engine::WaitSeconds(0.1f);
+    if (!_bonusNeedSpawn) continue;
+    _bonusNeedSpawn = false;
+    SpawnLateBonusLine();
+  }
   _checking = false;
+}
+
+void BlockSpawner::SpawnLateBonusLine() {
+  Engine::Vec3 vehicle;
+  const Engine::Vec3 end = _endPoint ? _endPoint->position() : _nextPoint;
+  if (!_bonusLineTemplate || !VehiclePosition(vehicle) || vehicle.z > end.z - kLateBonusLead) {
+    ++_bonusLinesDropped;
+    return;
+  }
+  Engine::Transform* parent = _blocksParent ? _blocksParent.Get() : transform();
+  Engine::GameObject* go = SimplePool::RixPool::GetObject(
+      _bonusLineTemplate, Engine::Vec3(_nextPoint.x, _nextPoint.y, end.z), Engine::Identity(), parent);
+  go->SetActive(true);
+  _laid.push_back(go);
+  if (BonusLine* line = go->GetComponent<BonusLine>()) line->ShowBonuses(1);  // the end of the stretch
+  ++_bonusLinesLaid;
+  ++TotalBonusLines;
 }
 
 Engine::Sequence BlockSpawner::SpawnPreset(int presetID) {

@@ -7,7 +7,10 @@
 // apart, followed by a random gap. A preset that would run past the end is
 // never laid. When OnBonusNeed is raised (the power-up pacing asks for a
 // gate row), a bonus line is laid at the spawn point on the next pass, after
-// any preset being laid.
+// any preset being laid. Once the spawn point has reached the end of the
+// stretch, a bonus line asked for is laid at the end of it (progress 1)
+// while the vehicle is at least kLateBonusLead short of the end, and dropped
+// after that (counted in BonusLinesDropped).
 //
 // One per level template; the level's start sequence calls Initiation, the
 // end of the run (OnGameFinished) stops it. Lines, cells and bonus lines
@@ -65,6 +68,9 @@ class BlockSpawner : public Engine::Component {
   std::vector<EnemyLineSet> _enemyLines;
   // Lines further than this behind the vehicle go back to the pool.
   float _recycleBehind = 12;
+  // The least track (world units) between the vehicle and a bonus line laid
+  // at the end of a full stretch: about a second at the vehicle's speed.
+  static constexpr float kLateBonusLead = 6;
   // What "the vehicle" is: the player's vehicle when empty (tests set one).
   Engine::Ref<Engine::Transform> _vehicle;
 
@@ -90,6 +96,8 @@ class BlockSpawner : public Engine::Component {
   Engine::Sequence CheckLineDistance();
   Engine::Sequence SpawnPreset(int presetID);
   void SpawnBonusLine();
+  // A bonus line asked for after the stretch is full (see above).
+  void SpawnLateBonusLine();
   // Lays one enemy of an Enemy entry at the spawn point (no advance).
   void SpawnEnemy();
 
@@ -105,6 +113,8 @@ class BlockSpawner : public Engine::Component {
   // Presets and bonus lines laid since Initiation (tests, statistics).
   int PresetsLaid() const { return _presetsLaid; }
   int BonusLinesLaid() const { return _bonusLinesLaid; }
+  // Bonus requests that came too late to be laid (the vehicle at the end).
+  int BonusLinesDropped() const { return _bonusLinesDropped; }
   int EnemiesLaid() const { return _enemiesLaid; }
 
   static inline int64_t TotalBonusLines = 0;  // --stats
@@ -142,6 +152,7 @@ class BlockSpawner : public Engine::Component {
   bool _spawningPreset = false;
   int _presetsLaid = 0;
   int _bonusLinesLaid = 0;
+  int _bonusLinesDropped = 0;
   int _enemiesLaid = 0;
   // Lines, bonus lines and enemies in the scene, oldest first. A piece that
   // went back to the pool by itself (a picked bonus line, a broken enemy)

@@ -415,6 +415,32 @@ TEST_F(TrackTest, ABonusRequestDuringAPresetIsServedAfterItWithBlocksOfTwiceTheH
   }
 }
 
+TEST_F(TrackTest, ABonusRequestAfterTheStretchIsFullIsLaidAtItsEndWhileThereIsTimeLeft) {
+  // Three lines and a gap of 5 fill a stretch of 8: the spawn point is at
+  // its end and no preset is laid any more.
+  std::vector<std::unique_ptr<BlockLinePresetSO>> list;
+  list.push_back(Preset({BlockLineType::Line, BlockLineType::Line, BlockLineType::Line}));
+  BlockSpawner* s = MakeSpawner(std::move(list), 8);
+  s->_spawnDistance = 50;
+  s->Initiation();
+  ASSERT_TRUE(StepUntil([&] { return s->SpawnProgress() >= 1; }));
+  ctx.StepSeconds(0.3f);
+  // The vehicle 8 units short of the end: time enough for a gate.
+  BaseCore::Events::BonusNeed();
+  ASSERT_TRUE(StepUntil([&] { return s->BonusLinesLaid() == 1; }, 30));
+  const auto bonus = Laid<Game::BonusLine>();
+  ASSERT_EQ(bonus.size(), 1u);
+  EXPECT_FLOAT_EQ(bonus[0]->transform()->position().z, kZ + 8);
+  EXPECT_FALSE(s->BonusNeedSpawn());
+  // Closer than kLateBonusLead to the end: too late, dropped and counted.
+  vehicle->SetPosition(Engine::Vec3(0, 0, kZ + 8 - BlockSpawner::kLateBonusLead + 0.5f));
+  BaseCore::Events::BonusNeed();
+  ctx.StepSeconds(0.3f);
+  EXPECT_EQ(s->BonusLinesLaid(), 1);
+  EXPECT_EQ(s->BonusLinesDropped(), 1);
+  EXPECT_FALSE(s->BonusNeedSpawn());
+}
+
 TEST_F(TrackTest, AGateGrantsOneLevelOfOnePowerUpAndTheWholeLineBursts) {
   Game::Player* player = Controllers::Player.Get();
   ASSERT_NE(player, nullptr);
