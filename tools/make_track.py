@@ -104,6 +104,9 @@ def conveyor_cell():
 # the side ways 1.7.
 GATES_X = [-2.75, 0.0, 2.75]
 BONUS_BLOCKS_X = [-1.4, 1.4]
+# The colour class of the line's blocks: green, the class of multiplier 1,
+# so their hit points are exactly twice an ordinary green block's there.
+BONUS_BLOCK_CLASS = "GREEEN"
 POSTS_X = [-3.5, -1.4, 1.4, 3.5]
 GATE_TOP = 2.0
 
@@ -143,6 +146,13 @@ def post(i, x):
     }
 
 
+def bonus_block(i, x):
+    # One of the line's own blocks: it stays with the line (broken, it hides
+    # until the line is laid again) and its class is its own, not drawn.
+    return {"template": "blocks/Block", "name": "Block%d" % i, "position": [x, 0, 0],
+            "overrides": {"Block3D": {"_colorType": BONUS_BLOCK_CLASS, "_keptByHolder": True}}}
+
+
 def bonus_line():
     beam = {
         "name": "Beam", "position": [0, GATE_TOP + 0.1, 0.15],
@@ -159,11 +169,11 @@ def bonus_line():
         "name": "BonusLine",
         "components": [{
             "type": "BonusLine", "_bonusTriggers": ["Gate%d" % i for i in range(len(GATES_X))],
-            "_blockCells": ["BlockCell%d" % i for i in range(len(BONUS_BLOCKS_X))],
+            "_blocks": ["Block%d" % i for i in range(len(BONUS_BLOCKS_X))],
             "_blockBuilders": builders, "_cubesMaterials": ["GatePost"] * len(builders), "_amount": 3,
         }],
         "children": [gate(i, x) for i, x in enumerate(GATES_X)]
-        + [{"name": "BlockCell%d" % i, "position": [x, 0, 0]} for i, x in enumerate(BONUS_BLOCKS_X)]
+        + [bonus_block(i, x) for i, x in enumerate(BONUS_BLOCKS_X)]
         + [post(i, x) for i, x in enumerate(POSTS_X)] + [beam],
     }
 

@@ -53,7 +53,8 @@ void Block3D::Reflect(Engine::ClassBuilder<Block3D>& b) {
       .Field("_obstacle", &Block3D::_obstacle)
       .Field("_weaponBonusController", &Block3D::_weaponBonusController)
       .Field("_blockType", &Block3D::_blockType)
-      .Field("_colorType", &Block3D::_colorType);
+      .Field("_colorType", &Block3D::_colorType)
+      .Field("_keptByHolder", &Block3D::_keptByHolder);
 }
 
 namespace {
@@ -296,7 +297,8 @@ Engine::Sequence Block3D::ReturnToPool() {
   _returning = true;
   SetAlive(false);
   co_await Engine::WaitSeconds(1.0f);
-  SimplePool::RixPool::ReturnObject(gameObject());
+  if (_keptByHolder) gameObject()->SetActive(false);
+  else SimplePool::RixPool::ReturnObject(gameObject());
 }
 
 // ---- looks ------------------------------------------------------------------

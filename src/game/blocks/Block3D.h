@@ -61,6 +61,11 @@ class Block3D : public Engine::Component {
   Engine::Ref<WeaponBonusController> _weaponBonusController;
   BaseCore::BlockType _blockType = BaseCore::BlockType::Simple;
   BaseCore::ColorBlockType _colorType = BaseCore::ColorBlockType::GREEEN;
+  // A block of a pooled holder's template (a bonus line): broken or sent
+  // back, it hides and stays with its holder, which makes it whole again
+  // (Initialize) the next time it is laid. Pool-made blocks go to the pool;
+  // other template blocks (a boss's) are destroyed.
+  bool _keptByHolder = false;
 
   // Raised once when the block breaks (by damage or a shielded ram), before
   // its burst; what else stands on the block (a track enemy's gun) stops here.
@@ -103,8 +108,9 @@ class Block3D : public Engine::Component {
   // Breaks the block where it stands (the obstacle's shield contact), paying
   // nothing for the hit points it still had.
   void BlockBroken();
-  // Back to the pool one second from now, without breaking (the destructor).
-  // A block already on its way back is left alone.
+  // Back to the pool one second from now, without breaking (the destructor);
+  // a block kept by its holder is switched off instead. A block already on
+  // its way back is left alone.
   void StartReturnToPool();
   Engine::Sequence ReturnToPool();
 

@@ -23,7 +23,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderers.h"
 #include "game/blocks/Block3D.h"
-#include "game/blocks/BlockFactory.h"
 #include "game/blocks/Difficulty.h"
 #include "game/play/Player.h"
 #include "game/shooting/BonusController.h"
@@ -95,6 +94,16 @@ bool BonusLine::ValidateData(std::string& field, std::string& problem) const {
   return true;
 }
 
+bool BonusLine::ValidateLinks(std::string& field, std::string& problem) const {
+  for (size_t i = 0; i < _blocks.size(); ++i)
+    if (!_blocks[i]) {
+      field = "BonusLine._blocks[" + std::to_string(i) + "]";
+      problem = "needs an object of the line with a Block3D";
+      return false;
+    }
+  return true;
+}
+
 void BonusLine::Awake() {
   _random.Seed(Engine::Random::MakeSeed());
   for (size_t i = 0; i < _blockBuilders.size(); ++i)
@@ -111,8 +120,6 @@ void BonusLine::OnDisable() {
   for (size_t i = 0; i < 3 && i < _bonusTriggers.size(); ++i)
     if (BonusTrigger* gate = _bonusTriggers[i].Get()) gate->OnBonusCollected.Unsubscribe(this, &BonusLine::OnBonusGet);
   _inProcess = false;
-  // Back in the pool, or going away with the level: the pooled blocks go back.
-  ReturnBlocks();
 }
 
 void BonusLine::ShowBonuses(float progress) {
@@ -122,16 +129,13 @@ void BonusLine::ShowBonuses(float progress) {
   const Difficulty* difficulty = BaseCore::Controllers::Difficulty.Get();
   const float mult = difficulty ? difficulty->GetTotalMult(level, stage, progress) : 1.0f;
   const float baseHP = difficulty && difficulty->Settings() ? difficulty->Settings()->BlockBaseHP() : 10.0f;
-  ReturnBlocks();
-  if (BlockFactory* factory = BaseCore::Controllers::BlockFactory.Get())
-    for (const auto& cellRef : _blockCells)
-      if (Engine::Transform* cell = cellRef.Get())
-        if (Block3D* block =
-                factory->SpawnBlock(cell->position(), BaseCore::BlockType::Simple, progress, transform())) {
-          // Twice what the factory gives an ordinary block here.
-          block->Initialize(2 * mult * baseHP);
-          _blocks.push_back(block);
-        }
+  // Twice what the factory gives an ordinary block here (each block adds its
+  // class's multiplier and its random share).
+  for (const auto& ref : _blocks)
+    if (Block3D* block = ref.Get()) {
+      block->gameObject()->SetActive(true);  // switched off when broken on the last laying
+      block->Initialize(2 * mult * baseHP);
+    }
   // Gates show nothing until their offers are known.
   for (const auto& gateRef : _bonusTriggers)
     if (BonusTrigger* gate = gateRef.Get()) gate->SetVisual(nullptr);
@@ -245,9 +249,8 @@ void BonusLine::OnBonusGet() {
     const Engine::Color color = _cubesMaterials[i] ? _cubesMaterials[i]->GetColor() : Engine::Color();
     splitter->Split(centre, 1, radius, color, 1);
   }
-  for (const auto& ref : _blocks)
-    if (Block3D* block = ref.Get(); block && block->transform()->parent() == transform()) block->BlockBroken();
-  // Gone by the end of the frame: back to the pool with its blocks.
+  // Gone at once, back to the pool; its blocks go with it (they are made
+  // whole when it is laid again).
   Recycle();
 }
 
@@ -258,17 +261,8 @@ void BonusLine::ActivePowerUp(int index) {
   _inProcess = false;
 }
 
-void BonusLine::ReturnBlocks() {
-  for (const auto& ref : _blocks)
-    // A block broken by bullets may have gone back on its own already.
-    if (Block3D* block = ref.Get(); block && block->transform()->parent() == transform())
-      SimplePool::RixPool::ReturnObject(block->gameObject());
-  _blocks.clear();
-}
-
 void BonusLine::Recycle() {
   StopAllSequences();
-  ReturnBlocks();
   // Gates hidden by the last offers are shown again for the next laying.
   for (const auto& gateRef : _bonusTriggers)
     if (BonusTrigger* gate = gateRef.Get()) gate->gameObject()->SetActive(true);

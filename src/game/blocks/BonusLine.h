@@ -3,8 +3,9 @@
 // own gate (BonusTrigger) that shows the power-up's icon and name. Driving
 // through a gate grants that power-up one level (OnUpdateBonus); the whole
 // line then bursts into loose cubes and goes away. The line also carries a
-// few blocks of its own, with twice the hit points of ordinary blocks at
-// that point of the track.
+// few blocks of its own (in its template, with their colour classes; kept by
+// the line, see Block3D::_keptByHolder), with twice the hit points of
+// ordinary blocks at that point of the track; they go with the line.
 //
 // Laid by the block spawner when OnBonusNeed asks for one: the spawner takes
 // it from the scene's pool and calls ShowBonuses. The offers are drawn on a
@@ -12,7 +13,7 @@
 // power-ups (type, level, offer weight) and the line's own generator; the
 // main thread polls the task once per frame. A task that fails (or never
 // answers) leaves the line with no offers and a warning in the log.
-// Pooled: Recycle hands its blocks back and the line to the pool.
+// Pooled: Recycle hands the line, with its blocks, back to the pool.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -71,8 +72,8 @@ namespace Game {
 class BonusLine : public Engine::Component {
  public:
   std::vector<Engine::Ref<BonusTrigger>> _bonusTriggers;  // the first three are connected
-  // Where the line's own blocks stand; pooled blocks are placed there.
-  std::vector<Engine::Ref<Engine::Transform>> _blockCells;
+  // The line's own blocks, placed in its template.
+  std::vector<Engine::Ref<Block3D>> _blocks;
   std::vector<Engine::Ref<BlockBuilder>> _blockBuilders;
   std::vector<Engine::Material*> _cubesMaterials;  // one per builder
   int _amount = 3;
@@ -84,6 +85,7 @@ class BonusLine : public Engine::Component {
   void OnDisable() override;
 
   bool ValidateData(std::string& field, std::string& problem) const override;
+  bool ValidateLinks(std::string& field, std::string& problem) const override;
 
   // Gives the blocks their hit points for `progress` and starts preparing the offers.
   void ShowBonuses(float progress);
@@ -115,7 +117,7 @@ class BonusLine : public Engine::Component {
 
   static void Reflect(Engine::ClassBuilder<BonusLine>& b) {
     b.Field("_bonusTriggers", &BonusLine::_bonusTriggers)
-        .Field("_blockCells", &BonusLine::_blockCells)
+        .Field("_blocks", &BonusLine::_blocks)
         .Field("_blockBuilders", &BonusLine::_blockBuilders)
         .Field("_cubesMaterials", &BonusLine::_cubesMaterials)
         .Field("_amount", &BonusLine::_amount)
@@ -123,10 +125,7 @@ class BonusLine : public Engine::Component {
   }
 
  private:
-  void ReturnBlocks();
-
   std::vector<Engine::Ref<BonusController>> _bonuses;
-  std::vector<Engine::Ref<Block3D>> _blocks;
   bool _inProcess = false;
   bool _collected = false;
   Engine::Rng _random;

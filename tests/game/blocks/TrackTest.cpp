@@ -494,6 +494,57 @@ TEST_F(TrackTest, AGateGrantsOneLevelOfOnePowerUpAndTheWholeLineBursts) {
   EXPECT_TRUE(go->activeSelf());
 }
 
+TEST_F(TrackTest, ALinesOwnBlocksAreBuiltWithItAndGoWithIt) {
+  Engine::GameObject* go =
+      SimplePool::RixPool::GetObject(Engine::TemplateRef(Engine::Assets::GetTemplate("track/BonusLine")),
+                                     Engine::Vec3(0, 0, kZ), Engine::Identity(), nullptr);
+  go->SetActive(true);
+  auto* line = go->GetComponent<Game::BonusLine>();
+  line->ShowBonuses(0.5f);  // the first laying builds the blocks' cubes
+  ctx.Step(2);
+  ASSERT_EQ(line->Blocks().size(), 2u);
+
+  // Laying it again draws no colour class (the factory's memory of the
+  // classes stays as it was) and makes each block whole once: one random
+  // draw per block, its share of 0.95 to 1.05.
+  Game::BlockFactory* factory = Controllers::BlockFactory.Get();
+  for (int i = 0; i < 5; ++i) factory->GetBlockColor(0.5f);
+  const std::vector<float> memory = factory->ProbAdd();
+  Engine::Rng expected = Engine::Random::Shared();
+  for (size_t i = 0; i < line->Blocks().size(); ++i) expected.NextU32();
+  line->ShowBonuses(0.5f);
+  EXPECT_EQ(factory->ProbAdd(), memory);
+  EXPECT_EQ(Engine::Random::Shared().Fingerprint(), expected.Fingerprint());
+  ctx.Step(2);
+
+  // Broken by a shielded ram, a block stays with its line, hidden, and is
+  // whole again the next time the line is laid.
+  Game::Block3D* first = line->Blocks()[0].Get();
+  first->BlockBroken();
+  ctx.StepSeconds(1.2f);
+  ASSERT_TRUE(line->Blocks()[0]);
+  EXPECT_FALSE(first->gameObject()->activeSelf());
+  EXPECT_EQ(first->transform()->parent(), line->transform());
+
+  // Taking a gate bursts the line's frame, not its blocks: they go with it,
+  // without a break of their own.
+  const int broken = Game::Block3D::BrokenCount();
+  line->OnBonusGet();
+  EXPECT_EQ(Game::Block3D::BrokenCount(), broken);
+  EXPECT_FALSE(go->activeSelf());
+  for (const auto& ref : line->Blocks()) {
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->transform()->parent(), line->transform());
+  }
+  go->SetActive(true);  // laid again, as the pool would hand it out
+  line->ShowBonuses(0.5f);
+  for (const auto& ref : line->Blocks()) {
+    EXPECT_TRUE(ref->gameObject()->activeInHierarchy());
+    EXPECT_GT(ref->CurrentHP(), 0.0f);
+    EXPECT_EQ(ref->CurrentHP(), ref->FullHP());
+  }
+}
+
 TEST_F(TrackTest, AFailedOfferDrawLaysTheLineWithNoOffersAndAWarning) {
   Engine::GameObject* go =
       SimplePool::RixPool::GetObject(Engine::TemplateRef(Engine::Assets::GetTemplate("track/BonusLine")),
