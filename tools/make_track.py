@@ -12,7 +12,8 @@ Outputs (re-run after editing this script, never edit them by hand):
                                                                (Enemy entries lay the sentries of ENEMY_LINES)
   assets/materials/Belt.json, BeltCell.json, Gate*.json        their materials
 and, in assets/templates/levels/Level01.json and LevelCustom.json, only the
-"Spawner" object and the Level's "_blockSpawner" field.
+"Spawner" object, the Level's "_blockSpawner" field and the side walls'
+pieces (their looks; the walls' colliders are left as they are).
 
 The track is 7.2 units wide between its walls (x -3.6 to 3.6) and the
 vehicle 1.4 units wide, so a gap the vehicle can take is 1.6 units or more;
@@ -20,6 +21,7 @@ every line leaves at least one, and the presets space lines with Empty
 entries so the vehicle has room to swing from one gap to the next.
 """
 import json
+import math
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -73,7 +75,7 @@ def conveyor():
             "type": "Conveyor", "BlockLineType": "Moving", "_cells": [],
             "_cellTemplate": "track/ConveyorCell", "_startPoint": "Start", "_endPoint": "End",
             "_blocksParent": "Cells", "_speed": 1.4, "_step": BELT_STEP, "_lineRenderer": "Strip",
-            "_wallsLayer": ["Walls"], "_textureRepeats": 10,
+            "_wallsLayer": ["Walls"], "_bordersReach": 4.2, "_bordersGap": 1.2, "_textureRepeats": 10,
         }],
         "children": [
             {"name": "Start", "position": [-BELT_HALF, 0, 0]},
@@ -254,6 +256,33 @@ def put_spawner(rel, start_z, end_z):
     write(rel, level)
 
 
+def put_wall_pieces(rel, start_z, end_z):
+    """Draws each side wall of a level as pieces under its collider: one
+    unit long beside the spawner's stretch (a belt laid there opens the
+    pieces beside it, Conveyor.RemoveBorders), one piece before and one
+    after. The wall object, its collider and its physics stay as they were;
+    the pieces are in the wall's own (scaled) space."""
+    level = read(rel)
+    for wall in level["children"]:
+        if wall.get("name") not in ("WallLeft", "WallRight"):
+            continue
+        look = next((c for c in wall["components"] if c["type"] == "MeshRenderer"), None)
+        if look is None:  # already in pieces: the first piece's look
+            look = wall["children"][0]["components"][0]
+        wall["components"] = [c for c in wall["components"] if c["type"] != "MeshRenderer"]
+        centre, length = wall["position"][2], wall["scale"][2]
+        first, last = centre - length / 2, centre + length / 2
+        # The stretch, and the cells' overhang past its ends.
+        a, b = max(first, math.floor(start_z) - 2), min(last, math.ceil(end_z) + 4)
+        cuts = [first] + list(range(int(a), int(b) + 1)) + [last]
+        cuts = sorted(set(cuts))
+        wall["children"] = [
+            {"name": "Piece%d" % i, "position": [0, 0, round((lo + hi) / 2 - centre, 4) / length],
+             "scale": [1, 1, (hi - lo) / length], "components": [dict(look)]}
+            for i, (lo, hi) in enumerate(zip(cuts, cuts[1:]))]
+    write(rel, level)
+
+
 def main():
     write("assets/templates/track/Line.json", line("Line", "Line", LINE, True))
     write("assets/templates/track/Chess2.json", line("Chess2", "Chess_2", CHESS2, False))
@@ -278,6 +307,8 @@ def main():
     # (stage 1 runs at 5.5 units a second) before anything can end the run.
     put_spawner("assets/templates/levels/Level01.json", 32, 114)
     put_spawner("assets/templates/levels/LevelCustom.json", 12, 54)
+    put_wall_pieces("assets/templates/levels/Level01.json", 14, 114)
+    put_wall_pieces("assets/templates/levels/LevelCustom.json", 12, 54)
 
 
 if __name__ == "__main__":

@@ -49,13 +49,25 @@ void Conveyor::Begin() {
 
 void Conveyor::RemoveBorders() {
   const Engine::Vec3 from = transform()->position();
+  const float half = 0.5f * _bordersGap;
   for (float side : {1.0f, -1.0f}) {
     Engine::RaycastHit hit;
-    if (!Engine::Physics::Linecast(from, from + Engine::Vec3(3.0f * side, 0, 0), hit, _wallsLayer)) continue;
-    Engine::Transform* wall = hit.transform() ? hit.transform()->parent() : nullptr;
-    // The walls keep their colliders; only the mesh beside the belt goes.
-    if (auto* renderer = wall ? wall->gameObject()->GetComponent<Engine::MeshRenderer>() : nullptr)
+    if (!Engine::Physics::Linecast(from, from + Engine::Vec3(_bordersReach * side, 0, 0), hit, _wallsLayer)) continue;
+    Engine::Transform* wall = hit.transform();
+    if (!wall) continue;
+    // The walls keep their colliders; only the looks beside the belt go.
+    bool opened = false;
+    for (Engine::Transform* piece : wall->children()) {
+      auto* renderer = piece->gameObject()->GetComponent<Engine::MeshRenderer>();
+      if (!renderer) continue;
+      const float z = piece->position().z, extent = 0.5f * std::fabs(piece->lossyScale().z);
+      if (z + extent <= from.z - half || z - extent >= from.z + half) continue;
       renderer->SetEnabled(false);
+      opened = true;
+    }
+    if (opened) continue;
+    if (Engine::Transform* parent = wall->parent())
+      if (auto* renderer = parent->gameObject()->GetComponent<Engine::MeshRenderer>()) renderer->SetEnabled(false);
   }
 }
 

@@ -39,6 +39,10 @@ class Conveyor : public BlockLine {
   float _step = 1;                               // spacing of the cells
   Engine::Ref<Engine::MeshRenderer> _lineRenderer;
   Engine::LayerMask _wallsLayer;
+  // RemoveBorders looks this far out from the belt's middle for the walls,
+  // and opens them over this much of the track's length around the belt.
+  float _bordersReach = 3;
+  float _bordersGap = 1.2f;
   // How many times the strip's texture repeats along the belt.
   float _textureRepeats = 30;
   // What "the vehicle" is: the player's vehicle when empty (tests set one).
@@ -55,6 +59,11 @@ class Conveyor : public BlockLine {
   // the belt (AddBlocks). Runs once each time the conveyor is laid.
   void Begin();
   Engine::Sequence AddBlocks();
+  // Opens the walls beside the belt, so its cells come out of them: of a
+  // wall built of pieces (renderers on the children of the wall's collider),
+  // the pieces within _bordersGap of the belt are switched off; of a wall
+  // piece whose collider sits on a child, the piece itself. The colliders
+  // stay.
   void RemoveBorders();
   void MoveLine();
 
@@ -78,6 +87,8 @@ class Conveyor : public BlockLine {
         .Field("_step", &Conveyor::_step)
         .Field("_lineRenderer", &Conveyor::_lineRenderer)
         .Field("_wallsLayer", &Conveyor::_wallsLayer)
+        .Field("_bordersReach", &Conveyor::_bordersReach)
+        .Field("_bordersGap", &Conveyor::_bordersGap)
         .Field("_textureRepeats", &Conveyor::_textureRepeats);
   }
 

@@ -42,6 +42,7 @@
 #include "game/boss/MovingObstacle.h"
 #include "game/play/DestructibleBlock.h"
 #include "game/play/GameController.h"
+#include "game/play/Level.h"
 #include "game/play/Player.h"
 #include "game/shooting/Bullet.h"
 #include "game/shooting/EnemyShotStats.h"
@@ -606,6 +607,32 @@ TEST_F(TrackTest, TheBeltStandsStillWhileTheVehicleIsOnItAndForGoodOnceFarPast) 
     if (!c.moves) {
       EXPECT_EQ(belt->LineCells().back()->transform()->position(), back) << c.dz;
     }
+  }
+}
+
+TEST_F(TrackTest, ABeltOpensTheShippedWallsBesideItAndNowhereElse) {
+  // A belt laid across the level's own track at z 50.3: its cells run out
+  // through both walls, so the wall pieces within 0.6 of it go dark.
+  Engine::GameObject* go =
+      SimplePool::RixPool::GetObject(Engine::TemplateRef(Engine::Assets::GetTemplate("track/Conveyor")),
+                                     Engine::Vec3(0, 0, 50.3f), Engine::Identity(), nullptr);
+  go->SetActive(true);
+  go->GetComponent<Game::Conveyor>()->SetProgress(0.3f);
+  const Engine::Transform* level = Controllers::Level->transform();
+  for (const char* side : {"WallLeft", "WallRight"}) {
+    const Engine::Transform* wall = level->Find(side);
+    ASSERT_TRUE(wall) << side;
+    EXPECT_TRUE(wall->gameObject()->GetComponent<Engine::BoxCollider>()->enabled()) << side;
+    int dark = 0;
+    for (const Engine::Transform* piece : wall->children()) {
+      const auto* look = piece->gameObject()->GetComponent<Engine::MeshRenderer>();
+      ASSERT_TRUE(look);
+      const float z = piece->position().z, half = 0.5f * piece->lossyScale().z;
+      const bool beside = z + half > 49.7f && z - half < 50.9f;
+      EXPECT_EQ(look->enabled(), !beside) << side << " piece at z " << z;
+      dark += beside ? 1 : 0;
+    }
+    EXPECT_EQ(dark, 2) << side;  // the pieces [49, 50) and [50, 51)
   }
 }
 
