@@ -10,8 +10,9 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl-dev libgles-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libimgui-dev libstb-dev libbullet-dev
   nlohmann-json3-dev libglm-dev
-  # tests and benchmarks (python3 runs the fuzz pass of the sanitizer build)
-  libgtest-dev libbenchmark-dev python3
+  # tests and benchmarks (python3 runs the fuzz pass of the sanitizer build;
+  # locales gives localedef, with which the locale test makes a comma locale)
+  libgtest-dev libbenchmark-dev python3 locales
   # the balance report (tools/balance.py, run with /usr/bin/python3): its plots, and
   # Dask's distributed scheduler that plays its games (dask-scheduler, dask-worker)
   python3-matplotlib python3-distributed

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/Locale.h"
 #include "engine/Prefs.h"
 #include "engine/Template.h"
 
@@ -39,6 +40,8 @@ std::string ReadFile(const std::string& path) {
 
 TestContext::TestContext(float fixedDt, Engine::RuntimeOptions options) : _dt(fixedDt) {
   Engine::Assets::UnloadAll();
+  // Numbers read the same on every machine, whatever its locale.
+  Engine::Locale::SetDecimalSeparator('.');
   _dataDir = MakeTempDir();
   options.headless = true;
   options.fixedDt = fixedDt;

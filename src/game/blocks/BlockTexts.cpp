@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/GameObject.h"
+#include "engine/Locale.h"
 #include "engine/Transform.h"
 #include "engine/render/Renderers.h"
 
@@ -40,7 +41,11 @@ std::string BlockTexts::ConvertFloatToString(float number, int maxDigits) {
   int digits = maxDigits - (number > 10.0f ? 1 : 0) - (number > 100.0f ? 1 : 0);
   if (digits < 0) digits = 0;
   if (digits > 3) digits = 3;
-  std::snprintf(buf, sizeof buf, "%.*f%s", digits, double(number), _scoreNames[i]);
+  const int n = std::snprintf(buf, sizeof buf, "%.*f%s", digits, double(number), _scoreNames[i]);
+  // Printed in the C locale; shown in the user's number format.
+  if (const char separator = Engine::Locale::DecimalSeparator(); separator != '.' && digits > 0)
+    for (int k = 0; k < n && k < static_cast<int>(sizeof buf); ++k)
+      if (buf[k] == '.') buf[k] = separator;
   return buf;
 }
 
