@@ -10,6 +10,7 @@
 #include "common/Hyperlinks.h"
 #include "common/LightController.h"
 #include "common/RotateObjectAnimation.h"
+#include "core/GameTestContext.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -102,6 +103,19 @@ TEST(LightControllerTest, WeakDevicesLoseShadows) {
     EXPECT_EQ(Engine::Light::main()->shadows, c.shadows) << c.memory;
     EXPECT_TRUE(Toolbox::LightController::SetShadows(!c.shadows));
     EXPECT_EQ(Toolbox::LightController::ShadowsOn(), !c.shadows);
+  }
+  Engine::Application::SetSystemMemorySizeOverride(-1);
+}
+
+TEST(LightControllerTest, TheGamesSunLosesItsShadowsOnAWeakDevice) {
+  for (int memory : {1024, 4096}) {
+    Engine::Application::SetSystemMemorySizeOverride(memory);
+    TestKit::GameTestContext ctx;
+    ctx.runtime().LoadScene("Main");
+    const Engine::Light* sun = Engine::Light::main();
+    ASSERT_TRUE(sun);
+    EXPECT_EQ(sun->gameObject()->name(), "Sun");
+    EXPECT_EQ(sun->shadows, memory >= Toolbox::LightController::kMinMemoryForShadows) << memory;
   }
   Engine::Application::SetSystemMemorySizeOverride(-1);
 }
