@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Toolbox {
@@ -79,6 +80,13 @@ void Utils::ResetRigidbody(Engine::Rigidbody* rigidbody, const Engine::Quat& sta
   rigidbody->ResetInertiaTensor();
 }
 
+void Utils::ResetRigidbody2D(Engine::Rigidbody* rigidbody2D, float startRotation) {
+  if (!rigidbody2D) return;
+  rigidbody2D->SetVelocity(Vec3(0.0f));
+  rigidbody2D->SetAngularVelocity(Vec3(0.0f));
+  rigidbody2D->SetRotation(Engine::Euler(0, 0, startRotation));
+}
+
 Vec2 Utils::GetRandomPointOnPlane(const Vec2& point1, const Vec2& point2) {
   const float x = Engine::Random::Range(point1.x, point2.x);
   const float y = Engine::Random::Range(point2.y, point1.y);
@@ -112,6 +120,14 @@ Vec3 Utils::GetRandomPositionInRegion(const Engine::BoxCollider* collider) {
   const float y = Engine::Random::Range(lo.y, hi.y);
   const float z = Engine::Random::Range(lo.z, hi.z);
   return {x, y, z};
+}
+
+Vec3 Utils::GetRandomPositionInRegion2D(const Engine::BoxCollider* collider) {
+  const Engine::Bounds b = BoxWorldBounds(collider);
+  const Vec3 lo = b.min(), hi = b.max();
+  const float x = Engine::Random::Range(lo.x, hi.x);
+  const float y = Engine::Random::Range(lo.y, hi.y);
+  return {x, y, 0.0f};
 }
 
 namespace {
@@ -225,16 +241,38 @@ bool Utils::IsScreenPositionInRectangleBounds(const Vec2& screenPos, const Engin
   return rect && rect->WorldFrame().Contains(screenPos);
 }
 
+namespace {
+void LogCanvasFailure(const Vec3& worldPosition) {
+  Engine::Log::Error("failed to convert worldPosition to canvas space. worldPosition: (" +
+                     std::to_string(worldPosition.x) + ", " + std::to_string(worldPosition.y) + ", " +
+                     std::to_string(worldPosition.z) + ")");
+}
+}  // namespace
+
 Vec2 Utils::WorldToCanvasSpace(const Vec3& worldPosition) {
   Engine::Camera* camera = Engine::Camera::main();
   if (!camera) {
-    Engine::Log::Error("failed to convert worldPosition to canvas space. worldPosition: (" +
-                       std::to_string(worldPosition.x) + ", " + std::to_string(worldPosition.y) + ", " +
-                       std::to_string(worldPosition.z) + ")");
+    LogCanvasFailure(worldPosition);
     return Vec2(0.0f);
   }
   const Vec3 screen = camera->WorldToScreenPoint(worldPosition);
   return {screen.x, screen.y};
+}
+
+Vec2 Utils::WorldToCanvasSpace(const Vec3& worldPosition, const Engine::Canvas* canvas) {
+  if (!canvas) return WorldToCanvasSpace(worldPosition);
+  const Engine::RectFrame frame = canvas->RootFrame();
+  Vec2 local(0.0f);
+  const Engine::Camera* camera = Engine::Camera::main();
+  if (camera && std::fabs(glm::determinant(frame.matrix)) > 1e-12f) {
+    const Vec3 screen = camera->WorldToScreenPoint(worldPosition);
+    const glm::vec3 inside = glm::inverse(frame.matrix) * glm::vec3(screen.x, screen.y, 1.0f);
+    local = Vec2(inside.x, inside.y);
+  } else {
+    LogCanvasFailure(worldPosition);
+  }
+  const glm::vec3 back = frame.matrix * glm::vec3(local, 1.0f);
+  return {back.x, back.y};
 }
 
 Rect Utils::GetRect(const Engine::RectTransform* rect) {

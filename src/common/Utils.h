@@ -14,6 +14,7 @@
 
 namespace Engine {
 class BoxCollider;
+class Canvas;
 class GameObject;
 class RectTransform;
 class Rigidbody;
@@ -73,6 +74,10 @@ class Utils {
   // Stops the body and turns it to startRotation; centre of mass and inertia
   // back to the ones its colliders give.
   static void ResetRigidbody(Engine::Rigidbody* rigidbody, const Engine::Quat& startRotation);
+  // The same for a 2-D body. The engine's physics is 3-D: a 2-D body is a
+  // rigid body held to the x-y plane, turning about z only. Stops it and
+  // turns it to startRotation degrees about z.
+  static void ResetRigidbody2D(Engine::Rigidbody* rigidbody2D, float startRotation);
 
   // --- random points (the shared generator, drawn in the order listed) ---
   static Engine::Vec2 GetRandomPointOnPlane(const Engine::Vec2& point1, const Engine::Vec2& point2);
@@ -80,6 +85,9 @@ class Utils {
   // Uniform inside the box's world bounds, x then y then z. Works on a
   // disabled collider too (see BoxWorldBounds).
   static Engine::Vec3 GetRandomPositionInRegion(const Engine::BoxCollider* collider);
+  // The 2-D region: uniform in the box's world bounds on x, then on y, with
+  // z 0 (a 2-D collider is a box seen in the x-y plane).
+  static Engine::Vec3 GetRandomPositionInRegion2D(const Engine::BoxCollider* collider);
   // The world-space axis-aligned bounds of a box collider, computed from its
   // centre, size and transform, so that a disabled collider (a volume that
   // only marks an area and costs the physics nothing) has bounds as well.
@@ -116,6 +124,12 @@ class Utils {
   // the main camera's projection of the point. Without a camera it logs
   // the error and gives (0, 0).
   static Engine::Vec2 WorldToCanvasSpace(const Engine::Vec3& worldPosition);
+  // The same point through `canvas`: its screen point taken into the
+  // canvas's rectangle (canvas units) and back out to interface space,
+  // which for our overlay canvases is the screen. When that fails (no main
+  // camera, a canvas of no size) it logs the error and goes on with the
+  // canvas's local point (0, 0). A null canvas: the overlay above.
+  static Engine::Vec2 WorldToCanvasSpace(const Engine::Vec3& worldPosition, const Engine::Canvas* canvas);
   // On-screen box of an interface element, y measured from the top.
   static Rect GetRect(const Engine::RectTransform* rect);
 

@@ -10,8 +10,14 @@
 #include "common/TransformExtensions.h"
 #include "common/Utils.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 
 using Engine::Quat;
@@ -122,6 +128,55 @@ TEST(UtilsTest, CompareFloatAndColoursAreStrict) {
   EXPECT_FALSE(Utils::CompareColors(a, b, false, 0.01f));
   EXPECT_EQ(Utils::Clamp(7, 0, 5), 5);
   EXPECT_EQ(Utils::Clamp(std::string("b"), std::string("c"), std::string("d")), "c");
+}
+
+TEST(UtilsTest, TwoDimensionalHelpersWorkInTheXYPlane) {
+  TestKit::TestContext ctx;
+  ctx.Load(R"({"objects": [
+    {"name": "Body", "components": [{"type": "BoxCollider"}, {"type": "Rigidbody", "useGravity": false}]},
+    {"name": "Region", "position": [1, 2, 3], "components": [{"type": "BoxCollider", "size": [2, 4, 6]}]}]})");
+  auto* body = ctx.scene().Find("Body")->GetComponent<Engine::Rigidbody>();
+  body->SetVelocity(Vec3(1, 2, 0));
+  body->SetAngularVelocity(Vec3(0, 0, 3));
+  Utils::ResetRigidbody2D(body, 90);
+  EXPECT_EQ(body->velocity(), Vec3(0.0f));
+  EXPECT_EQ(body->angularVelocity(), Vec3(0.0f));
+  const Quat want = Engine::Euler(0, 0, 90);
+  EXPECT_NEAR(std::fabs(glm::dot(body->rotation(), want)), 1.0f, 1e-5f);
+  Utils::ResetRigidbody2D(nullptr, 0);  // nothing to reset
+
+  // x drawn first, then y, inside the box's world bounds (x 0..2, y 0..4).
+  const auto* region = ctx.scene().Find("Region")->GetComponent<Engine::BoxCollider>();
+  Engine::Rng expected = Engine::Random::Shared();
+  const Vec3 p = Utils::GetRandomPositionInRegion2D(region);
+  const float x = expected.Range(0.0f, 2.0f);
+  const float y = expected.Range(0.0f, 4.0f);
+  EXPECT_NEAR(p.x, x, 1e-5f);
+  EXPECT_NEAR(p.y, y, 1e-5f);
+  EXPECT_EQ(p.z, 0.0f);
+  EXPECT_EQ(Engine::Random::Shared().Fingerprint(), expected.Fingerprint());
+}
+
+TEST(UtilsTest, WorldToCanvasSpaceThroughACanvasAndWithoutACamera) {
+  TestKit::TestContext ctx;
+  ctx.Load(R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1080, 1920]}]}]})");
+  const auto* canvas = ctx.scene().Find("Canvas")->GetComponent<Engine::Canvas>();
+  const Vec3 world(1.5f, 0.5f, 12);
+  {
+    // No camera: the error, and the canvas's local origin (its bottom-left
+    // corner, the screen's) instead.
+    Engine::LogCapture log;
+    EXPECT_EQ(Utils::WorldToCanvasSpace(world, canvas), Vec2(0.0f));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "failed to convert worldPosition to canvas space"));
+  }
+  ctx.Load(R"({"objects": [{"name": "Cam", "tag": "MainCamera", "position": [0, 5, -5], "rotation": [20, 0, 0],
+    "components": [{"type": "Camera"}]}]})");
+  const Vec3 screen = Engine::Camera::main()->WorldToScreenPoint(world);
+  const Vec2 through = Utils::WorldToCanvasSpace(world, canvas);
+  EXPECT_NEAR(through.x, screen.x, 1e-2f);
+  EXPECT_NEAR(through.y, screen.y, 1e-2f);
+  EXPECT_EQ(Utils::WorldToCanvasSpace(world, nullptr), Utils::WorldToCanvasSpace(world));
 }
 
 TEST(TimerTest, StatesProgressAndTicks) {
