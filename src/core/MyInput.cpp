@@ -9,14 +9,19 @@ namespace BaseCore {
 
 CD_REGISTER_COMPONENT(MyInput);
 
-void MyInput::Start() {
+void MyInput::Start() { UpdateResolutionScale(); }
+
+void MyInput::UpdateResolutionScale() {
   const int width = Engine::Screen::width();
+  _scaledForWidth = width;
   _resolutionScale = width > 0 ? _refScreenWidth / static_cast<float>(width) : 1.0f;
 }
 
 bool MyInput::IsTouch() const { return Engine::Input::GetPointer(); }
 
 void MyInput::Update() {
+  // The desktop window can be resized: the scale follows the width.
+  if (Engine::Screen::width() != _scaledForWidth) UpdateResolutionScale();
   const Engine::Vec2 p2 = Engine::Input::pointerPosition();
   const Engine::Vec3 p(p2.x, p2.y, 0);
   if (Engine::Input::GetPointerDown()) {

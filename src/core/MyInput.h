@@ -38,10 +38,14 @@ class MyInput : public Engine::Component {
   }
 
  private:
+  // _refScreenWidth over the screen's width, computed again when it changes.
+  void UpdateResolutionScale();
+
   Engine::Vec3 _lastPosition{0.0f};
   Engine::Vec2 _offset{0.0f};
   bool _hasFirstTap = false;
   float _resolutionScale = 1;
+  int _scaledForWidth = 0;
 };
 
 }  // namespace BaseCore

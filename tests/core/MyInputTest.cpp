@@ -76,6 +76,25 @@ TEST_F(MyInputTest, SameFractionOfTheScreenSteersTheSame) {
   }
 }
 
+TEST_F(MyInputTest, AResizedWindowSteersByItsNewWidth) {
+  // The same drag of a tenth of the screen steers alike before and after
+  // the desktop window is resized to twice its width.
+  TestKit::GameTestContext ctx;
+  Sink sink;
+  Build(ctx, sink, 1080, 1);
+  for (int width : {1080, 2160}) {
+    Engine::Screen::SetSize(width, width * 16 / 9);
+    const float tenth = static_cast<float>(width) / 10;
+    Engine::Input::QueuePress({200, 300});
+    ctx.Step();
+    Engine::Input::QueueMove({200 + tenth, 300});
+    ctx.Step();
+    EXPECT_NEAR(sink.offsets.back(), 1.08f, 1e-3f) << width;
+    Engine::Input::QueueRelease({200 + tenth, 300});
+    ctx.Step();
+  }
+}
+
 TEST_F(MyInputTest, PressAndReleaseInOneFrame) {
   TestKit::GameTestContext ctx;
   Sink sink;
