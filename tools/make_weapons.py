@@ -228,6 +228,14 @@ def showcase():
     objs.append({"name": "EnemyLabel", "position": [0.0, 0.02, 22.5], "rotation": [90.0, 0.0, 0.0], "components": [
         {"type": "TextLabel", "text": "sentries: the red glow swells before each shot", "fontSize": 0.5,
          "color": "#FFFFFF"}]})
+    # A fence of destructors around the field takes every bullet that flies
+    # out of it (and any loose cube), so the showcase can run for ever.
+    for name, position, size in (("FenceFar", [0.0, 1.0, 42.0], [64, 12, 2]),
+                                 ("FenceNear", [0.0, 1.0, -26.0], [64, 12, 2]),
+                                 ("FenceLeft", [-31.0, 1.0, 8.0], [2, 12, 70]),
+                                 ("FenceRight", [31.0, 1.0, 8.0], [2, 12, 70])):
+        objs.append({"name": name, "position": position, "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": size}, {"type": "Destructor"}]})
     objs.append({"name": "Showcase", "components": [
         {"type": "WeaponShowcase", "_bullets": "Bullets", "_game": "Game", "_rigs": rigs, "_levels": levels}]})
     return {"objects": objs}

@@ -16,8 +16,10 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/Transform.h"
 #include "engine/physics/Collider.h"
 #include "game/play/GameController.h"
+#include "game/play/Player.h"
 #include "game/shooting/Bullet.h"
 #include "game/shooting/WeaponBonusController.h"
 
@@ -263,11 +265,40 @@ TEST(VehicleGunsTest, FireFromTheStartOfARunAndStopAtTheReload) {
   Controllers::Game->StartGame();
   ctx.StepSeconds(0.5f);
   EXPECT_GE(bullets->ActiveCount(), 2u);
-  EXPECT_GE(bullets->PeakCount(), bullets->ActiveCount());
+  // They are the vehicle's: they left its guns and fly up the track ahead of it.
+  const Vec3 vehicle = Controllers::Player->BodyTransform()->position();
+  for (const auto& ref : bullets->ActiveBullets()) {
+    const Game::Bullet* b = ref.Get();
+    ASSERT_TRUE(b);
+    EXPECT_GT(b->Velocity.z, 0.0f);
+    EXPECT_GT(b->Transform()->position().z, vehicle.z);
+    EXPECT_LT(std::fabs(b->Transform()->position().x - vehicle.x), 1.5f);
+  }
   Controllers::Game->RestartLevel();
   ctx.StepSeconds(2.0f);
   EXPECT_FALSE(Controllers::Game->IsReloading());
   EXPECT_EQ(bullets->ActiveCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The weapon showcase fires every member at every level for as long as it
+// runs: a fence of destructors takes the bullets that leave the field, so
+// they do not pile up.
+TEST(WeaponShowcaseTest, BulletsThatLeaveTheFieldAreTaken) {
+  TestKit::GameTestContext ctx;
+  ctx.runtime().LoadScene("WeaponShowcase");
+  BulletsController* bullets = ctx.scene().Find("Bullets")->GetComponent<BulletsController>();
+  ASSERT_TRUE(bullets);
+  ctx.StepSeconds(20.0f);
+  EXPECT_GT(bullets->ActiveCount(), 0u) << "the rigs and the sentries fire";
+  EXPECT_LT(bullets->PeakCount(), 400u);
+  for (const auto& ref : bullets->ActiveBullets()) {
+    const Vec3 p = ref->Transform()->position();
+    EXPECT_TRUE(std::fabs(p.x) < 31 && p.z > -26 && p.z < 42) << p.x << ", " << p.z;
+  }
 }
 
 }  // namespace
