@@ -37,7 +37,9 @@
 #include "game/blocks/BonusLine.h"
 #include "game/blocks/Conveyor.h"
 #include "game/blocks/Difficulty.h"
+#include "game/blocks/DifficultySettingsSO.h"
 #include "game/blocks/GridHexagon.h"
+#include "game/boss/BossAI.h"
 #include "game/boss/EnemyHitPoints.h"
 #include "game/boss/MovingObstacle.h"
 #include "game/play/DestructibleBlock.h"
@@ -495,6 +497,51 @@ TEST_F(TrackTest, AGateGrantsOneLevelOfOnePowerUpAndTheWholeLineBursts) {
   EXPECT_TRUE(go->activeSelf());
 }
 
+TEST_F(TrackTest, HitPointsFollowThePlayersLevelAndStage) {
+  // Away from level 0 stage 0, where both powers are 1: a caller that
+  // swapped the level and the stage, or left one out, is off by far more
+  // than the 5 % of a block's random share. The expectation is the
+  // difficulty's formula from its numbers, not Difficulty::GetTotalMult.
+  BaseCore::PlayerState* state = BaseCore::App::PlayerState();
+  const Game::DifficultySettingsSO* d = Controllers::Difficulty->Settings();
+  Game::BlockFactory* factory = Controllers::BlockFactory.Get();
+  const Engine::Vec3 ahead(0, 0, kZ + 5);
+  for (auto [level, stage] : {std::pair{2, 1}, {1, 2}, {3, 0}}) {
+    SCOPED_TRACE(testing::Message() << "level " << level << " stage " << stage);
+    state->_playerLevel = level;
+    state->_playerStage = stage;
+    auto base = [&](float progress) {
+      return std::pow(d->LevelDiffMult(), static_cast<float>(level)) *
+             std::pow(d->StageDiffMult(), static_cast<float>(stage) + progress) * d->BlockBaseHP();
+    };
+    // Each block: its share k of the base, its colour class, then 0.95 to 1.05.
+    auto expectHP = [&](const Game::Block3D* b, float share) {
+      const float hp = share * factory->GetColorMult(b->ColorType());
+      EXPECT_GE(b->FullHP(), std::floor(hp * 0.95f)) << b->gameObject()->Path();
+      EXPECT_LE(b->FullHP(), std::ceil(hp * 1.05f)) << b->gameObject()->Path();
+    };
+    // A row's block at progress 0.4: the base.
+    expectHP(factory->SpawnBlock(ahead, BaseCore::BlockType::Simple, 0.4f, nullptr), base(0.4f));
+    // A bonus line's blocks at 0.4: twice the base.
+    Engine::GameObject* go = SimplePool::RixPool::GetObject(
+        Engine::TemplateRef(Engine::Assets::GetTemplate("track/BonusLine")), ahead, Engine::Identity(), nullptr);
+    go->SetActive(true);
+    auto* line = go->GetComponent<Game::BonusLine>();
+    line->ShowBonuses(0.4f);
+    for (const auto& ref : line->Blocks()) expectHP(ref.Get(), 2 * base(0.4f));
+    line->Recycle();
+    // A boss's blocks: 0.75 of the base at the end of the track.
+    Engine::GameObject* bossGo = Engine::Instantiate(
+        Engine::TemplateRef(Engine::Assets::GetTemplate("bosses/BossScout")), ahead, Engine::Identity(), nullptr);
+    auto* boss = bossGo->GetComponent<Game::BossAI>();
+    boss->Init();
+    ASSERT_FALSE(boss->Blocks().empty());
+    for (const auto& ref : boss->Blocks()) expectHP(ref.Get(), 0.75f * base(1.0f));
+    Engine::Destroy(bossGo);
+    ctx.Step();
+  }
+}
+
 TEST_F(TrackTest, ALinesOwnBlocksAreBuiltWithItAndGoWithIt) {
   Engine::GameObject* go =
       SimplePool::RixPool::GetObject(Engine::TemplateRef(Engine::Assets::GetTemplate("track/BonusLine")),
@@ -810,7 +857,18 @@ TEST(HexagonField, DefaultSizeLaysElevenRowsOfElevenWithOddRowsShifted) {
   EXPECT_NEAR(tile(0, 2).x, tile(0, 0).x, 1e-3);
   EXPECT_NEAR(tile(3, 7).x - tile(2, 7).x, w, 1e-3);
   EXPECT_NEAR(tile(0, 0).z - tile(0, 1).z, h * 0.75f, 1e-3);
-  EXPECT_LT(glm::length(tile(4, 4) - grid->CalcWorldPosition(4, 4)), 1e-3f);
+  // Where each tile stands in the world, from the layout's own numbers (not
+  // the component's): 11 tiles of 5.022149 a row, the start shifted by half
+  // a tile (11 x 0.5 = 5.5 is not a multiple of 2), rows 0.75 of 5.7702 apart.
+  const float x0 = w - w * 11 * 0.5f - w * 0.5f + w / -4.6f;
+  const float z0 = 11 * 0.5f * h * 0.75f + h / -2.665f;
+  EXPECT_NEAR(w, 5.022149f, 1e-6f);
+  EXPECT_NEAR(h, 5.7702f, 1e-6f);
+  for (auto [c, r] : {std::pair{0, 0}, {4, 4}, {3, 7}, {10, 10}, {10, 9}}) {
+    const Engine::Vec3 want(x0 + w * static_cast<float>(c) + (r % 2 ? w * 0.5f : 0.0f), 0,
+                            z0 - h * 0.75f * static_cast<float>(r));
+    EXPECT_LT(glm::length(tile(c, r) - want), 1e-3f) << c << "|" << r;
+  }
 }
 
 }  // namespace

@@ -135,6 +135,22 @@ TEST_F(BossTest, ThornStaysAtExactlyHalfAndComesLooseJustBelow) {
   const float z = thorn->transform()->position().z;
   ctx.StepSeconds(0.5f);
   EXPECT_FLOAT_EQ(thorn->transform()->position().z, z);
+  // Something solid on the blocks' layer overlapping its footprint (its near
+  // face 0.3 to the right of the thorn's middle) shoves it out to the left:
+  // the cast to the right and the two to the right-hand corners each find
+  // the face 0.2 short of their end, and their pushes add up to 0.6. Then it
+  // is clear of the face and stays.
+  const Vec3 at = thorn->transform()->position();
+  ctx.Load(R"({"objects": [{"name": "Crate", "layer": "Blocks", "position": [)" + std::to_string(at.x + 0.8f) + ", " +
+           std::to_string(at.y + 0.5f) + ", " + std::to_string(at.z) +
+           R"(], "components": [{"type": "BoxCollider", "size": [1, 1, 1]}]}]})");
+  ctx.StepSeconds(0.3f);
+  const Vec3 shoved = thorn->transform()->position();
+  EXPECT_NEAR(shoved.x, at.x - 0.6f, 0.02f);
+  EXPECT_NEAR(shoved.z, at.z, 1e-4f);
+  EXPECT_FLOAT_EQ(shoved.y, at.y);
+  ctx.StepSeconds(0.3f);
+  EXPECT_NEAR(thorn->transform()->position().x, shoved.x, 1e-4f) << "out of the way, it stays";
 }
 
 TEST_F(BossTest, NearestGunFiresEarlierOnATieAndABossWithoutGunsNeverShoots) {

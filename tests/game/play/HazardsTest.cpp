@@ -12,6 +12,8 @@
 #include "engine/LayerMask.h"
 #include "engine/Scene.h"
 #include "engine/physics/Collider.h"
+#include "game/blocks/Block3D.h"
+#include "game/blocks/BlockFactory.h"
 #include "game/play/Destructor.h"
 #include "game/play/GameController.h"
 #include "game/play/Obstacle.h"
@@ -88,9 +90,24 @@ TEST_F(HazardsTest, DestructorReturnsLooseCubesToThePool) {
   destructor->OnTriggerEnter(loose->GetComponent<Engine::BoxCollider>());
   EXPECT_FALSE(loose->activeSelf());
   EXPECT_NE(loose->transform()->parent(), Controllers::Game->CubesParent());
-  // Anything else passes untouched.
+  // Anything else passes untouched, also after the frame's end (the vehicle
+  // is not the pool's: returned, it would be destroyed there): the vehicle,
+  // still driving, and a pooled block while the destructor leaves blocks be.
+  Game::Block3D* block = Controllers::BlockFactory->GetPooledBlock(Engine::Vec3(0, 0, 30), nullptr);
+  ASSERT_TRUE(block);
+  block->Initialize(10);
+  const Engine::Ref<Engine::GameObject> vehicle(player->gameObject());
+  const Engine::Ref<Game::Block3D> kept(block);
   destructor->OnTriggerEnter(body);
-  EXPECT_TRUE(player->gameObject()->activeSelf());
+  destructor->OnTriggerEnter(block->gameObject()->GetComponent<Engine::BoxCollider>());
+  ctx.Step(3);
+  ASSERT_TRUE(vehicle);
+  EXPECT_TRUE(vehicle->activeSelf());
+  EXPECT_TRUE(player->IsActive());
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(block->gameObject()->activeSelf());
+  EXPECT_FALSE(block->IsReturning());
+  EXPECT_EQ(block->CurrentHP(), block->FullHP());
 }
 
 // Loose cubes jammed between the vehicle and an obstacle hold it short of the
