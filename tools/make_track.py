@@ -305,10 +305,10 @@ def main():
     # The first rows from z 32, and the opening spike bar (placed in the level,
     # on the left lane) at z 26: a new player drives four and a half seconds
     # (stage 1 runs at 5.5 units a second) before anything can end the run.
-    put_spawner("assets/templates/levels/Level01.json", 32, 114)
-    put_spawner("assets/templates/levels/LevelCustom.json", 12, 54)
-    put_wall_pieces("assets/templates/levels/Level01.json", 14, 114)
-    put_wall_pieces("assets/templates/levels/LevelCustom.json", 12, 54)
+    for rel, start_z, end_z in (("assets/templates/levels/Level01.json", 32, 114),
+                                ("assets/templates/levels/LevelCustom.json", 12, 54)):
+        put_spawner(rel, start_z, end_z)
+        put_wall_pieces(rel, start_z, end_z)  # belts are laid only along the stretch
 
 
 if __name__ == "__main__":
