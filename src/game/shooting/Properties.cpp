@@ -74,10 +74,11 @@ bool NeedsLevels(const std::vector<float>& table, size_t levels, std::string& fi
 
 }  // namespace
 
-void Properties::Launch(const Engine::TemplateRef& t, const Vec3& position, const Vec3& velocity, float power) const {
+void Properties::Launch(const Engine::TemplateRef& bulletTemplate, const Vec3& position, const Vec3& velocity,
+                        float power) const {
   BulletsController* bullets = Controllers::Bullets.Get();
   if (!bullets) return;
-  Bullet* bullet = bullets->CreateBullet(t);
+  Bullet* bullet = bullets->CreateBullet(bulletTemplate);
   if (!bullet) return;
   Engine::Transform* tr = bullet->Transform() ? bullet->Transform() : bullet->transform();
   tr->SetLocalScale(Vec3(_bulletScale));
