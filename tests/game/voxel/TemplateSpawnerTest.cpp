@@ -17,11 +17,13 @@
 #include "engine/Scene.h"
 #include "engine/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 
 #include "game/play/GameController.h"
 #include "game/play/Level.h"
 #include "game/play/Player.h"
 #include "game/shooting/SelectPowerUp.h"
+#include "game/shooting/WeaponBonusController.h"
 #include "game/voxel/BehindCameraRecycler.h"
 #include "game/voxel/TemplateSpawner.h"
 
@@ -251,17 +253,32 @@ TEST(SceneryTest, NothingStandsOnTheRoadThroughARunAndTheEndlessStretch) {
   BaseCore::Controllers::Game->StartGame();
   Game::Player* player = BaseCore::Controllers::Player.Get();
   ASSERT_TRUE(player);
+  // Its guns hold fire, so that the boss lives and the fight goes on down
+  // the endless stretch, whose pieces jump ahead every 20 units.
+  for (Game::WeaponBonusController* gun : ctx.scene().FindObjectsOfType<Game::WeaponBonusController>(true))
+    if (gun->GetComponentInParent<Game::Player>() == player) gun->_autoShooting = false;
   int onRoad = 0, checked = 0;
   bool reachedBoss = false;
   std::string first;
+  float lastZ = -1000;
   for (int frame = 0; frame < 60 * 60; ++frame) {
     if (!player->HasShield()) BaseCore::Events::UpdateBonus(BaseCore::BonusType::Shield, -1, 1);
     // The power-up choice pauses the run: take the first offer.
     if (Game::SelectPowerUp* select = BaseCore::Controllers::SelectPowerUp.Get(); select && select->IsShown())
       select->ActivePowerUp(0);
+    // A block, a boss or a thorn that holds the vehicle back (the shield takes
+    // the touch, the solid stays) is driven past: this test is about the
+    // ground ahead, not the fight.
+    if (Engine::Rigidbody* body = player->Rigidbody(); body && player->IsActive()) {
+      const Engine::Vec3 at = body->position();
+      if (at.z < lastZ + 0.02f) body->SetPosition(Engine::Vec3(at.x, at.y, lastZ + 0.09f));
+      lastZ = body->position().z;
+    } else {
+      lastZ = -1000;
+    }
     ctx.Step();
     if (frame % 15) continue;
-    reachedBoss = reachedBoss || player->BodyTransform()->position().z > 175;
+    reachedBoss = reachedBoss || player->BodyTransform()->position().z > 260;
     for (const char* props : {"Level01/SceneryStart/Props", "Level01/SceneryAhead/Props"}) {
       Engine::GameObject* parent = ctx.scene().Find(props);
       if (!parent) continue;
