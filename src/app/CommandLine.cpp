@@ -1,8 +1,11 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+
+#include "engine/debug/DebugPanel.h"
 
 namespace App {
 
@@ -63,12 +66,23 @@ std::string Usage() {
          "                      version label) and the developer screens; on by default\n"
          "                      only in Debug builds\n"
          "  --watch             reload designer data (config, templates) when a file changes\n"
+         "  --record FILE       record the session (seed, saves, frame times, every input) to\n"
+         "                      FILE, to be played again exactly with --replay\n"
+         "  --replay FILE       play a recorded session again, headless or in a window; the\n"
+         "                      seed, options, saves and screen size come from the recording\n"
+         "  --replay-anyway     replay a recording made by another version of the game or\n"
+         "                      with other designer data (it will most likely play another way)\n"
+         "  --keep-recording    keep a recording of the session in memory, so that a copy can\n"
+         "                      be saved at any moment (debug panel, F2: the last 60 seconds);\n"
+         "                      on with the debug options in a window\n"
          "  --log-level L       debug, info, warning, error or off (default info)\n"
          "  --help              show this text\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   ParseResult r;
+  std::string replay;
+  std::vector<std::string> given;  // the flags, for the checks of combinations
   auto fail = [&](const std::string& message) {
     r.action = ParseResult::Action::Error;
     r.error = message;
@@ -104,6 +118,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       r.options.debugOptions = true;
     } else if (a == "--watch") {
       r.options.watch = true;
+    } else if (a == "--record") {
+      if (!value(v) || v.empty()) return fail("--record needs a file name");
+      r.options.record = v;
+    } else if (a == "--replay") {
+      if (!value(v) || v.empty()) return fail("--replay needs a recording's file name");
+      replay = v;
+    } else if (a == "--replay-anyway") {
+      r.options.replayAnyway = true;
+    } else if (a == "--keep-recording") {
+      r.options.keepSession = true;
     } else if (a == "--frames") {
       int64_t n;
       if (!value(v) || !ParseInt64(v, n) || n < 0) return fail("--frames needs a whole number of frames, 0 or more");
@@ -152,7 +176,23 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else {
       return fail("unknown option " + a);
     }
+    given.push_back(a);
   }
+  auto has = [&](const char* flag) { return std::find(given.begin(), given.end(), flag) != given.end(); };
+  if (!replay.empty()) {
+    // What decides play comes from the recording.
+    for (const char* flag : {"--seed", "--fixed-dt", "--autoplay", "--bot-skill", "--scene", "--window", "--watch",
+                             "--debug-options", "--record", "--keep-recording"})
+      if (has(flag)) return fail(std::string(flag) + " cannot be given with --replay: the recording decides it");
+    r.replay = replay;
+  } else if (r.options.replayAnyway) {
+    return fail("--replay-anyway goes with --replay FILE");
+  }
+  if (!r.options.record.empty() && r.options.watch)
+    return fail("--record cannot be used with --watch: files changed while playing cannot be replayed");
+  // Testers playing in a window can save what they just played.
+  if (!r.options.headless && r.replay.empty() && (r.options.debugOptions || Engine::DebugPanel::DefaultEnabled()))
+    r.options.keepSession = true;
   return r;
 }
 

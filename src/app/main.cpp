@@ -1,6 +1,7 @@
 // cubedrive: the game executable.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 #include "app/CommandLine.h"
@@ -8,6 +9,7 @@
 #include "engine/FileSystem.h"
 #include "engine/Runtime.h"
 #include "engine/TaskPool.h"
+#include "engine/record/ReplayPlayer.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -20,6 +22,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cubedrive: %s\n\n%s", parsed.error.c_str(), App::Usage().c_str());
     return 2;
   }
+  // A replay plays on a copy of the recorded saves, never on the player's.
+  if (!parsed.replay.empty()) {
+    std::string problem;
+    if (!Engine::PrepareReplay(parsed.replay, parsed.options, problem)) {
+      std::fprintf(stderr, "cubedrive: %s\n", problem.c_str());
+      return 1;
+    }
+  }
+  // The replay's own data directory goes when the game does.
+  struct ScratchDir {
+    std::string path;
+    ~ScratchDir() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+  } scratch{parsed.options.replayScratchDir};
   // One game per data directory: a second one would overwrite the first
   // one's progress with its own. Refused rather than run without saving, so
   // that nobody plays a session that is silently thrown away. (A browser
@@ -38,6 +56,9 @@ int main(int argc, char** argv) {
     auto runtime = std::make_unique<Engine::Runtime>(parsed.options);
     runtime->LoadScene(parsed.options.scene);
     status = Engine::Runtime::RunOwned(std::move(runtime));
+  } catch (const Engine::ReplayRefused& e) {
+    std::fprintf(stderr, "cubedrive: %s\n", e.what());
+    status = 1;
   } catch (const Engine::DataError& e) {
     std::fprintf(stderr, "cubedrive: bad designer data: %s\n", e.what());
     status = 1;

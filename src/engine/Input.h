@@ -10,8 +10,10 @@
 
 namespace Engine {
 
-// F1 opens the debug options panel, F5 reloads the designer data (testers).
-enum class Key : uint8_t { Escape, Space, Left, Right, Up, Down, Return, P, F1, F5, Count };
+// F1 opens the debug options panel, F2 saves the last 60 seconds of a kept
+// recording, F5 reloads the designer data (testers). Recordings store a
+// key's number: a new key goes at the end.
+enum class Key : uint8_t { Escape, Space, Left, Right, Up, Down, Return, P, F1, F5, F2, Count };
 
 enum class InputEventKind : uint8_t { Press, Release, Move, KeyDown, KeyUp };
 struct InputEvent {

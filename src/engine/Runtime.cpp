@@ -28,6 +28,9 @@
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/platform/Web.h"
+#include "engine/platform/Window.h"
+#include "engine/record/ReplayPlayer.h"
+#include "engine/record/SessionRecorder.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -141,11 +144,22 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
   g_runtime = this;
   Log::SetLevel(_options.logLevel);
 
+  // Recorded play: a session that is recorded or replayed is seeded (a
+  // seed picked from the clock when none was given, kept in the recording)
+  // and runs its tasks inline, so that their results land on the same frame.
+  const bool recording = !_options.replay && (!_options.record.empty() || _options.keepSession);
+  if (_options.replay) _replay = std::make_unique<ReplayPlayer>(_options.replay);
+  if (recording && !_options.seeded) {
+    uint64_t clock = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    _options.seeded = true;
+    _options.seed = (clock ^ (clock >> 29) ^ static_cast<uint64_t>(getpid()) << 40) % 1000000000000ull;
+  }
+
   // Clocks and randomness.
   Time::s = Time::State{};
   Time::SetFixedDeltaTime(1.0f / 60.0f);
   Random::SetSeeded(_options.seeded, _options.seed);
-  TaskPool::SetSynchronous(_options.fixedDt > 0);
+  TaskPool::SetSynchronous(_options.fixedDt > 0 || recording || _replay);
   Input::Reset();
   Application::SetIdleScreen(false);
   if (const char* v = std::getenv("CUBEDRIVE_REDRAW_ALWAYS")) Application::SetRedrawAlways(*v && *v != '0');
@@ -154,6 +168,9 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
   // Files.
   if (!_options.dataDir.empty()) FileSystem::SetPersistentDataPath(_options.dataDir);
   Assets::SetRoots(AssetRoots(_options));
+  if (_replay) _replay->CheckMatches(_options.replayAnyway);
+  // Before anything reads the saves: the recording keeps them as they are.
+  if (recording) _recorder = std::make_unique<SessionRecorder>(_options, _options.record);
   Prefs::Load();
   LoadLayers();
 
@@ -185,9 +202,13 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
   for (const ModuleFactory& f : factories)
     if (auto m = f.create(*this)) _modules.push_back(std::move(m));
   for (auto& m : _modules) m->Start();
+  // The screen the session was recorded on, whatever the window here is.
+  if (_replay) Screen::SetSize(_replay->recording().info.screenWidth, _replay->recording().info.screenHeight);
+  if (_recorder) _recorder->Start();
 }
 
 Runtime::~Runtime() {
+  _recorder.reset();  // a session that did not end through Run ends here
   for (auto& m : _modules) m->Shutdown();
   _scene->DestroyAll(true);
   _scheduler->StopAll();
@@ -231,7 +252,9 @@ void Runtime::Tick(float realDelta) {
   t.deltaTime = unscaled * t.timeScale;
   t.time += t.deltaTime;
 
+  if (_replay) _replay->BeginFrame();
   for (auto& m : _modules) m->BeginFrame();
+  if (_recorder) _recorder->FrameInput(realDelta);
   Input::BeginFrame();
 
   _scene->RunStarts();
@@ -257,6 +280,8 @@ void Runtime::Tick(float realDelta) {
   _scene->FlushDestroyed();
   for (auto& m : _modules) m->EndFrame();
   if (Prefs::IsDirty()) Prefs::Save();
+  if (_recorder) _recorder->FrameEnd(TakeFingerprint());
+  if (_replay) _replay->FrameEnd();
 }
 
 bool Runtime::IdlePacing() {
@@ -280,21 +305,35 @@ int Runtime::Run() {
   double simulated = 0;
   double startReal = last;
   bool first = true;
-  while (!_quit) {
+  while (!_quit && !(_replay && _replay->Finished())) {
     double frameStart = Now();
     const int64_t allocsBefore = AllocCounter::Count();
     float dt = _options.fixedDt > 0 ? _options.fixedDt : (first ? 1.0f / 60.0f : static_cast<float>(frameStart - last));
+    if (_replay) dt = _replay->NextDelta();
     first = false;
     last = frameStart;
     Tick(dt);
     simulated += dt;
-    if (g_signalled) _quit = true;
+    if (g_signalled) EndRun(EndReason::Signal);
     RecordFrame(frameStart, allocsBefore);
-    if (_options.frames >= 0 && Time::frameCount() >= _options.frames) _quit = true;
-    double elapsed = _options.fixedDt > 0 ? simulated : Now() - startReal;
-    if (_options.seconds >= 0 && elapsed >= _options.seconds) _quit = true;
-    if (!_quit && _options.fixedDt <= 0) Pace(frameStart);
+    if (_options.frames >= 0 && Time::frameCount() >= _options.frames) EndRun(EndReason::FrameLimit);
+    double elapsed = _options.fixedDt > 0 || _replay ? simulated : Now() - startReal;
+    if (_options.seconds >= 0 && elapsed >= _options.seconds) EndRun(EndReason::TimeLimit);
+    if (_replay && _replay->Finished()) _quit = true;
+    if (_quit) break;
+    if (_replay) {
+      // In a window, at the recorded pace (the frames before the part to
+      // watch go as fast as they can).
+      if (GetModule<Window>() && !_replay->FastForwarding()) {
+        const double wait = frameStart + dt - Now();
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+      }
+    } else if (_options.fixedDt <= 0) {
+      Pace(frameStart);
+    }
   }
+  if (_recorder) _recorder->Finish(_endReason);
+  if (_replay) _replay->Report(Time::frameCount());
   SendApplicationQuit();
   if (_options.stats) PrintStats();
   return _exitCode;
@@ -368,11 +407,12 @@ void Runtime::BrowserFrame(void* arg) {
         rt.PrintStats();
       }
     }
-    if (o.frames >= 0 && Time::frameCount() >= o.frames) rt._quit = true;
+    if (o.frames >= 0 && Time::frameCount() >= o.frames) rt.EndRun(EndReason::FrameLimit);
     double elapsed = o.fixedDt > 0 ? loop->simulated : Now() - loop->start;
-    if (o.seconds >= 0 && elapsed >= o.seconds) rt._quit = true;
+    if (o.seconds >= 0 && elapsed >= o.seconds) rt.EndRun(EndReason::TimeLimit);
     if (!rt._quit) return;
     emscripten_cancel_main_loop();
+    if (rt._recorder) rt._recorder->Finish(rt._endReason);
     rt.SendApplicationQuit();
     if (o.stats) rt.PrintStats();
     delete loop;
@@ -391,6 +431,11 @@ void Runtime::BrowserFrame(void* arg) {
 #else
   (void)arg;
 #endif
+}
+
+void Runtime::EndRun(EndReason reason) {
+  if (!_quit) _endReason = reason;
+  _quit = true;
 }
 
 void Runtime::RequestQuit(int exitCode) {

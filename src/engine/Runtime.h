@@ -20,8 +20,13 @@
 #include "engine/Module.h"
 #include "engine/Scene.h"
 #include "engine/Sequence.h"
+#include "engine/record/Recording.h"
 
 namespace Engine {
+
+class ReplayPlayer;
+class SessionRecorder;
+struct Recording;
 
 struct RuntimeOptions {
   bool headless = false;
@@ -45,6 +50,15 @@ struct RuntimeOptions {
   float botSkill = 0.7f;      // --bot-skill: 0 a weak player, 1 a strong one
   bool debugOptions = false;  // testers' panel and developer screens in any build
   bool watch = false;         // reload designer data when its files change
+  // Recorded play (docs/determinism.md): --record FILE writes the session;
+  // keepSession keeps it in memory only, so that a tester can save a copy
+  // ("the last 60 seconds"); replay is a recording read by PrepareReplay,
+  // which also sets the options above from it.
+  std::string record;
+  bool keepSession = false;
+  std::shared_ptr<const Recording> replay;
+  bool replayAnyway = false;     // play a recording made by another version or data
+  std::string replayScratchDir;  // the replay's own data directory, made for it (removed by the caller)
   LogLevel logLevel = LogLevel::Info;
 };
 
@@ -94,6 +108,11 @@ class Runtime {
   // recorded with --stats only.
   double FrameTimePercentile(double p) const;
   const std::vector<float>& frameTimes() const { return _frameTimes; }
+  // The session's recorder (--record, or kept in memory), or null.
+  SessionRecorder* recorder() const { return _recorder.get(); }
+  // The replay being played (--replay), or null.
+  ReplayPlayer* replayer() const { return _replay.get(); }
+
   // Heap allocations of each frame, recorded with --count-allocs only.
   const std::vector<uint32_t>& frameAllocations() const { return _frameAllocs; }
 
@@ -105,8 +124,13 @@ class Runtime {
   void LoadLayers();
   void PrintStats();
   void RecordFrame(double frameStart, int64_t allocsBefore);
+  // Ends the frame loop after this frame, saying why (for the recording).
+  void EndRun(EndReason reason);
 
   RuntimeOptions _options;
+  std::unique_ptr<SessionRecorder> _recorder;
+  std::unique_ptr<ReplayPlayer> _replay;
+  EndReason _endReason = EndReason::Quit;
   std::unique_ptr<SequenceScheduler> _scheduler;
   std::unique_ptr<Scene> _scene;
   std::vector<std::unique_ptr<Module>> _modules;

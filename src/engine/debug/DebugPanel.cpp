@@ -35,7 +35,9 @@ class DebugPanelModule : public Module {
   }
 };
 ModuleRegistrar g_debugPanelReg("debug-panel", 5, [](Runtime& rt) -> std::unique_ptr<Module> {
-  DebugPanel::SetEnabled(DebugPanel::DefaultEnabled() || rt.options().debugOptions);
+  // A replay has the panel as the recorded session had it, whatever this build's default.
+  DebugPanel::SetEnabled(rt.options().replay ? rt.options().debugOptions
+                                             : DebugPanel::DefaultEnabled() || rt.options().debugOptions);
   return std::make_unique<DebugPanelModule>();
 });
 }  // namespace

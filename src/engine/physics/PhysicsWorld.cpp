@@ -1893,6 +1893,25 @@ int PhysicsWorld::activeBodyCount() const {
   return n;
 }
 
+uint64_t PhysicsWorld::StateFingerprint() const {
+  uint64_t h = 0xcbf29ce484222325ull;
+  auto mix = [&h](const btVector3& v) {
+    for (int i = 0; i < 3; ++i) {
+      const uint32_t bits = std::bit_cast<uint32_t>(static_cast<float>(v[i]));
+      h = (h ^ bits) * 0x100000001b3ull;
+    }
+  };
+  for (const Rigidbody* rb : _bodies) {
+    if (!rb->_inWorld) continue;
+    const btTransform& t = rb->_body->getWorldTransform();
+    mix(t.getOrigin());
+    for (int row = 0; row < 3; ++row) mix(t.getBasis()[row]);
+    mix(rb->_body->getLinearVelocity());
+    mix(rb->_body->getAngularVelocity());
+  }
+  return h;
+}
+
 void PhysicsWorld::UseBulletIslandPasses(bool value) { _bt->world.bulletIslandPasses = value; }
 
 int PhysicsWorld::overlappingPairCount() const {

@@ -64,6 +64,10 @@ class PhysicsWorld final : public Module {
   int parkedBodyCount() const { return static_cast<int>(_parkedBodies.size()); }
   int activeBodyCount() const;
   int overlappingPairCount() const;  // broadphase pairs, filtered ones excluded
+  // A hash of every body in the world: its place, turn and speeds, bit for
+  // bit (the recorder's check that a replay plays as the session did). Reads
+  // only.
+  uint64_t StateFingerprint() const;
   // For tests: Bullet's own island passes instead of the engine's, which
   // leave parked bodies out (the same results, bit for bit).
   void UseBulletIslandPasses(bool value);

@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/debug/DebugPanel.h"
+#include "engine/record/DeviceInput.h"
 
 #ifndef CUBEDRIVE_NO_IMGUI
 #include <backends/imgui_impl_opengl3.h>
@@ -85,9 +86,9 @@ void DebugOverlay::Draw(int w, int h) {
       for (const DebugPanel::Entry* entry : category.entries) {
         if (entry->IsSwitch()) {
           bool value = entry->get();
-          if (ImGui::Checkbox(entry->name.c_str(), &value)) DebugPanel::SetSwitch(entry->name, value);
+          if (ImGui::Checkbox(entry->name.c_str(), &value)) DeviceInput::QueuePanelSwitch(entry->name, value);
         } else if (ImGui::Button(entry->name.c_str())) {
-          DebugPanel::Press(entry->name);
+          DeviceInput::QueuePanelPress(entry->name);
         }
       }
       ImGui::PopID();

@@ -1,7 +1,7 @@
 #include "engine/platform/PointerRouter.h"
 
-#include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/record/DeviceInput.h"
 
 namespace Engine {
 
@@ -20,18 +20,18 @@ void PointerRouter::Mouse(Phase phase, Vec2 p, bool emulatedFromTouch) {
     case Phase::Down:
       if (_owner != Owner::None) return;
       _owner = Owner::Mouse;
-      Input::QueuePress(p);
+      DeviceInput::Press(p);
       Trace("down", p);
       break;
     case Phase::Move:
       // Hover moves the pointer too (desktop), unless a finger owns it.
       if (_owner == Owner::Finger) return;
-      Input::QueueMove(p);
+      DeviceInput::Move(p);
       break;
     case Phase::Up:
       if (_owner != Owner::Mouse) return;
       _owner = Owner::None;
-      Input::QueueRelease(p);
+      DeviceInput::Release(p);
       Trace("up", p);
       break;
   }
@@ -45,17 +45,17 @@ void PointerRouter::Finger(Phase phase, int64_t fingerId, Vec2 p, bool emulatedF
       if (_owner != Owner::None) return;
       _owner = Owner::Finger;
       _finger = fingerId;
-      Input::QueuePress(p);
+      DeviceInput::Press(p);
       Trace("down", p);
       break;
     case Phase::Move:
       if (_owner != Owner::Finger || fingerId != _finger) return;
-      Input::QueueMove(p);
+      DeviceInput::Move(p);
       break;
     case Phase::Up:
       if (_owner != Owner::Finger || fingerId != _finger) return;
       _owner = Owner::None;
-      Input::QueueRelease(p);
+      DeviceInput::Release(p);
       Trace("up", p);
       break;
   }
@@ -65,7 +65,7 @@ void PointerRouter::Finger(Phase phase, int64_t fingerId, Vec2 p, bool emulatedF
 void PointerRouter::Cancel() {
   if (_owner == Owner::None) return;
   _owner = Owner::None;
-  Input::QueueRelease(_last);
+  DeviceInput::Release(_last);
 }
 
 }  // namespace Engine

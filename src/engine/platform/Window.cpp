@@ -9,6 +9,7 @@
 #include "engine/debug/DebugPanel.h"
 #include "engine/platform/DebugOverlay.h"
 #include "engine/platform/Web.h"
+#include "engine/record/DeviceInput.h"
 #include "engine/render/GL.h"
 
 namespace Engine {
@@ -33,14 +34,16 @@ bool MapKey(SDL_Keycode code, Key& out) {
     case SDLK_RETURN: out = Key::Return; return true;
     case SDLK_p: out = Key::P; return true;
     case SDLK_F1: out = Key::F1; return true;
+    case SDLK_F2: out = Key::F2; return true;
     case SDLK_F5: out = Key::F5; return true;
     default: return false;
   }
 }
 }  // namespace
 
-Window::Window(Runtime& runtime) : _runtime(runtime) {
-  _pointer.SetDevicesIgnored(runtime.options().autoplay);  // the bot's finger is the pointer
+Window::Window(Runtime& runtime) : _runtime(runtime), _replaying(runtime.options().replay != nullptr) {
+  // The bot's finger is the pointer; in a replay, the recording's.
+  _pointer.SetDevicesIgnored(runtime.options().autoplay || _replaying);
   if (!Open()) {
     Log::Warning(std::string("no window (") + SDL_GetError() + "); running without a display");
     if (_context) SDL_GL_DeleteContext(_context);
@@ -134,17 +137,28 @@ void Window::Apply(FocusTracker::Change change) {
   if (change == FocusTracker::Change::None) return;
   bool paused = change == FocusTracker::Change::Pause;
   if (paused) _pointer.Cancel();
-  _runtime.SendApplicationPause(paused);
+  DeviceInput::ApplicationPause(paused);
 }
 
 void Window::BeginFrame() {
   ApplySettings();
+  // The debug panel's presses of the last drawn frame come first.
+  DeviceInput::ApplyQueuedPanel();
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(&e);
 }
 
 void Window::HandleEvent(const void* raw) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  // A replay plays the recorded input: here only closing and sizing count
+  // (the screen keeps the recorded size; the picture is scaled to the window).
+  if (_replaying) {
+    if (e.type == SDL_QUIT) _runtime.RequestQuit(0);
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      SDL_GL_GetDrawableSize(_window, &_drawW, &_drawH);
+    if (e.type == SDL_WINDOWEVENT) _exposed = true;
+    return;
+  }
   if (_overlay && _overlay->HandleEvent(raw)) return;  // a tester's press on the panel
   using Phase = PointerRouter::Phase;
   const float h = static_cast<float>(_drawH);
@@ -157,12 +171,12 @@ void Window::HandleEvent(const void* raw) {
     return Vec2(static_cast<float>(x) * sx, h - static_cast<float>(y) * sy);
   };
   switch (e.type) {
-    case SDL_QUIT: _runtime.RequestQuit(0); break;
+    case SDL_QUIT: DeviceInput::Quit(); break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           SDL_GL_GetDrawableSize(_window, &_drawW, &_drawH);
-          Screen::SetSize(_drawW, _drawH);
+          DeviceInput::ScreenSize(_drawW, _drawH);
           _exposed = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED: _exposed = true; break;
@@ -197,7 +211,7 @@ void Window::HandleEvent(const void* raw) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       Key key;
-      if (e.key.repeat == 0 && MapKey(e.key.keysym.sym, key)) Input::QueueKey(key, e.type == SDL_KEYDOWN);
+      if (e.key.repeat == 0 && MapKey(e.key.keysym.sym, key)) DeviceInput::KeyChange(key, e.type == SDL_KEYDOWN);
       break;
     }
     default: break;

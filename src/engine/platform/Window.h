@@ -54,6 +54,7 @@ class Window : public Module {
   void HandleEvent(const void* raw);
 
   Runtime& _runtime;
+  bool _replaying = false;
   SDL_Window* _window = nullptr;
   void* _context = nullptr;
   bool _gles = false;

@@ -20,6 +20,7 @@
 #include "engine/debug/DebugPanel.h"
 #include "engine/platform/Web.h"
 #include "engine/platform/Window.h"
+#include "engine/record/ReplayPlayer.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList2D.h"
@@ -1200,6 +1201,11 @@ void GLRenderer::DrawScene(const Camera* cam, const Light* light, GLuint target,
 
 void GLRenderer::Render() {
   _stats = FrameStats{};
+  // A replay's frames before the part to watch are played, not shown.
+  if (const ReplayPlayer* replay = _runtime.replayer(); replay && replay->FastForwarding()) {
+    DrawList2D::Get().Clear();
+    return;
+  }
   if (!_cube) _cube = Assets::Get<Mesh>("Cube");
   int w = _window.drawableWidth(), h = _window.drawableHeight();
   Camera* cam = Camera::main();
