@@ -109,9 +109,10 @@ function(cd_web_executable target)
     -lidbfs.js
     "SHELL:--shell-file ${WEB_DIR}/shell.html"
     "SHELL:--pre-js ${WEB_DIR}/pre.js"
+    "SHELL:--pre-js ${WEB_DIR}/record.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${CUBEDRIVE_WEB_GENERATED}@/generated")
   # A changed asset, page or start-up script packs the page again.
   file(GLOB_RECURSE packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/* ${CUBEDRIVE_WEB_GENERATED}/*)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js ${packed})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js ${WEB_DIR}/record.js ${packed})
 endfunction()

@@ -4,6 +4,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -1897,7 +1898,9 @@ uint64_t PhysicsWorld::StateFingerprint() const {
   uint64_t h = 0xcbf29ce484222325ull;
   auto mix = [&h](const btVector3& v) {
     for (int i = 0; i < 3; ++i) {
-      const uint32_t bits = std::bit_cast<uint32_t>(static_cast<float>(v[i]));
+      const float f = static_cast<float>(v[i]);
+      uint32_t bits;
+      std::memcpy(&bits, &f, 4);
       h = (h ^ bits) * 0x100000001b3ull;
     }
   };

@@ -176,6 +176,21 @@ ModuleRegistrar g_recordingControls("recording-controls", 6, [](Runtime& rt) -> 
 });
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// The page's "Save recording" button (platform/web/record.js).
+extern "C" EMSCRIPTEN_KEEPALIVE int cubedrive_save_recording(double lastSeconds) {
+  const SessionRecorder* recorder = SessionRecorder::Current();
+  if (!recorder) return 0;
+  std::string message;
+  return recorder->SaveCopy(lastSeconds, message) ? 1 : 0;
+}
+// Frames recorded so far (tests of the page wait on it).
+extern "C" EMSCRIPTEN_KEEPALIVE double cubedrive_recorded_frames() {
+  const SessionRecorder* recorder = SessionRecorder::Current();
+  return recorder ? static_cast<double>(recorder->frames()) : 0;
+}
+#endif
+
 void SetGameFingerprint(std::function<uint64_t()> fingerprint) { GameFingerprint() = std::move(fingerprint); }
 
 StateFingerprint TakeFingerprint() {

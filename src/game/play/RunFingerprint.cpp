@@ -2,8 +2,8 @@
 // the counters that move with play and are not bodies (the physics bodies,
 // the vehicle among them, and the random stream are checked by the engine).
 // Reads only plain numbers, so taking it every frame changes nothing.
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "core/App.h"
 #include "core/Controllers.h"
@@ -17,19 +17,24 @@ namespace Game {
 namespace {
 
 uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001b3ull; }
+uint64_t Bits(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, 8);
+  return b;
+}
 
 uint64_t RunFingerprint() {
   uint64_t h = 0xcbf29ce484222325ull;
   h = Mix(h, static_cast<uint64_t>(Block3D::LiveCount()));
   h = Mix(h, static_cast<uint64_t>(Block3D::BrokenCount()));
-  h = Mix(h, std::bit_cast<uint64_t>(Block3D::CoinsPaid()));
+  h = Mix(h, Bits(Block3D::CoinsPaid()));
   if (const BaseCore::PlayerState* state = BaseCore::App::PlayerState()) {
     h = Mix(h, static_cast<uint64_t>(state->PlayerLevel()));
     h = Mix(h, static_cast<uint64_t>(state->PlayerStage()));
   }
   if (const Data::DataManager* data = BaseCore::Controllers::Data.Get())
     for (const auto* currency : data->Currency())
-      if (currency) h = Mix(h, std::bit_cast<uint64_t>(static_cast<double>(currency->Count())));
+      if (currency) h = Mix(h, Bits(currency->Count()));
   return h;
 }
 
