@@ -104,6 +104,36 @@ else
   fail "a cut recording replays"
 fi
 
+# A copy marked to be watched from a frame ("the last 60 seconds"): the
+# frames before it are played without being shown, and it ends as the
+# session did, headless or in a window.
+python3 - "$work/bot.cdrec" "$work/watch.cdrec" <<'PY' || fail "marking a recording"
+import json, sys
+data = open(sys.argv[1], "rb").read()
+def varint(v):
+    out = bytearray()
+    while v >= 0x80:
+        out.append((v & 0x7f) | 0x80)
+        v >>= 7
+    return bytes(out + bytes([v]))
+n, at, shift = 0, 8, 0
+while True:
+    b = data[at]; at += 1; n |= (b & 0x7f) << shift; shift += 7
+    if not b & 0x80: break
+header = json.loads(data[at:at + n])
+header["watchFrom"] = 1200
+text = json.dumps(header).encode()
+h = 0x811c9dc5
+for c in text: h = ((h ^ c) * 0x01000193) & 0xFFFFFFFF
+open(sys.argv[2], "wb").write(data[:8] + varint(len(text)) + text + h.to_bytes(4, "little") + data[at + n + 4:])
+PY
+run 0 "$exe" --replay "$work/watch.cdrec" --headless --digest "$work/watch.digest" && said "frame 1200, the part to watch starts here" ||
+  fail "a marked copy says where the part to watch starts"
+same_digest "a marked copy plays as the session did" "$work/bot.digest" "$work/watch.digest"
+SDL_VIDEODRIVER=offscreen run 0 "$exe" --replay "$work/watch.cdrec" --digest "$work/watch-shown.digest" ||
+  fail "a marked copy replays in a window"
+same_digest "a marked copy plays as the session did in a window too" "$work/bot.digest" "$work/watch-shown.digest"
+
 # A recording of a game killed outright ends at its last whole frame too.
 "$exe" --headless --autoplay --seed 5 --data-dir "$work/d6" --record "$work/killed.cdrec" >/dev/null 2>&1 &
 pid=$!

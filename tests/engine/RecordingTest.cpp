@@ -10,6 +10,7 @@
 #include "engine/Screen.h"
 #include "engine/record/DeviceInput.h"
 #include "engine/record/Recording.h"
+#include "engine/record/SessionRecorder.h"
 
 namespace {
 
@@ -96,6 +97,27 @@ TEST(Recording, KeepsTheSavesTheSeedAndEveryDeviceEventInOrder) {
   EXPECT_EQ(second.events[4].height, 1000);
   EXPECT_EQ(second.events[7].name, "NoSuchRow");
   EXPECT_TRUE(second.events[7].value);
+}
+
+TEST(Recording, ACopyOfTheLastSecondsIsTheWholeSessionMarkedWhereTheyBegin) {
+  RuntimeOptions o;
+  o.keepSession = true;  // in memory only
+  TestKit::TestContext ctx(1.0f / 30.0f, o);
+  ASSERT_NE(ctx.runtime().recorder(), nullptr);
+  ctx.StepSeconds(100);
+  const SessionRecorder& recorder = *ctx.runtime().recorder();
+  struct Case {
+    double seconds;
+    int64_t watchFrom;
+  } cases[] = {{0, 0}, {60, 40 * 30}, {10, 90 * 30}, {500, 37 * 30}};  // 63 s kept at most
+  for (const Case& c : cases) {
+    Recording copy;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(recorder.Copy(c.seconds), copy, error)) << error;
+    EXPECT_EQ(copy.frames, 3000) << c.seconds;
+    EXPECT_TRUE(copy.ended && copy.endReason == EndReason::Saved) << c.seconds;
+    EXPECT_EQ(copy.info.watchFrom, c.watchFrom) << c.seconds;
+  }
 }
 
 TEST(Recording, AFileCutAnywhereReadsBackToItsLastWholeFrame) {

@@ -2,11 +2,13 @@
 """Short fuzz pass over the files the game reads.
 
 Mutates save files, the preferences, designer data and voxel models from a
-fixed seed and runs the game headless on each. Every run must end in a clean exit (status 0)
+fixed seed and runs the game headless on each; then recordings (--replay),
+from a recording of a short bot run with device events added to it, damaged
+as bytes and as chunks whose check bytes still match. Every run must end in a clean exit (status 0)
 or a clear message (status 1 with a "cubedrive: ..." line), never a crash, a
 hang or a sanitizer report. Registered as a test in the sanitizer build.
 
-usage: fuzz_files.py EXE ASSETS [--runs N] [--seed S] [--jobs J]
+usage: fuzz_files.py EXE ASSETS [--runs N] [--recording-runs N] [--seed S] [--jobs J]
 """
 import argparse
 import concurrent.futures
@@ -165,6 +167,176 @@ def run(exe, case, work):
             shutil.rmtree(assets, ignore_errors=True)
 
 
+# ---- recordings (engine/record/Recording.h) ---------------------------------
+def fnv32(data):
+    h = 0x811c9dc5
+    for b in data:
+        h = ((h ^ b) * 0x01000193) & 0xFFFFFFFF
+    return h
+
+
+def varint(v):
+    out = bytearray()
+    while v >= 0x80:
+        out.append((v & 0x7f) | 0x80)
+        v >>= 7
+    out.append(v)
+    return bytes(out)
+
+
+def read_varint(data, at):
+    v, shift = 0, 0
+    while True:
+        b = data[at]
+        at += 1
+        v |= (b & 0x7f) << shift
+        if not b & 0x80:
+            return v, at
+        shift += 7
+
+
+def split_recording(data):
+    """(header JSON bytes, saves section without its check, [chunk payloads])."""
+    n, at = read_varint(data, 8)
+    header = data[at:at + n]
+    at += n + 4
+    start = at
+    count, at = read_varint(data, at)
+    for _ in range(count):
+        n, at = read_varint(data, at)
+        at += n
+        n, at = read_varint(data, at)
+        at += n
+    saves = data[start:at]
+    at += 4
+    chunks = []
+    while at < len(data):
+        n, at = read_varint(data, at)
+        chunks.append(bytearray(data[at:at + n]))
+        at += n + 1
+    return header, saves, chunks
+
+
+def join_recording(header, saves, chunks):
+    out = bytearray(data_magic())
+    out += varint(len(header)) + header + fnv32(header).to_bytes(4, "little")
+    out += saves + fnv32(saves).to_bytes(4, "little")
+    for c in chunks:
+        out += varint(len(c)) + c + bytes([fnv32(c) & 0xff])
+    return bytes(out)
+
+
+def data_magic():
+    return b"CDREC\x01\n\x00"
+
+
+def floats(*values):
+    import struct
+    return b"".join(struct.pack("<f", v) for v in values)
+
+
+# Device events as a recording holds them: kind byte, then its fields.
+def random_event(rng):
+    kind = rng.choice([1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11])
+    if kind in (1, 2, 3):
+        pick = rng.random()
+        x, y = (rng.uniform(-50, 1100), rng.uniform(-50, 2000)) if pick < 0.8 else rng.choice(
+            [(0.0, 0.0), (1e6, -1e6), (-0.0, 3e-45), (540.0, 960.0)])
+        return bytes([kind]) + floats(x, y)
+    if kind in (4, 5):
+        return bytes([kind, rng.randrange(11)])
+    if kind == 8:
+        w, h = rng.choice([(1, 1), (540, 960), (16384, 16384), (2160, 64), (rng.randrange(1, 4000), rng.randrange(1, 4000))])
+        return bytes([kind]) + varint(w) + varint(h)
+    if kind in (10, 11):
+        name = rng.choice([b"NextLevel", b"PreviousLevel", b"GetCoins_1B", b"RotateBase", b"ReloadData",
+                           b"SaveRecording", b"NoSuchRow", b"x" * 200])
+        return bytes([kind]) + (bytes([rng.randrange(2)]) if kind == 11 else b"") + varint(len(name)) + name
+    return bytes([kind])
+
+
+def with_events(rng, payload, count):
+    """A frame payload with `count` events added (frames that had none)."""
+    flags = payload[0]
+    if flags & 0x88:
+        return payload
+    events = b"".join(random_event(rng) for _ in range(count))
+    return bytearray([flags | 0x08]) + payload[1:] + varint(count) + events
+
+
+def base_recording(exe, work):
+    """A short seeded bot run, recorded, with device events spread over it."""
+    path = os.path.join(work, "base.cdrec")
+    subprocess.run([exe, "--headless", "--autoplay", "--seed", "9", "--fixed-dt", "0.0166667", "--frames", "150",
+                    "--data-dir", os.path.join(work, "base-data"), "--record", path, "--log-level", "error"],
+                   check=True, capture_output=True, timeout=300)
+    data = open(path, "rb").read()
+    header, saves, chunks = split_recording(data)
+    rng = random.Random(1)
+    for i in range(5, len(chunks) - 1, 7):
+        chunks[i] = with_events(rng, chunks[i], rng.randrange(1, 4))
+    return header, saves, chunks
+
+
+def mutate_recording(rng, header, saves, chunks):
+    chunks = [bytearray(c) for c in chunks]
+    pick = rng.random()
+    if pick < 0.3:  # damage as bytes: cut, changed, inserted
+        return _damage_bytes(rng, bytearray(join_recording(header, saves, chunks)))
+    if pick < 0.55:  # a frame changed under a matching check byte
+        for _ in range(rng.randrange(1, 4)):
+            c = rng.choice(chunks)
+            c[rng.randrange(len(c))] = rng.choice([0, 1, 0x7f, 0x80, 0xff, rng.randrange(256)])
+    elif pick < 0.7:  # events that are valid but extreme, everywhere
+        for i in range(1, len(chunks) - 1):
+            if rng.random() < 0.3:
+                chunks[i] = with_events(rng, chunks[i], rng.randrange(1, 12))
+    elif pick < 0.85:  # a header field changed (with its check)
+        doc = json.loads(header)
+        key = rng.choice(list(doc))
+        doc[key] = rng.choice(NASTY + [0, 1, 4294967295, 2 ** 63, -5, "Main", "../Main", 16385])
+        header = json.dumps(doc).encode()
+    else:  # a damaged save inside the recording
+        count, at = read_varint(saves, 0)
+        out = bytearray(varint(count))
+        for _ in range(count):
+            n, at = read_varint(saves, at)
+            name = saves[at:at + n]
+            at += n
+            n, at = read_varint(saves, at)
+            body = saves[at:at + n]
+            at += n
+            if rng.random() < 0.6:
+                body = mutate(rng, body.decode(errors="replace"))[:1 << 20]
+            out += varint(len(name)) + name + varint(len(body)) + body
+        saves = bytes(out)
+    return join_recording(header, saves, chunks)
+
+
+def run_replay(exe, payload, work):
+    folder = tempfile.mkdtemp(dir=work)
+    try:
+        path = os.path.join(folder, "case.cdrec")
+        with open(path, "wb") as f:
+            f.write(payload)
+        args = [exe, "--replay", path, "--replay-anyway", "--headless", "--frames", "160",
+                "--data-dir", os.path.join(folder, "data")]
+        try:
+            p = subprocess.run(args, capture_output=True, timeout=120)
+        except subprocess.TimeoutExpired:
+            return "hung (over 120 s)"
+        err = p.stderr.decode(errors="replace")
+        if "Sanitizer" in err or "runtime error:" in err:
+            return "sanitizer report:\n" + err[-3000:]
+        if p.returncode == 0:
+            return "" if "[warning]" not in err else "warned"
+        if p.returncode == 1 and "cubedrive: " in err:
+            return "refused"
+        return "status %d:\n%s" % (p.returncode, err[-3000:])
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def designer_files(root, ending=".json"):
     out = []
     for base, _, files in os.walk(root):
@@ -180,6 +352,7 @@ def main():
     ap.add_argument("exe")
     ap.add_argument("assets")
     ap.add_argument("--runs", type=int, default=300)
+    ap.add_argument("--recording-runs", type=int, default=60)
     ap.add_argument("--seed", type=int, default=15)
     ap.add_argument("--jobs", type=int, default=2)
     a = ap.parse_args()
@@ -208,8 +381,15 @@ def main():
     failures = 0
     outcomes = {"": 0, "warned": 0, "refused": 0}
     try:
+        # Recordings, from a stream of their own (the cases above stay as they were).
+        base = base_recording(a.exe, work)
+        rec_rng = random.Random(a.seed * 7919 + 1)
+        for i in range(a.recording_runs):
+            cases.append(("recording", "case.cdrec", mutate_recording(rec_rng, *base), False))
         with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
-            futures = {pool.submit(run, a.exe, c, work): (i, c) for i, c in enumerate(cases)}
+            def submit(c):
+                return pool.submit(run_replay, a.exe, c[2], work) if c[0] == "recording" else pool.submit(run, a.exe, c, work)
+            futures = {submit(c): (i, c) for i, c in enumerate(cases)}
             for fut in concurrent.futures.as_completed(futures):
                 i, (kind, rel, payload, _) = futures[fut]
                 problem = fut.result()

@@ -1,5 +1,7 @@
 #include "engine/record/DeviceInput.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/Runtime.h"
@@ -9,6 +11,9 @@
 #include "engine/record/SessionRecorder.h"
 
 namespace Engine {
+
+using RecordFormat::kMaxPointerDistance;
+using RecordFormat::kMaxScreenSide;
 
 namespace {
 SessionRecorder* g_recorder = nullptr;
@@ -27,6 +32,15 @@ void Record(const RecordedEvent& e) {
   if (g_recorder) g_recorder->Add(e);
 }
 
+// What a device can report: a position within reach of the screen (a
+// recording holds no other).
+Vec2 Reachable(Vec2 p) {
+  auto limit = [](float v) {
+    return std::isfinite(v) ? std::clamp(v, -kMaxPointerDistance, kMaxPointerDistance) : 0.0f;
+  };
+  return {limit(p.x), limit(p.y)};
+}
+
 void Pointer(RecordedKind kind, Vec2 p) {
   RecordedEvent e;
   e.kind = kind;
@@ -37,17 +51,20 @@ void Pointer(RecordedKind kind, Vec2 p) {
 
 void DeviceInput::SetRecorder(SessionRecorder* recorder) { g_recorder = recorder; }
 
-void DeviceInput::Press(Vec2 p) {
+void DeviceInput::Press(Vec2 position) {
+  const Vec2 p = Reachable(position);
   Pointer(RecordedKind::Press, p);
   Input::QueuePress(p);
 }
 
-void DeviceInput::Move(Vec2 p) {
+void DeviceInput::Move(Vec2 position) {
+  const Vec2 p = Reachable(position);
   Pointer(RecordedKind::Move, p);
   Input::QueueMove(p);
 }
 
-void DeviceInput::Release(Vec2 p) {
+void DeviceInput::Release(Vec2 position) {
+  const Vec2 p = Reachable(position);
   Pointer(RecordedKind::Release, p);
   Input::QueueRelease(p);
 }
@@ -68,6 +85,8 @@ void DeviceInput::ApplicationPause(bool paused) {
 }
 
 void DeviceInput::ScreenSize(int width, int height) {
+  width = std::clamp(width, 1, kMaxScreenSide);
+  height = std::clamp(height, 1, kMaxScreenSide);
   if (width == Screen::width() && height == Screen::height()) return;
   RecordedEvent e;
   e.kind = RecordedKind::Resize;

@@ -174,7 +174,8 @@ bool ReadEvent(Reader& r, RecordedEvent& e) {
     case RecordedKind::Move:
     case RecordedKind::Release:
       if (!r.Float(e.position.x) || !r.Float(e.position.y)) return false;
-      if (!FiniteFloat(e.position.x) || !FiniteFloat(e.position.y)) return r.Fail();
+      if (!(std::fabs(e.position.x) <= kMaxPointerDistance && std::fabs(e.position.y) <= kMaxPointerDistance))
+        return r.Fail();
       return true;
     case RecordedKind::KeyDown:
     case RecordedKind::KeyUp: {

@@ -56,7 +56,8 @@ constexpr size_t kMaxSaveFile = 4 << 20;
 constexpr size_t kMaxSaves = 16 << 20;
 constexpr size_t kMaxFileBytes = size_t(512) << 20;
 constexpr size_t kMaxPanelName = 200;
-constexpr int kMaxScreenSide = 65535;
+constexpr int kMaxScreenSide = 16384;        // as --window allows
+constexpr float kMaxPointerDistance = 1e6f;  // pixels from the screen's corner
 
 uint32_t Fnv32(const void* data, size_t n);
 void PutVarint(std::vector<uint8_t>& out, uint64_t v);

@@ -288,8 +288,10 @@ SessionRecorder* SessionRecorder::Current() { return g_current; }
 void SessionRecorder::Start() {
   const std::vector<std::string>& roots = Assets::Roots();
   _info.dataDigest = DesignerDataDigest(roots.empty() ? std::string(".") : roots[0], _info.dataFiles);
-  _info.screenWidth = Screen::width();
-  _info.screenHeight = Screen::height();
+  _info.screenWidth = std::clamp(Screen::width(), 1, kMaxScreenSide);
+  _info.screenHeight = std::clamp(Screen::height(), 1, kMaxScreenSide);
+  _info.windowWidth = std::clamp(_info.windowWidth, 1, kMaxScreenSide);
+  _info.windowHeight = std::clamp(_info.windowHeight, 1, kMaxScreenSide);
   Append(EncodeRecordingStart(_info));
   _framesAt = _bytes.size();
   _started = true;
