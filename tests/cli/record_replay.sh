@@ -130,7 +130,9 @@ PY
 run 0 "$exe" --replay "$work/watch.cdrec" --headless --digest "$work/watch.digest" && said "frame 1200, the part to watch starts here" ||
   fail "a marked copy says where the part to watch starts"
 same_digest "a marked copy plays as the session did" "$work/bot.digest" "$work/watch.digest"
-SDL_VIDEODRIVER=offscreen run 0 "$exe" --replay "$work/watch.cdrec" --digest "$work/watch-shown.digest" ||
+# (Mesa leaves bytes behind at exit that the sanitizers' leak check cannot
+# attribute, as in render_screenshot.sh.)
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_VIDEODRIVER=offscreen run 0 "$exe" --replay "$work/watch.cdrec" --digest "$work/watch-shown.digest" ||
   fail "a marked copy replays in a window"
 same_digest "a marked copy plays as the session did in a window too" "$work/bot.digest" "$work/watch-shown.digest"
 

@@ -11,6 +11,10 @@ work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy
 unset SDL_VIDEODRIVER  # the session's window is Xvfb's (test runs set the dummy driver)
+# Mesa's software driver leaves a few hundred bytes behind when it is
+# unloaded at exit, which the leak checker of sanitizer builds cannot
+# attribute (as in render_screenshot.sh); headless runs keep the check.
+windowed_asan="${ASAN_OPTIONS:-}:detect_leaks=0"
 failures=0
 fail() {
   echo "FAIL $1"
@@ -19,7 +23,7 @@ fail() {
 
 xvfb-run -a -s "-screen 0 720x1280x24" bash -c '
   exe="$1" work="$2"
-  "$exe" --seconds 14 --data-dir "$work/data" --record "$work/window.cdrec" --digest "$work/window.digest" \
+  ASAN_OPTIONS="$3" "$exe" --seconds 14 --data-dir "$work/data" --record "$work/window.cdrec" --digest "$work/window.digest" \
     --event-log "$work/window.jsonl" > "$work/window.log" 2>&1 &
   pid=$!
   for i in $(seq 100); do win=$(xdotool search --name "^cubedrive$" 2>/dev/null | head -1) && [ -n "$win" ] && break; sleep 0.1; done
@@ -50,7 +54,7 @@ xvfb-run -a -s "-screen 0 720x1280x24" bash -c '
   sleep 0.7
   xdotool mousemove --window "$win" 240 780 mouseup 1
   wait $pid
-' _ "$exe" "$work" || fail "the windowed session"
+' _ "$exe" "$work" "$windowed_asan" || fail "the windowed session"
 
 grep -q '"OnGameStarted"' "$work/window.jsonl" 2>/dev/null || fail "the recorded session played a run (no OnGameStarted)"
 grep -q "window 540x960" "$work/window.log" || fail "the session had a window"
@@ -65,7 +69,7 @@ if [ -s "$work/window.digest" ]; then
   fi
   grep -q "every frame matched" "$work/headless.log" || { fail "the headless replay matched every frame"; cat "$work/headless.log"; }
   # In a window (SDL's offscreen driver: no display needed), at the recorded pace.
-  SDL_VIDEODRIVER=offscreen "$exe" --replay "$work/window.cdrec" --digest "$work/shown.digest" \
+  ASAN_OPTIONS="$windowed_asan" SDL_VIDEODRIVER=offscreen "$exe" --replay "$work/window.cdrec" --digest "$work/shown.digest" \
     --screenshot "$work/shown.png" 2>"$work/shown.log" || fail "the replay in a window"
   diff -q "$work/window.digest" "$work/shown.digest" >/dev/null &&
     echo "ok   the same recording replays in a window to its digest" || fail "the replay in a window differs"
