@@ -5,7 +5,8 @@
 #   bash scripts/web.sh --host 0.0.0.0  serve to the local network (open it on a phone)
 #   bash scripts/web.sh --port N        another port
 #   bash scripts/web.sh --build-only    build, do not serve
-#   bash scripts/web.sh --test          build, then run the phone test in headless Chromium
+#   bash scripts/web.sh --test          build, then run the phone test in headless Chromium and
+#                                       replay browser recordings on the desktop (record_test.js)
 #
 # Everything comes from Debian: the emscripten toolchain, Chromium, and the
 # source packages of SDL2, SDL2_mixer, Bullet and ImGui, which are built once
@@ -198,7 +199,10 @@ if [ "$mode" = test ]; then
   fi
   exec 8>&-
   export NODE_PATH="$node_dir/node_modules:$NODE_PATH"
-  exec node tests/web/phone_test.js "$out"
+  node tests/web/phone_test.js "$out"
+  # Browser recordings replayed by the desktop game (docs/web.md).
+  cmake --build "$native" -j "$jobs" --target cubedrive >/dev/null
+  exec node tests/web/record_test.js "$out" "$native/cubedrive"
 fi
 
 if [ "$mode" = serve ]; then
