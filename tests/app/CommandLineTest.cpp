@@ -71,3 +71,25 @@ TEST(CommandLineTest, BotSkillTakesZeroToOneAndRefusesTheRest) {
   EXPECT_EQ(ParseCommandLine({"--bot-skill"}).action, ParseResult::Action::Error);
   EXPECT_EQ(ParseCommandLine({"--bot-skill", "--autoplay"}).action, ParseResult::Action::Error);
 }
+
+// Recorded play: what a replay takes from the recording cannot be given too,
+// and testers in a window keep a recording of their session in memory.
+TEST(CommandLineTest, ReplaysTakeWhatDecidesPlayFromTheRecording) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"--replay", "a.cdrec", "--seed", "3"},   {"--replay", "a.cdrec", "--fixed-dt", "0.01"},
+      {"--replay", "a.cdrec", "--autoplay"},    {"--replay", "a.cdrec", "--window", "100x200"},
+      {"--replay", "a.cdrec", "--record", "b"}, {"--replay-anyway"},
+      {"--record", "b.cdrec", "--watch"},       {"--replay"},
+  };
+  for (const auto& args : refused)
+    EXPECT_EQ(ParseCommandLine(args).action, ParseResult::Action::Error) << args[args.size() > 2 ? 2 : 0];
+  ParseResult r = ParseCommandLine({"--replay", "a.cdrec", "--replay-anyway", "--headless", "--frames", "9"});
+  ASSERT_EQ(r.action, ParseResult::Action::Run) << r.error;
+  EXPECT_EQ(r.replay, "a.cdrec");
+  EXPECT_TRUE(r.options.replayAnyway);
+  EXPECT_FALSE(r.options.keepSession);
+
+  EXPECT_TRUE(ParseCommandLine({"--debug-options"}).options.keepSession);
+  EXPECT_FALSE(ParseCommandLine({"--debug-options", "--headless"}).options.keepSession);
+  EXPECT_TRUE(ParseCommandLine({"--headless", "--keep-recording"}).options.keepSession);
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Turns the platform's mouse and touch events into the one primary pointer
-// of Input. Owned by the window; kept free of SDL so tests can drive it.
+// of Input (through DeviceInput, so that it is recorded). Owned by the
+// window; kept free of SDL so tests can drive it.
 //
 // - Only the first finger down is the pointer; other fingers are ignored
 //   until it lifts (multi-touch is not used by the game).

@@ -7,7 +7,9 @@
 // Every frame (BeginFrame) it pumps SDL's events: mouse and touch become the
 // primary pointer (PointerRouter), a few keys become Input keys, focus loss
 // and minimising pause the application, getting them back resumes it,
-// closing the window quits. It also applies Application's vertical sync and
+// closing the window quits; all of it through DeviceInput, which records it
+// when the session is recorded. In a replay the recording's input stands in
+// for the window's (only closing and sizing are taken). It also applies Application's vertical sync and
 // Screen's sleep setting whenever they change. The renderer draws into its
 // context and calls SwapBuffers.
 #include <cstdint>
