@@ -174,6 +174,13 @@ def play():
                icon="IconPlay", icon_size=90, text_dx=40, click=[call(pause_root,"PausePanel","Continue")], blob={"unscaledTime":True}),
         chunky("Exit", rt((0.5,0.5),(0.5,0.5),(0.5,0.5),(0,-270),(640,190)), CORAL, CORAL_D, text="EXIT", size=84,
                icon="IconClose", icon_size=80, text_dx=40, click=[call(pause_root,"PausePanel","ExitGame")], blob={"unscaledTime":True}),
+        # Testers only: a copy of the session's kept recording for a bug report.
+        node("SaveLast60s",[rt((0.5,0),(0.5,0),(0.5,0.5),(0,36),(600,56)), {"type":"DebugBuildOnly"},
+                            img([0.42,0.48,0.6,0.18],"RoundedRect",ray=True),
+                            {"type":"BlobButton","onClick":[call(pause_root+"/PausePopup/SaveLast60s","RecordingSaveButton","Save")],
+                             "unscaledTime":True},
+                            {"type":"RecordingSaveButton","_caption":pause_root+"/PausePopup/SaveLast60s/Caption"}],
+             [node("Caption",[stretch(pos=(0,2)), lab("SAVE THE LAST 60 S (TESTERS)",32,MUTED)])]),
     ], active=False)
     pause = node("PauseControl",[stretch(),{"type":"PausePanel","_pauseBackGO":pause_root+"/PauseBack","_pausePopupGO":pause_root+"/PausePopup"}],[
         chunky("Pause", rt((1,1),(1,1),(0.5,0.5),(-110,-100),(140,140)), BLUE, BLUE_D, icon="IconPause", icon_size=76,
