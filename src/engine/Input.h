@@ -11,7 +11,8 @@
 namespace Engine {
 
 // F1 opens the debug options panel, F2 saves the last 60 seconds of a kept
-// recording, F5 reloads the designer data (testers). Recordings store a
+// recording (--record, --keep-recording), F5 reloads the designer data
+// (testers). Recordings store a
 // key's number: a new key goes at the end.
 enum class Key : uint8_t { Escape, Space, Left, Right, Up, Down, Return, P, F1, F5, F2, Count };
 

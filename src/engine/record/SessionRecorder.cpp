@@ -143,7 +143,7 @@ void OfferDownload(const std::string& name, const std::vector<uint8_t>& bytes) {
 }
 #endif
 // The testers' ways to save a copy of a kept recording: the debug panel's
-// rows and F2 (the last 60 seconds), while the debug options are on.
+// rows (while the debug options are on) and F2 (the last 60 seconds).
 class RecordingControls : public Module {
  public:
   explicit RecordingControls(Runtime& rt) : _runtime(rt) {}
@@ -158,7 +158,7 @@ class RecordingControls : public Module {
     DebugPanel::Register("Recording", {whole, last});
   }
   void AfterUpdate() override {
-    if (Input::GetKeyDown(Key::F2) && DebugPanel::Enabled()) Save(60);
+    if (Input::GetKeyDown(Key::F2)) Save(60);
   }
 
  private:
