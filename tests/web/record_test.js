@@ -65,8 +65,8 @@ const frameOf = (line) => JSON.parse(line).frame;
 
 // Waits until the recording holds `frame` frames.
 async function waitForFrame(page, frame) {
-  await page.waitForFunction((n) => window.Module && Module._cubedrive_recorded_frames &&
-                                    Module._cubedrive_recorded_frames() >= n, frame, { timeout: WAIT * 4, polling: 200 });
+  await page.waitForFunction((n) => window.Module && Module.calledRun && Module._cubedrive_recorded_frames() >= n, frame,
+                             { timeout: WAIT * 4, polling: 200 });
 }
 
 async function saveRecording(page, file) {

@@ -10,12 +10,14 @@
   var button = document.createElement('button');
   button.id = 'save-recording';
   button.textContent = 'Save recording';
-  button.style.cssText = 'position:fixed;top:8px;right:8px;z-index:10;padding:6px 10px;border:0;' +
-      'border-radius:8px;font:600 13px sans-serif;color:#fff;background:rgba(200,40,60,0.75);';
+  // Left, below the coin counters: clear of the game's buttons (settings and
+  // pause in the top right corner) and of where a thumb steers.
+  button.style.cssText = 'position:fixed;top:150px;left:8px;z-index:10;padding:5px 9px;border:0;' +
+      'border-radius:8px;font:600 12px sans-serif;color:#fff;background:rgba(200,40,60,0.6);';
   button.addEventListener('click', function (e) {
     e.preventDefault();
     e.stopPropagation();
-    if (Module._cubedrive_save_recording) Module._cubedrive_save_recording(0);
+    if (Module.calledRun) Module._cubedrive_save_recording(0);  // once the game runs
   });
   document.body.appendChild(button);
 })();
