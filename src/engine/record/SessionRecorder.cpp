@@ -279,8 +279,10 @@ SessionRecorder::~SessionRecorder() {
   // A frame that threw ends the session here (the runtime unwinds).
   if (_started) Finish(EndReason::Error);
   if (_fd >= 0) ::close(_fd);
-  DeviceInput::SetRecorder(nullptr);
-  if (g_current == this) g_current = _previous;
+  if (g_current == this) {
+    g_current = _previous;
+    DeviceInput::SetRecorder(_previous);
+  }
 }
 
 SessionRecorder* SessionRecorder::Current() { return g_current; }
