@@ -205,8 +205,10 @@ std::string DesignerDataDigest(const std::string& root, int& files) {
   namespace fs = std::filesystem;
   std::vector<std::string> names;
   std::error_code ec;
+  // Hidden files (an editor's swap file, a folder's notes) are not designer data.
   for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) names.push_back(it->path().lexically_relative(root).generic_string());
+    if (it->is_regular_file(ec) && it->path().filename().string()[0] != '.')
+      names.push_back(it->path().lexically_relative(root).generic_string());
   std::sort(names.begin(), names.end());
   uint64_t h = 0xcbf29ce484222325ull;
   auto mix = [&h](const char* p, size_t n) {

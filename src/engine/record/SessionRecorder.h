@@ -37,7 +37,8 @@ void SetGameFingerprint(std::function<uint64_t()> fingerprint);
 StateFingerprint TakeFingerprint();
 
 // The digest (FNV-1a, 64 bits, as hex) of every file under a designer-data
-// root, by path and content in sorted order; `files` gets their number.
+// root (hidden ones aside), by path and content in sorted order; `files` gets
+// their number.
 std::string DesignerDataDigest(const std::string& root, int& files);
 
 // The game's version and the build's platform and compiler.
