@@ -84,7 +84,7 @@ class SessionRecorder {
   bool SaveCopy(double lastSeconds, std::string& message) const;
 
  private:
-  void Append(const std::vector<uint8_t>& chunk);
+  void Append(const std::vector<uint8_t>& bytes);
 
   RecordingInfo _info;
   std::string _path;
