@@ -67,5 +67,5 @@ case "$name" in
     ;;
 esac
 [ "$failures" = 0 ] || echo "  events: $(tr '\n' ' ' <"$work/events.txt")"
-[ "$failures" = 0 ] && echo "ok   $name: $(grep -o 'replay: [^;]*' "$work/err.txt" | head -1 | sed 's/replay: //')"
+[ "$failures" = 0 ] && echo "ok   $name: $(grep -o '[0-9]* frames played of [0-9]*' "$work/err.txt"), events: $(tr '\n' ' ' <"$work/events.txt")"
 [ "$failures" = 0 ]
