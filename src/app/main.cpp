@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "engine/DataError.h"
@@ -46,10 +47,13 @@ int main(int argc, char** argv) {
   if (!parsed.options.dataDir.empty()) Engine::FileSystem::SetPersistentDataPath(parsed.options.dataDir);
   std::string lockProblem;
   if (!Engine::FileSystem::LockDataDirectory(Engine::FileSystem::PersistentDataPath(), &lockProblem)) {
-    std::fprintf(stderr, "cubedrive: %s; close it first or pass another --data-dir\n", lockProblem.c_str());
+    std::fprintf(stderr, "cubedrive: %s; pass another --data-dir\n", lockProblem.c_str());
     return 1;
   }
-  if (!lockProblem.empty()) std::fprintf(stderr, "cubedrive: warning: %s\n", lockProblem.c_str());
+  if (std::string refused = Engine::Runtime::RefusedOutputPath(parsed.options); !refused.empty()) {
+    std::fprintf(stderr, "cubedrive: %s; write it somewhere else\n", refused.c_str());
+    return 2;
+  }
 #endif
   int status = 0;
   try {

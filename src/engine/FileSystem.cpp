@@ -362,22 +362,29 @@ std::vector<std::string> FileSystem::KeptCopies(const std::string& path) {
 
 bool FileSystem::LockDataDirectory(const std::string& dir, std::string* error) {
   if (g_lockFd >= 0 && g_lockedDir == dir) return true;
-  if (!CreateDirectories(dir, error)) return true;
+  // A lock that cannot be taken is refused like one that is held: without
+  // it nothing stops a second game from writing over this one's progress.
   const std::string file = dir + "/cubedrive.lock";
+  std::string problem;
+  if (!CreateDirectories(dir, &problem)) {
+    SetError(error, "cannot lock the data directory " + dir + ": " + problem);
+    return false;
+  }
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    SetError(error, "cannot create the lock file " + file + ": " + std::strerror(errno));
-    return true;
+    SetError(error, "cannot lock the data directory " + dir + ": cannot open " + file + ": " + std::strerror(errno));
+    return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int e = errno;
     ::close(fd);
     if (e == EWOULDBLOCK) {
-      SetError(error, "the data directory " + dir + " is in use by another cubedrive (it holds " + file + ")");
+      SetError(error, "the data directory " + dir + " is in use by another cubedrive (it holds " + file +
+                          "); close that one first");
       return false;
     }
-    SetError(error, "cannot lock " + file + ": " + std::strerror(e));
-    return true;
+    SetError(error, "cannot lock the data directory " + dir + ": cannot lock " + file + ": " + std::strerror(e));
+    return false;
   }
   if (g_lockFd >= 0) ::close(g_lockFd);
   g_lockFd = fd;

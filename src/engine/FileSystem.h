@@ -50,10 +50,10 @@ class FileSystem {
 
   // Claims the data directory for this process with an advisory lock on
   // <dir>/cubedrive.lock, held until exit (a killed process loses it at
-  // once). False when another process holds it; true with a warning in
-  // `error` when no lock can be taken at all (a read-only directory), since
-  // nothing can be saved there to fight over. Also removes the temporary
-  // files of writes that a killed process left behind.
+  // once). False with the reason in `error` when another process holds it
+  // or when it cannot be taken at all (a read-only directory, a folder in
+  // the lock file's place): either way the game must not run there. Also
+  // removes the temporary files of writes that a killed process left behind.
   static bool LockDataDirectory(const std::string& dir, std::string* error);
 
   // Test hook: the next atomic write stops after writing the temporary file,

@@ -103,6 +103,22 @@ std::vector<std::string> AssetRoots(const RuntimeOptions& o) {
           pick(o.generatedAssetsDir, "generated", CUBEDRIVE_GENERATED_ASSETS)};
 }
 
+// Whether `path` is `dir` or lies under it, with links and ".." resolved.
+bool IsWithin(const std::string& path, const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  if (ec) return false;
+  const fs::path d = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+  if (ec || d.empty()) return false;
+  auto pi = p.begin();
+  for (auto di = d.begin(); di != d.end(); ++di, ++pi) {
+    if (di->empty()) continue;  // a trailing slash
+    if (pi == p.end() || *pi != *di) return false;
+  }
+  return true;
+}
+
 // SIGINT and SIGTERM ask the running frame loop to quit, as closing the
 // window does, so components get OnApplicationQuit and everything is saved.
 // A second signal while quitting ends the process at once.
@@ -138,6 +154,24 @@ ModuleRegistrar::ModuleRegistrar(std::string name, int order, std::function<std:
 const std::vector<ModuleFactory>& ModuleRegistrar::All() { return Factories(); }
 
 Runtime* Runtime::Current() { return g_runtime; }
+
+std::string Runtime::RefusedOutputPath(const RuntimeOptions& o) {
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--event-log", &o.eventLog}, {"--digest", &o.digest}, {"--screenshot", &o.screenshot}};
+  for (const auto& [flag, path] : outputs) {
+    if (path->empty()) continue;
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && IsWithin(*path, self.string())) return std::string(flag) + " " + *path + " is the game's executable";
+    const std::string& data = o.dataDir.empty() ? FileSystem::PersistentDataPath() : o.dataDir;
+    if (IsWithin(*path, data))
+      return std::string(flag) + " " + *path + " lies in the data directory " + data +
+             ", where it would replace the player's saves";
+    for (const std::string& root : AssetRoots(o))
+      if (IsWithin(*path, root)) return std::string(flag) + " " + *path + " lies in the designer data under " + root;
+  }
+  return "";
+}
 
 Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
   _previous = g_runtime;

@@ -97,6 +97,13 @@ class Runtime {
   // exception thrown in a frame ends the game with a message on the page.
   static int RunOwned(std::unique_ptr<Runtime> runtime);
 
+  // Why the files a run writes besides its saves (--event-log, --digest,
+  // --screenshot) may not go where they were asked to, or "" when they may:
+  // none may be the executable, lie in the data directory (the player's
+  // saves and preferences) or under an asset root (the designer data).
+  // Called by main before the runtime is made, once the data directory is set.
+  static std::string RefusedOutputPath(const RuntimeOptions& options);
+
   void RequestQuit(int exitCode = 0);
   bool quitRequested() const { return _quit; }
   // The application went to the background (true) or came back (false).

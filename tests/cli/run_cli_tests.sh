@@ -215,6 +215,26 @@ for sig in TERM INT; do
 done
 check "the lock goes with the game" 0 "$exe" --headless --frames 5 --data-dir "$work/d-signal"
 
+# Outputs of a run never go over the player's saves or the designer data.
+mkdir -p "$work/d-out/data"
+echo '{"Currency.TotalCoins": {"Count": 1250}}' >"$work/d-out/data/Data.CurrencyDataCurrency.TotalCoins.json"
+for flag in --digest --event-log --screenshot; do
+  check "$flag over a save file" 2 "$exe" --headless --frames 5 --data-dir "$work/d-out" \
+    "$flag" "$work/d-out/data/../data/Data.CurrencyDataCurrency.TotalCoins.json"
+  expect_in "$flag over a save file is explained" "$work/err.txt" "lies in the data directory"
+done
+check "--digest into the designer data" 2 "$exe" --headless --frames 5 --data-dir "$work/d-out" \
+  --assets "$work/assets" --digest "$work/assets/config/Settings.json"
+expect_in "--digest into the designer data is explained" "$work/err.txt" "lies in the designer data"
+check "--event-log over the executable" 2 "$exe" --headless --frames 5 --data-dir "$work/d-out" --event-log "$exe"
+expect_in "the bank survives refused outputs" "$work/d-out/data/Data.CurrencyDataCurrency.TotalCoins.json" '"Count": 1250}'
+
+# A lock that cannot be taken (a folder where the lock file goes) is refused
+# like a lock held: the game does not run unguarded on the directory.
+mkdir -p "$work/d-nolock/cubedrive.lock"
+check "a lock that cannot be taken" 1 "$exe" --headless --frames 5 --data-dir "$work/d-nolock"
+expect_in "a lock that cannot be taken is explained" "$work/err.txt" "cannot lock the data directory"
+
 # A copy of the executable outside its build tree reads only what sits next
 # to it, never the build's folders.
 mkdir -p "$work/moved"
