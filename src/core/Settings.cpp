@@ -31,6 +31,11 @@ void Settings::Init() {
     return;
   }
   InfoDebug::Log("First start game", InfoDebug::ColorType::cyan);
+  // Another build's preferences: the player level is about to start again.
+  // A copy keeps it, so a level lost to a version change can be put back by hand.
+  if (const std::string stored = Version(); !stored.empty() && stored != System.Version)
+    Engine::Prefs::KeepCopy("was written by version " + stored + " and this is " + System.Version +
+                            ", so the player's progress starts again");
   _isFirstStart = true;
   SetVersion(System.Version);
   Reset();

@@ -59,6 +59,18 @@ void DropDamaged(const std::vector<std::string>& keys, const std::string& proble
 }
 }  // namespace
 
+bool Prefs::KeepCopy(const std::string& reason) {
+  const std::string path = FilePath();
+  if (!FileSystem::FileExists(path)) return false;
+  std::string kept, error;
+  if (!FileSystem::KeepCopy(path, &error, &kept)) {
+    Log::Warning("Preferences file " + path + " " + reason + ", and no copy could be kept (" + error + ")");
+    return false;
+  }
+  Log::Warning("Preferences file " + path + " " + reason + "; the file as it was is kept as " + kept);
+  return true;
+}
+
 std::string Prefs::FilePath() { return FileSystem::PersistentDataPath() + "/prefs.json"; }
 
 void Prefs::Load() {

@@ -22,6 +22,13 @@ class Prefs {
   static bool Save();
   static bool IsDirty();
 
+  // A copy of prefs.json as it is on disk, beside it as a damaged file's
+  // would be (prefs.json.bad, then .bad.2, ...), with one warning giving
+  // `reason`: for a file the game is about to reset in part, so that what it
+  // held can still be recovered by hand. False when there is no file or it
+  // cannot be copied (also warned).
+  static bool KeepCopy(const std::string& reason);
+
   // (Re)reads the store from <data dir>/prefs.json. Called at start-up;
   // tests call it after changing the data directory.
   static void Load();

@@ -92,6 +92,7 @@ expect_in "version change stores the new version" "$work/d4/prefs.json" "\"versi
 expect_in "version change keeps Music" "$work/d4/prefs.json" "\"Music\": 0"
 expect_in "version change keeps Sounds" "$work/d4/prefs.json" "\"Sounds\": 0"
 expect_in "version change keeps Vibra" "$work/d4/prefs.json" "\"Vibra\": 0"
+expect_in "version change keeps the old file aside" "$work/d4/prefs.json.bad" "\"PlayerLevel\": 4"
 
 # The event log: one JSON line per raise, in order.
 check "event log" 0 "$exe" --headless --frames 30 --fixed-dt 0.0166667 --data-dir "$work/d5" --event-log "$work/events.jsonl"

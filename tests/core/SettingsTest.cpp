@@ -12,6 +12,7 @@
 #include "core/VibrationsController.h"
 #include "engine/Assets.h"
 #include "engine/DataError.h"
+#include "engine/FileSystem.h"
 #include "engine/Haptics.h"
 #include "engine/Prefs.h"
 #include "game/blocks/Difficulty.h"
@@ -63,18 +64,26 @@ TEST(SettingsTest, VersionCheckAndFirstStart) {
   EXPECT_EQ(loaded.PlayerLevel(), 5);
 
   // A new version (or a forced reset) is a first start that keeps the
-  // stored switches.
+  // stored switches. The other version's file is kept beside it, player
+  // level and all; a forced reset of the same version keeps no copy.
+  ASSERT_TRUE(Prefs::Save());
+  const std::string kept = Prefs::FilePath() + ".bad";
   Settings newer;
   newer.System.Version = "9.9.9";
   newer.Init();
   EXPECT_TRUE(newer.IsFirstStart());
   EXPECT_EQ(Prefs::GetString("version"), "9.9.9");
   EXPECT_FALSE(newer.System.IsMusic);
+  ASSERT_TRUE(Engine::FileSystem::FileExists(kept));
+  EXPECT_NE(TestKit::ReadFile(kept).find("\"PlayerLevel\": 5"), std::string::npos);
+  EXPECT_NE(TestKit::ReadFile(kept).find("\"version\": \"" + settings->System.Version + "\""), std::string::npos);
+  ASSERT_TRUE(Prefs::Save());
   Settings forced;
   forced.System.Version = "9.9.9";
   forced.NeedToResetOnStart = true;
   forced.Init();
   EXPECT_TRUE(forced.IsFirstStart());
+  EXPECT_EQ(Engine::FileSystem::KeptCopies(Prefs::FilePath()).size(), 1u);
 
   // Without the key the player level reads 1; _resetAtStart stores 0.
   Prefs::DeleteKey("PlayerLevel");
