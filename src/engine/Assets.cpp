@@ -285,7 +285,37 @@ std::vector<std::string> Assets::ReloadChanged() {
     templates.push_back({t.get(), std::move(fresh), rel, std::move(text)});
   }
 
-  // 2. Apply: the same text on the live objects cannot fail where the fresh
+  // 2. A file that is good on its own can still break the files that use it
+  // (a weapon whose bullet template lost its Bullet): with the new templates
+  // in place, every template and configuration asset is built again, and
+  // the first failure puts the old templates back and refuses the reload.
+  auto swapTemplates = [&] {
+    for (PendingTemplate& p : templates) {
+      std::swap(p.target->_json, p.fresh->_json);
+      std::swap(p.target->_root, p.fresh->_root);
+    }
+  };
+  if (!configs.empty() || !templates.empty()) {
+    swapTemplates();
+    try {
+      std::vector<const Template*> all;
+      for (const auto& [name, t] : s.templates) all.push_back(t.get());
+      for (const Template* t : all) ValidateTemplate(*t);
+      std::vector<std::string> names;
+      for (const auto& [name, resource] : s.resources["config"])
+        if (s.stamps.count("config/" + name + ".json")) names.push_back(name);  // not one made in code
+      for (const std::string& name : names) {
+        Json j;
+        const ClassInfo* cls = nullptr;
+        LoadConfigFrom(name, ReadText("config/" + name + ".json"), j, cls);
+      }
+    } catch (...) {
+      swapTemplates();
+      throw;
+    }
+  }
+
+  // 3. Apply: the same text on the live objects cannot fail where the fresh
   // copies did not.
   std::vector<std::string> applied;
   for (PendingConfig& p : configs) {
@@ -303,8 +333,7 @@ std::vector<std::string> Assets::ReloadChanged() {
     applied.push_back(p.rel);
   }
   for (PendingTemplate& p : templates) {
-    std::swap(p.target->_json, p.fresh->_json);
-    std::swap(p.target->_root, p.fresh->_root);
+    // Swapped in already: the old contents are kept for what was built from them.
     s.retired.push_back(std::move(p.fresh));
     Stamp(p.rel, p.text);
     applied.push_back(p.rel);

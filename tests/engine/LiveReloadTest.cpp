@@ -55,8 +55,35 @@ class ReloadMover : public Component {
   }
 };
 CD_REGISTER_COMPONENT(ReloadMover);
+
+// A gun whose shot must be a mover: a check through another template.
+class ReloadGun : public Component {
+ public:
+  TemplateRef shot;
+  bool ValidateData(std::string& field, std::string& problem) const override {
+    if (shot && shot.get()->RootHasComponent("ReloadMover")) return true;
+    field = "shot";
+    problem = "the shot template has no ReloadMover";
+    return false;
+  }
+  static void Reflect(ClassBuilder<ReloadGun>& b) { b.Field("shot", &ReloadGun::shot); }
+};
+CD_REGISTER_COMPONENT(ReloadGun);
+
+// The same check from a configuration asset.
+class ReloadArsenal : public ConfigAsset {
+ public:
+  TemplateRef shot;
+  void OnLoaded() override {
+    if (!shot || !shot.get()->RootHasComponent("ReloadMover"))
+      throw DataError("", "", "shot", "the shot template has no ReloadMover");
+  }
+  static void Reflect(ClassBuilder<ReloadArsenal>& b) { b.Field("shot", &ReloadArsenal::shot); }
+};
+CD_REGISTER_ASSET(ReloadArsenal);
 }  // namespace livereloadtest
 
+using livereloadtest::ReloadArsenal;
 using livereloadtest::ReloadMover;
 using livereloadtest::ReloadTuning;
 
@@ -77,6 +104,14 @@ class LiveReloadTest : public ::testing::Test {
     other = Assets::GetConfig<ReloadTuning>("Other");
     car = TemplateRef(Assets::GetTemplate("Car"));
     ASSERT_TRUE(tuning && other && car);
+  }
+  // Files that use Car: a template and a configuration asset.
+  void LoadCarUsers() {
+    Write("templates/Gun.json", R"({"name": "Gun", "components": [{"type": "ReloadGun", "shot": "Car"}]})");
+    Write("templates/Van.json", R"({"name": "Van", "components": [{"type": "ReloadMover"}]})");
+    Write("config/Arsenal.json", R"({"type": "ReloadArsenal", "shot": "Car"})");
+    ASSERT_TRUE(Assets::GetTemplate("Gun"));
+    ASSERT_TRUE(Assets::GetConfig<ReloadArsenal>("Arsenal"));
   }
   void TearDown() override {
     ctx.reset();
@@ -178,6 +213,38 @@ TEST_F(LiveReloadTest, ABrokenFileIsRefusedWholeAndTheDataInUseStays) {
     Write("config/Other.json", R"({"type": "ReloadTuning", "speed": 5})");
     ASSERT_TRUE(LiveReload::ReloadNow().ok);
   }
+}
+
+TEST_F(LiveReloadTest, AChangeThatBreaksAnotherFileIsRefusedWhole) {
+  LoadCarUsers();
+  // Each file that uses Car is broken by Car alone, which is good on its own.
+  struct Case {
+    const char* user;   // the file the message must name
+    const char* fixed;  // that file again, no longer using Car
+  } cases[] = {
+      {"templates/Gun.json", R"({"name": "Gun"})"},
+      {"config/Arsenal.json", R"({"type": "ReloadArsenal", "shot": "Van"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    Write("templates/Car.json", R"({"name": "Car"})");
+    LiveReload::Result r = LiveReload::ReloadNow();
+    ASSERT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(c.user), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("shot"), std::string::npos) << r.error;
+    // Nothing of it is applied: new copies are still built from the old tree.
+    EXPECT_FLOAT_EQ(SpeedOfANewCar(), 7);
+    Write("templates/Car.json",
+          R"({"name": "Car", "components": [{"type": "ReloadMover", "speed": 7, "tuning": "Tuning"}]})");
+    ASSERT_TRUE(LiveReload::ReloadNow().ok);
+    // The user stops using Car: now the same change goes in.
+    Write(c.user, c.fixed);
+    ASSERT_TRUE(LiveReload::ReloadNow().ok);
+  }
+  Write("templates/Car.json", R"({"name": "Car", "components": [{"type": "ReloadMover", "speed": 3}]})");
+  LiveReload::Result r = LiveReload::ReloadNow();
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_FLOAT_EQ(SpeedOfANewCar(), 3);
 }
 
 }  // namespace
