@@ -317,4 +317,38 @@ void BM_EnginePoolCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_EnginePoolCycle)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// Switching on one object with n colliders side by side under a chain of
+// parents, up to the most a template allows (256): each collider looks up
+// the tree for its body, reading only the objects' bodies (not all their
+// components, which made 100 000 colliders on one object take hours). What
+// still grows with n is Bullet's own: each object it adds is looked for in
+// its list of objects. Arg 1 puts a body above the chain, which takes all n.
+void BM_EnableManyColliders(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Runtime rt(Headless());
+  Scene& scene = rt.scene();
+  GameObject* top = scene.CreateObject("Top");
+  if (state.range(1)) top->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  Transform* parent = top->transform();
+  for (int i = 0; i < 8; ++i) parent = scene.CreateObject("Link", parent)->transform();
+  GameObject* many = scene.CreateObject("Many", parent);
+  for (int i = 0; i < n; ++i) {
+    auto* box = many->AddComponent<BoxCollider>();
+    box->SetSize(Vec3(0.5f));
+    box->SetCenter(Vec3(static_cast<float>(i), 0, 0));
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    many->SetActive(false);
+    state.ResumeTiming();
+    many->SetActive(true);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  scene.DestroyAll();
+}
+BENCHMARK(BM_EnableManyColliders)
+    ->ArgsProduct({{16, 64, 256}, {0, 1}})
+    ->ArgNames({"colliders", "body"})
+    ->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_MAIN();

@@ -134,9 +134,15 @@ class Component : public Object {
   // may have changed.
   bool tracked() const { return _tracked; }
 
+  // A physics body (the Rigidbody marks itself in its constructor): its
+  // object lists it (GameObject::bodies), so that a collider finds its body
+  // without reading every other component of every object above it.
+  bool isBody() const { return _isBody; }
+
  protected:
   void SetUiRole(uint8_t role) { _uiRole = role; }
   void MarkTracked() { _tracked = true; }
+  void MarkBody() { _isBody = true; }
 
  private:
   friend class GameObject;
@@ -153,6 +159,7 @@ class Component : public Object {
   uint8_t _hooks = 0;
   uint8_t _uiRole = 0;
   bool _tracked = false;
+  bool _isBody = false;
   int _listIndex[3] = {-1, -1, -1};
   int _sequenceCount = 0;
 };

@@ -17,7 +17,10 @@ GameObject::GameObject(Scene* scene, std::string name) : _scene(scene), _name(st
   _components.push_back(std::move(t));
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+  // Nothing finds these bodies while the components go: they go too.
+  _bodies.clear();
+}
 
 void GameObject::SetLayer(int layer) {
   if (layer < 0 || layer > 31) {
@@ -48,6 +51,7 @@ Component* GameObject::AddComponentInternal(std::unique_ptr<Component> component
   _components.push_back(std::move(component));
   ++_scene->_trackedStamp;  // a searcher may have read this object's other components
   if (c->_tracked) Scene::CountTracked(_transform, 1);
+  if (c->_isBody) _bodies.push_back(c);
   if (!_constructing && _activeInHierarchy) _scene->AwakeAndEnable(c);
   return c;
 }

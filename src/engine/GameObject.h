@@ -80,6 +80,9 @@ class GameObject final : public Object {
   // Room for `n` components in all (the template loader knows the count).
   void ReserveComponents(size_t n) { _components.reserve(n); }
   Component* componentAt(size_t i) const { return _components[i].get(); }
+  // Its physics bodies (Component::isBody), in the order they were added;
+  // usually none or one.
+  const std::vector<Component*, BlockAllocator<Component*>>& bodies() const { return _bodies; }
 
   size_t ChildCount() const;
   GameObject* ChildAt(size_t index) const;
@@ -112,6 +115,7 @@ class GameObject final : public Object {
   int _trackedBelow = 0;
   Transform* _transform = nullptr;
   std::vector<std::unique_ptr<Component>, BlockAllocator<std::unique_ptr<Component>>> _components;
+  std::vector<Component*, BlockAllocator<Component*>> _bodies;
 };
 
 }  // namespace Engine

@@ -121,18 +121,28 @@ bool IsWithin(const std::string& path, const std::string& dir) {
 
 // SIGINT and SIGTERM ask the running frame loop to quit, as closing the
 // window does, so components get OnApplicationQuit and everything is saved.
-// A second signal while quitting ends the process at once.
-volatile std::sig_atomic_t g_signalled = 0;
-struct sigaction g_oldInt, g_oldTerm;
+// A second signal while quitting ends the process at once, and so does the
+// first when the quit has not come within kQuitGraceSeconds (a frame or a
+// load that never ends would otherwise never see the request).
+constexpr unsigned kQuitGraceSeconds = 5;
+volatile std::sig_atomic_t g_signalled = 0;  // the signal asked for, 0 before
+struct sigaction g_oldInt, g_oldTerm, g_oldAlarm;
+
+void EndBySignal(int sig) {
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
 
 void OnSignal(int sig) {
   if (g_signalled) {
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    EndBySignal(sig);
     return;
   }
-  g_signalled = 1;
+  g_signalled = sig;
+  alarm(kQuitGraceSeconds);
 }
+
+void OnQuitOverdue(int) { EndBySignal(g_signalled ? g_signalled : SIGTERM); }
 
 void InstallSignalHandlers() {
   struct sigaction sa {};
@@ -140,11 +150,15 @@ void InstallSignalHandlers() {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, &g_oldInt);
   sigaction(SIGTERM, &sa, &g_oldTerm);
+  sa.sa_handler = OnQuitOverdue;
+  sigaction(SIGALRM, &sa, &g_oldAlarm);
 }
 
 void RestoreSignalHandlers() {
+  alarm(0);
   sigaction(SIGINT, &g_oldInt, nullptr);
   sigaction(SIGTERM, &g_oldTerm, nullptr);
+  sigaction(SIGALRM, &g_oldAlarm, nullptr);
 }
 }  // namespace
 

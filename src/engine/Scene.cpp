@@ -344,6 +344,7 @@ void Scene::DestroyImmediate(Component* c) {
   auto& comps = go->_components;
   ++_trackedStamp;  // a searcher may have read this object's other components
   if (c->_tracked) CountTracked(go->_transform, -1);
+  if (c->_isBody) std::erase(go->_bodies, c);
   for (auto it = comps.begin(); it != comps.end(); ++it)
     if (it->get() == c) {
       std::unique_ptr<Component> dying = std::move(*it);

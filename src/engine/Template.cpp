@@ -34,6 +34,7 @@ struct CompiledNode {
   std::vector<CompiledComponent> overrides;
   std::vector<CompiledComponent> components;
   std::vector<CompiledNode> children;
+  size_t objectCount = 1;  // this object and all below it, nested templates in full
 };
 
 // Builds object trees from compiled nodes. One builder per instantiation.
@@ -121,6 +122,16 @@ Vec3 ReadVec3(const Json& v, const std::string& file, const std::string& path, c
   return out;
 }
 
+// Big enough for any designer's tree, small enough that a file cannot ask
+// for more objects than the game can build (a template nested a few times
+// in itself multiplies its objects).
+void CheckObjectCount(size_t count, const std::string& file, const std::string& path) {
+  if (count > kMaxObjectsPerTemplate)
+    throw DataError(file, path, "children",
+                    "more than " + std::to_string(kMaxObjectsPerTemplate) +
+                        " objects in one file (nested templates counted in full)");
+}
+
 const ClassInfo* ComponentClass(const Json& c, const std::string& file, const std::string& path) {
   if (!c.is_object()) throw DataError(file, path, "components", "each component must be an object");
   if (!c.contains("type") || !c["type"].is_string())
@@ -156,6 +167,7 @@ void TemplateBuilder::Compile(const Json& j, CompiledNode& out, const std::strin
       throw DataError(file, parentPath, "template", "no template named \"" + name + "\"");
     }
     out.name = out.nested->root().name;
+    out.objectCount = out.nested->root().objectCount;
   }
   if (j.contains("name")) {
     if (!j["name"].is_string()) throw DataError(file, parentPath, "name", "expected a string");
@@ -201,6 +213,10 @@ void TemplateBuilder::Compile(const Json& j, CompiledNode& out, const std::strin
       throw DataError(file, path, "components", "a template instance takes \"overrides\", not components");
     const Json& cs = j["components"];
     if (!cs.is_array()) throw DataError(file, path, "components", "expected a list");
+    if (cs.size() > kMaxComponentsPerObject)
+      throw DataError(file, path, "components",
+                      std::to_string(cs.size()) + " components on one object; an object holds at most " +
+                          std::to_string(kMaxComponentsPerObject));
     for (const Json& c : cs) {
       CompiledComponent cc;
       cc.cls = ComponentClass(c, file, path);
@@ -233,8 +249,11 @@ void TemplateBuilder::Compile(const Json& j, CompiledNode& out, const std::strin
     for (const Json& c : ch) {
       out.children.emplace_back();
       Compile(c, out.children.back(), path, file);
+      out.objectCount += out.children.back().objectCount;
+      CheckObjectCount(out.objectCount, file, path);
     }
   }
+  CheckObjectCount(out.objectCount, file, path);
 }
 
 static void ApplyPose(const CompiledNode& node, GameObject* go, bool onlyGiven) {
@@ -474,7 +493,12 @@ static void LoadSceneJson(Scene& scene, const Json& j, const std::string& file) 
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "objects") throw DataError(file, "", it.key(), "unknown scene property");
   std::vector<CompiledNode> nodes(j["objects"].size());
-  for (size_t i = 0; i < nodes.size(); ++i) TemplateBuilder::Compile(j["objects"][i], nodes[i], "", file);
+  size_t objects = 0;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    TemplateBuilder::Compile(j["objects"][i], nodes[i], "", file);
+    objects += nodes[i].objectCount;
+    CheckObjectCount(objects, file, nodes[i].path);
+  }
   LoadContext ctx;
   ctx.file = file;
   std::vector<GameObject*> roots;

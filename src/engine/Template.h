@@ -10,6 +10,7 @@
 //                          "overrides": { "TextLabel": { "text": "12" } } } ] }
 // References to objects of the same tree are paths of names from the root
 // ("." is the root itself); templates and assets are referred to by name.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,11 @@ class GameObject;
 class Transform;
 class Scene;
 struct CompiledNode;
+
+// What one template or scene file may hold: components on one object, and
+// objects in all (nested templates counted in full). More is a load error.
+inline constexpr size_t kMaxComponentsPerObject = 256;
+inline constexpr size_t kMaxObjectsPerTemplate = 20000;
 
 class Template : public Object {
  public:

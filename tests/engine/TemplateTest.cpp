@@ -203,7 +203,18 @@ TEST_F(TemplateTest, BadDataGivesOneClearMessage) {
   for (int i = 0; i < 20000; ++i) deepChildren += R"(, "children": [{"name": "A")";
   for (int i = 0; i < 20000; ++i) deepChildren += "}]";
   deepChildren += "}";
+  // More than one file may hold: components on one object, and objects
+  // through a template nested many times (150 rows of 150).
+  std::string manyComponents = R"({"name": "A", "components": [{"type": "Counter"})";
+  for (int i = 1; i < 100000; ++i) manyComponents += R"(, {"type": "Counter"})";
+  manyComponents += "]}";
+  std::string row = R"({"name": "Row", "children": [{"name": "C"})", grid = R"({"name": "Grid", "children": [)";
+  for (int i = 1; i < 150; ++i) row += R"(, {"name": "C"})";
+  for (int i = 0; i < 150; ++i) grid += std::string(i ? ", " : "") + R"({"template": "Row"})";
+  TestKit::WriteFile(dir + "/templates/Row.json", row + "]}");
   const std::vector<Case> cases = {
+      {"ManyComponents", manyComponents, {"ManyComponents.json", "object 'A'", "100000 components on one object"}},
+      {"ManyObjects", grid + "]}", {"ManyObjects.json", "more than 20000 objects"}},
       {"Malformed", R"({"name": "A", "components": [ })", {"Malformed.json", "malformed JSON", "line 1"}},
       {"UnknownComponent",
        R"({"name": "A", "components": [{"type": "Nope"}]})",

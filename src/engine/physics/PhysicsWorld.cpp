@@ -935,10 +935,11 @@ void PhysicsWorld::EnsureShape(Collider* c) {
 }
 
 Rigidbody* PhysicsWorld::FindBodyFor(Collider* c, bool includePending) const {
+  // Only the objects' bodies are read, not their other components: enabling
+  // n colliders on one object stays linear in n.
   for (GameObject* g = c->gameObject(); g; g = g->Parent()) {
-    for (size_t i = 0, n = g->componentCount(); i < n; ++i) {
-      auto* rb = ComponentCast<Rigidbody>(g->componentAt(i));
-      if (!rb) continue;
+    for (Component* body : g->bodies()) {
+      auto* rb = static_cast<Rigidbody*>(body);
       if (rb->isActiveAndEnabled()) return rb;
       // Enabled but its OnEnable is still to come in this activation.
       if (includePending && rb->enabled() && g->activeInHierarchy() && !g->IsPendingDestroy()) return rb;

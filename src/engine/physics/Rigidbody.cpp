@@ -49,7 +49,7 @@ float DragToDamping(float drag, float dt) {
   return std::clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
 }
 
-Rigidbody::Rigidbody() = default;
+Rigidbody::Rigidbody() { MarkBody(); }
 
 Rigidbody::~Rigidbody() {
   if (_world) _world->BodyDestroyed(this);
