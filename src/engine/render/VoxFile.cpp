@@ -146,6 +146,7 @@ VoxFile VoxFile::Parse(const uint8_t* data, size_t size, const std::string& file
   Reader children(data, main.contentEnd, main.childrenEnd, file);
 
   bool sizePending = false;
+  uint64_t voxels = 0;  // in the models read so far
   VoxModelData model;
   while (children.left() > 0) {
     ChunkHeader h = ReadHeader(children);
@@ -172,6 +173,10 @@ VoxFile VoxFile::Parse(const uint8_t* data, size_t size, const std::string& file
       if (static_cast<uint64_t>(count) * 4 > c.left())
         c.Fail("model " + std::to_string(out.models.size()) + " lists " + std::to_string(count) +
                " voxels, its chunk holds " + std::to_string(c.left() / 4));
+      voxels += count;
+      if (voxels > kMaxVoxels)
+        c.Fail("model " + std::to_string(out.models.size()) + " brings the file to " + std::to_string(voxels) +
+               " voxels; a file may hold at most " + std::to_string(kMaxVoxels));
       const uint8_t* v = c.Bytes(static_cast<size_t>(count) * 4, "an XYZI chunk");
       model.voxels.resize(count);
       for (uint32_t i = 0; i < count; ++i) {

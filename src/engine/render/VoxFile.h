@@ -30,6 +30,8 @@ struct VoxFile {
   static constexpr int kMaxDimension = 256;
   // Models in one file.
   static constexpr int kMaxModels = 1024;
+  // Voxels in all models of one file (a solid 128-cube is 2 097 152).
+  static constexpr uint32_t kMaxVoxels = 1u << 21;
 
   std::vector<VoxModelData> models;
   // RGBA bytes per palette index (index 0 is empty space, never drawn).

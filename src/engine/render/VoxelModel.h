@@ -41,6 +41,14 @@ class VoxelModel : public Resource {
     std::vector<Voxel> voxels;   // for bursts: where the cubes are, in their colours
   };
 
+  // The faces all models of one file may mesh to. With the parser's limit
+  // on voxels (VoxFile::kMaxVoxels) this bounds what a file costs to load:
+  // at most 184 MiB of meshes (four 40-byte vertices and six indices a
+  // face; the GPU copy is as big), 64 MiB of voxel records (28 bytes here,
+  // 4 in the parse), 16 MiB of grid while one model is meshed, plus the
+  // file's bytes. More is a load error.
+  static constexpr size_t kMaxFaces = size_t{1} << 20;
+
   int modelCount() const { return static_cast<int>(_models.size()); }
   // Null when `index` is not a model of the file.
   const Model* model(int index) const {

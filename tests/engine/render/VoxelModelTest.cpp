@@ -171,6 +171,7 @@ TEST(VoxelMeshTest, FacesBetweenTouchingVoxelsAreDropped) {
       {"stacked (file z is up)", 1, 1, 2, {{0, 0, 0, 1}, {0, 0, 1, 1}}, 10},
       {"apart", 3, 1, 1, {{0, 0, 0, 1}, {2, 0, 0, 1}}, 12},
       {"3 x 3 x 3 solid", 3, 3, 3, {}, 54},
+      {"opposite corners of the biggest box", 256, 256, 256, {{0, 0, 0, 1}, {255, 255, 255, 2}}, 12},
   };
   cases[4].voxels.clear();
   for (uint8_t x = 0; x < 3; ++x)
@@ -186,6 +187,51 @@ TEST(VoxelMeshTest, FacesBetweenTouchingVoxelsAreDropped) {
     EXPECT_EQ(mesh->boundsMax, Vec3(static_cast<float>(c.sx), static_cast<float>(c.sz), static_cast<float>(c.sy)))
         << c.what;
   }
+}
+
+// What a legal file may cost is bounded: too many voxels stop the parse,
+// too many faces stop the load before any mesh is built.
+TEST(VoxelMeshTest, FilesPastTheVoxelOrFaceLimitAreRefused) {
+  auto checkerboard = [](int sx, int sy, int sz) {
+    std::vector<std::array<uint8_t, 4>> v;
+    for (int z = 0; z < sz; ++z)
+      for (int y = 0; y < sy; ++y)
+        for (int x = 0; x < sx; ++x)
+          if ((x + y + z) % 2 == 0) v.push_back({uint8_t(x), uint8_t(y), uint8_t(z), 1});
+    return v;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      // 8 388 608 voxels that would mesh to 50 million faces.
+      {"a 256-cube chequerboard", VoxWriter().Model(256, 256, 256, checkerboard(256, 256, 256)).Bytes(),
+       "model 0 brings the file to 8388608 voxels; a file may hold at most 2097152"},
+      {"a 128 x 128 x 64 chequerboard", VoxWriter().Model(128, 128, 64, checkerboard(128, 128, 64)).Bytes(),
+       "model 0 meshes to 3145728 faces"},
+      // Each under the limit, the two together over it.
+      {"two models",
+       VoxWriter()
+           .Model(128, 128, 16, checkerboard(128, 128, 16))
+           .Model(128, 128, 16, checkerboard(128, 128, 16))
+           .Bytes(),
+       "model 1 meshes to 786432 faces, 1572864 in the file so far; a file may mesh to at most 1048576"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    try {
+      VoxelModel::FromFile(VoxFile::Parse(c.bytes, "big.vox"), "big.vox");
+    } catch (const DataError& e) {
+      error = e.what();
+    }
+    EXPECT_NE(error.find("big.vox"), std::string::npos) << c.what << ": " << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+  }
+  // Just under the limit: 1 032 192 faces load.
+  auto model = VoxelModel::FromFile(
+      VoxFile::Parse(VoxWriter().Model(128, 128, 21, checkerboard(128, 128, 21)).Bytes(), "cap.vox"), "cap.vox");
+  EXPECT_EQ(model->model(0)->mesh->indices.size(), 1032192u * 6);
 }
 
 TEST(VoxelMeshTest, PaletteColoursCornerShadeAndGlow) {
