@@ -38,7 +38,9 @@ template <class Target> class AppearOfBase : public Engine::Component {
 
  protected:
   template <class T> static void ReflectFields(Engine::ClassBuilder<T>& b) {
-    b.Field("_target", &T::_target).Field("_endValue", &T::_endValue).Field("_duration", &T::_duration);
+    b.Field("_target", &T::_target, Engine::kMayBeEmpty)
+        .Field("_endValue", &T::_endValue)
+        .Field("_duration", &T::_duration);
   }
   Engine::Color _defaultColor;
 };

@@ -36,7 +36,7 @@ class Follower : public Engine::Component {
   void LateUpdate() override;
 
   static void Reflect(Engine::ClassBuilder<Follower>& b) {
-    b.Field("_targetFollow", &Follower::_targetFollow)
+    b.Field("_targetFollow", &Follower::_targetFollow, Engine::kMayBeEmpty)
         .Field("_typeMovement", &Follower::_typeMovement)
         .Field("_speedFollow", &Follower::_speedFollow)
         .Field("_freezX", &Follower::_freezX)

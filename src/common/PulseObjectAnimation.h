@@ -26,7 +26,7 @@ class PulseObjectAnimation : public Engine::Component {
   void OnDisable() override;
 
   static void Reflect(Engine::ClassBuilder<PulseObjectAnimation>& b) {
-    b.Field("_target", &PulseObjectAnimation::_target)
+    b.Field("_target", &PulseObjectAnimation::_target, Engine::kMayBeEmpty)
         .Field("_sizeEnd", &PulseObjectAnimation::_sizeEnd)
         .Field("_duration", &PulseObjectAnimation::_duration)
         .Field("_ease", &PulseObjectAnimation::_ease)

@@ -19,7 +19,7 @@ class VisualSettings : public ISettings {
 
   static void Reflect(Engine::ClassBuilder<VisualSettings>& b) {
     b.Field("Backgrounds", &VisualSettings::Backgrounds)
-        .Field("TemplateDestructibleBlock", &VisualSettings::TemplateDestructibleBlock);
+        .Field("TemplateDestructibleBlock", &VisualSettings::TemplateDestructibleBlock, Engine::kMayBeEmpty);
   }
 };
 

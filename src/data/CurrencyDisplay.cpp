@@ -21,7 +21,7 @@ void CurrencyDisplay::Reflect(Engine::ClassBuilder<CurrencyDisplay>& b) {
       .Field("_icon", &CurrencyDisplay::_icon)
       .Field("_currency", &CurrencyDisplay::_currency)
       .Field("_updateCountDuration", &CurrencyDisplay::_updateCountDuration)
-      .Field("_button", &CurrencyDisplay::_button);
+      .Field("_button", &CurrencyDisplay::_button, Engine::kMayBeEmpty);
 }
 CD_REGISTER_COMPONENT(CurrencyDisplay);
 

@@ -282,6 +282,11 @@ Color ParseColor(const Json& v, LoadContext& ctx) {
   return c;
 }
 
+// An empty reference where the component needs one.
+[[noreturn]] void FailEmpty(const LoadContext& ctx, const std::string& what) {
+  ctx.Fail("this reference may not be empty: it needs " + what);
+}
+
 }  // namespace
 
 void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& ctx) {
@@ -368,6 +373,9 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
     }
     case TypeKind::ObjectRef: {
       if (v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty())) {
+        if (!ctx.refMayBeEmpty)
+          FailEmpty(ctx, type->name == "GameObject" ? std::string("the path of an object")
+                                                    : "the path of an object with its " + type->name);
         type->refSet(target, nullptr);
         return;
       }
@@ -378,6 +386,7 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
     }
     case TypeKind::ResourceRef: {
       if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) {
+        if (!ctx.refMayBeEmpty) FailEmpty(ctx, "the name of an asset (" + type->name + ")");
         type->resourceSet(target, nullptr);
         return;
       }
@@ -394,6 +403,7 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
     }
     case TypeKind::TemplateRef: {
       if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) {
+        if (!ctx.refMayBeEmpty) FailEmpty(ctx, "the name of a template");
         *static_cast<TemplateRef*>(target) = TemplateRef();
         return;
       }
@@ -424,6 +434,8 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
         if (!call.is_object() || !call.contains("component") || !call.contains("method"))
           throw DataError(ctx.file, ctx.objectPath, at,
                           "each call needs \"target\" (path), \"component\" and \"method\"");
+        if (call.contains("target") && !call["target"].is_string())
+          throw DataError(ctx.file, ctx.objectPath, at, "\"target\" must be the path of an object");
         ctx.calls.push_back({list, call, ctx.objectPath, at});
       }
       return;
@@ -467,7 +479,10 @@ void LoadFields(const ClassInfo* cls, void* object, const Json& members, LoadCon
     if (base) ctx.fieldPath += '.';
     ctx.fieldPath += key;
     if (!f) ctx.Fail(cls->name + " has no designer field '" + key + "'");
+    const bool outer = ctx.refMayBeEmpty;
+    ctx.refMayBeEmpty = f->mayBeEmpty;
     LoadValue(f->type, it.value(), f->access(object), ctx);
+    ctx.refMayBeEmpty = outer;
   }
   ctx.fieldPath.resize(base);
 }

@@ -35,6 +35,7 @@ class LoadContext {
   std::string objectPath;
   std::string fieldPath;
   bool allowObjectRefs = true;
+  bool refMayBeEmpty = false;  // the field being loaded is marked kMayBeEmpty
   std::vector<PendingRef> refs;
   std::vector<PendingCall> calls;
 

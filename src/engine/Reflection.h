@@ -112,7 +112,15 @@ struct FieldInfo {
   std::string name;
   const TypeDesc* type = nullptr;
   std::function<void*(void* self)> access;
+  // A reference (object, asset, template, or a list of them) that designer
+  // data may leave empty (null or ""); for any other reference an empty
+  // value is a load error. See ClassBuilder::Field.
+  bool mayBeEmpty = false;
 };
+
+// Marks a reference field that may be empty: Field("_button", &X::_button, kMayBeEmpty).
+struct MayBeEmptyTag {};
+inline constexpr MayBeEmptyTag kMayBeEmpty{};
 
 class ClassInfo {
  public:
@@ -171,6 +179,10 @@ Transform* TransformOf(GameObject* go);
 GameObject* GameObjectOfObject(Object* o);
 
 template <class T> bool ResolveRef(void* field, GameObject* go) {
+  if (!go) {
+    *static_cast<Ref<T>*>(field) = Ref<T>();
+    return true;
+  }
   if constexpr (std::is_same_v<T, GameObject>) {
     *static_cast<Ref<T>*>(field) = Ref<T>(go);
     return true;
@@ -314,6 +326,10 @@ template <class T> class ClassBuilder {
     return *this;
   }
 
+  // A designer field. A reference field (Ref<T>, a pointer to an asset, a
+  // TemplateRef, or a list of them) must then be given in full wherever the
+  // data writes it: null or "" is a load error naming the field, unless the
+  // component is written for an empty one and says so with kMayBeEmpty.
   template <class M, class C> ClassBuilder& Field(const char* name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
     FieldInfo f;
@@ -321,6 +337,11 @@ template <class T> class ClassBuilder {
     f.type = TypeOf<M>();
     f.access = [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); };
     _info.fields.push_back(std::move(f));
+    return *this;
+  }
+  template <class M, class C> ClassBuilder& Field(const char* name, M C::*member, MayBeEmptyTag) {
+    Field(name, member);
+    _info.fields.back().mayBeEmpty = true;
     return *this;
   }
 

@@ -19,16 +19,16 @@ CD_REGISTER_COMPONENT(ProgressBar);
 void ProgressBar::Reflect(Engine::ClassBuilder<ProgressBar>& b) {
   b.Field("_ProgressLine", &ProgressBar::_progressLine)
       .Field("_slider", &ProgressBar::_slider)
-      .Field("_distanceText", &ProgressBar::_distanceText)
+      .Field("_distanceText", &ProgressBar::_distanceText, Engine::kMayBeEmpty)
       .Field("_showDistance", &ProgressBar::_showDistance)
       .Field("_bonusPoints", &ProgressBar::_bonusPoints)
       .Field("_bonusAheadColor", &ProgressBar::_bonusAheadColor)
       .Field("_bonusPassedColor", &ProgressBar::_bonusPassedColor)
-      .Field("_startPoint", &ProgressBar::_startPoint)
-      .Field("_progressPoint", &ProgressBar::_progressPoint)
-      .Field("_textLevel", &ProgressBar::_textLevel)
+      .Field("_startPoint", &ProgressBar::_startPoint, Engine::kMayBeEmpty)
+      .Field("_progressPoint", &ProgressBar::_progressPoint, Engine::kMayBeEmpty)
+      .Field("_textLevel", &ProgressBar::_textLevel, Engine::kMayBeEmpty)
       .Field("_showLevel", &ProgressBar::_showLevel)
-      .Field("_endPoint", &ProgressBar::_endPoint);
+      .Field("_endPoint", &ProgressBar::_endPoint, Engine::kMayBeEmpty);
 }
 
 void ProgressBar::OnEnable() { Initiation(); }

@@ -19,11 +19,11 @@
 CD_REGISTER_COMPONENT(UpgradeButton);
 
 void UpgradeButton::Reflect(Engine::ClassBuilder<UpgradeButton>& b) {
-  b.Field("_upgrade", &UpgradeButton::_upgrade)
-      .Field("_currency", &UpgradeButton::_currency)
+  b.Field("_upgrade", &UpgradeButton::_upgrade, Engine::kMayBeEmpty)
+      .Field("_currency", &UpgradeButton::_currency, Engine::kMayBeEmpty)
       .Field("_levelText", &UpgradeButton::_levelText)
-      .Field("_priceText", &UpgradeButton::_priceText)
-      .Field("_icon", &UpgradeButton::_icon)
+      .Field("_priceText", &UpgradeButton::_priceText, Engine::kMayBeEmpty)
+      .Field("_icon", &UpgradeButton::_icon, Engine::kMayBeEmpty)
       .Field("_enablebGO", &UpgradeButton::_enablebGO)
       .Field("_disabledGO", &UpgradeButton::_disabledGO)
       .Field("_refuseShake", &UpgradeButton::_refuseShake)

@@ -20,8 +20,8 @@ CD_REGISTER_COMPONENT(WinPanel);
 void WinPanel::Reflect(Engine::ClassBuilder<WinPanel>& b) {
   b.Base<UI::Panel>()
       .Field("_winPopup", &WinPanel::_winPopup)
-      .Field("_coinsText", &WinPanel::_coinsText)
-      .Field("_currency", &WinPanel::_currency)
+      .Field("_coinsText", &WinPanel::_coinsText, Engine::kMayBeEmpty)
+      .Field("_currency", &WinPanel::_currency, Engine::kMayBeEmpty)
       .Field("_countSeconds", &WinPanel::_countSeconds)
       .Method("Click_NextLevel", &WinPanel::Click_NextLevel);
 }

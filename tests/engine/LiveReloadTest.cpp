@@ -184,6 +184,8 @@ TEST_F(LiveReloadTest, ABrokenFileIsRefusedWholeAndTheDataInUseStays) {
       {"config/Tuning.json", R"({"type": "ReloadMover", "speed": 3})", "type"},
       {"templates/Car.json", R"({"name": "Car", "components": [{"type": "ReloadMover", "tuning": "Missing"}]})",
        "tuning"},
+      {"templates/Car.json", R"({"name": "Car", "components": [{"type": "ReloadMover", "tuning": null}]})",
+       "may not be empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -62,6 +62,7 @@ class Wiring : public Component {
   Ref<Transform> start;
   Ref<Counter> counter;
   Ref<GameObject> self;
+  Ref<Transform> aim;  // may be empty
   std::vector<Ref<Transform>> points;
   TemplateRef spawn;
   TuningAsset* tuning = nullptr;
@@ -75,6 +76,7 @@ class Wiring : public Component {
         .Field("start", &Wiring::start)
         .Field("counter", &Wiring::counter)
         .Field("self", &Wiring::self)
+        .Field("aim", &Wiring::aim, kMayBeEmpty)
         .Field("points", &Wiring::points)
         .Field("spawn", &Wiring::spawn)
         .Field("tuning", &Wiring::tuning)
@@ -245,6 +247,23 @@ TEST_F(TemplateTest, BadDataGivesOneClearMessage) {
        {"Wiring.onPress[0]", "no bindable operation \"Explode\""}},
       {"SelfNesting", R"({"name": "A", "children": [{"template": "SelfNesting"}]})", {"contains itself"}},
       {"BadLayer", R"({"name": "A", "layer": "Moon"})", {"object 'A'", "layer"}},
+      // An empty reference where the component needs one: every kind of
+      // reference, null or "".
+      {"NullComponent",
+       R"({"name": "A", "components": [{"type": "Wiring", "counter": null}]})",
+       {"NullComponent.json", "object 'A'", "Wiring.counter", "may not be empty", "Counter"}},
+      {"NullTransform",
+       R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Wiring", "start": null}]}]})",
+       {"object 'A/B'", "Wiring.start", "may not be empty"}},
+      {"EmptyObject", R"({"name": "A", "components": [{"type": "Wiring", "self": ""}]})", {"Wiring.self"}},
+      {"NullListEntry",
+       R"({"name": "A", "components": [{"type": "Wiring", "points": ["Body", null]}], "children": [{"name": "Body"}]})",
+       {"Wiring.points[1]", "may not be empty"}},
+      {"NullTemplate", R"({"name": "A", "components": [{"type": "Wiring", "spawn": null}]})", {"Wiring.spawn"}},
+      {"EmptyAsset", R"({"name": "A", "components": [{"type": "Wiring", "tuning": ""}]})", {"Wiring.tuning"}},
+      {"NullCallTarget",
+       R"({"name": "A", "components": [{"type": "Counter"}, {"type": "Wiring", "onPress": [{"target": null, "component": "Counter", "method": "Click"}]}]})",
+       {"Wiring.onPress[0]", "\"target\" must be the path"}},
       {"ArrayElement",
        R"({"name": "A", "components": [{"type": "Wiring", "points": ["Body", 3]}], "children": [{"name": "Body"}]})",
        {"Wiring.points[1]"}},
@@ -286,6 +305,17 @@ TEST_F(TemplateTest, BadDataGivesOneClearMessage) {
   }
   // Nothing of the failed loads is left in the scene.
   EXPECT_EQ(ctx.scene().ObjectCount(), 0u);
+}
+
+TEST_F(TemplateTest, AReferenceMarkedMayBeEmptyLoadsEmpty) {
+  for (const char* empty : {"null", "\"\""}) {
+    TestKit::WriteFile(dir + "/templates/Aimless.json",
+                       std::string(R"({"name": "A", "components": [{"type": "Wiring", "aim": )") + empty + "}]}");
+    Assets::UnloadAll();
+    GameObject* go = Instantiate(TemplateRef(Assets::GetTemplate("Aimless")));
+    EXPECT_FALSE(go->GetComponent<Wiring>()->aim) << empty;
+    ctx.scene().DestroyImmediate(go);
+  }
 }
 
 TEST_F(TemplateTest, BadConfigAssets) {

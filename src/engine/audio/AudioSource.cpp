@@ -13,7 +13,7 @@ void AudioSource::Reflect(ClassBuilder<AudioSource>& b) {
       .Field("spatialBlend", &AudioSource::spatialBlend)
       .Field("minDistance", &AudioSource::minDistance)
       .Field("maxDistance", &AudioSource::maxDistance)
-      .Field("clip", &AudioSource::clip);
+      .Field("clip", &AudioSource::clip, Engine::kMayBeEmpty);
 }
 CD_REGISTER_COMPONENT(AudioSource);
 

@@ -124,7 +124,7 @@ static float ClipTime(const AnimationClip* clip, float t) {
 
 // ---- SimpleAnimation ---------------------------------------------------------------
 void SimpleAnimation::Reflect(ClassBuilder<SimpleAnimation>& b) {
-  b.Field("clip", &SimpleAnimation::clip)
+  b.Field("clip", &SimpleAnimation::clip, Engine::kMayBeEmpty)
       .Field("clips", &SimpleAnimation::clips)
       .Field("playAutomatically", &SimpleAnimation::playAutomatically)
       .Field("speed", &SimpleAnimation::speed)

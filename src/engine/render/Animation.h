@@ -131,7 +131,9 @@ struct AnimatorState {
   AnimationClip* clip = nullptr;  // null: the state holds the pose
   float speed = 1;
   static void Reflect(ClassBuilder<AnimatorState>& b) {
-    b.Field("name", &AnimatorState::name).Field("clip", &AnimatorState::clip).Field("speed", &AnimatorState::speed);
+    b.Field("name", &AnimatorState::name)
+        .Field("clip", &AnimatorState::clip, Engine::kMayBeEmpty)
+        .Field("speed", &AnimatorState::speed);
   }
 };
 

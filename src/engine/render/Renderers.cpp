@@ -12,7 +12,7 @@ CD_REGISTER_COMPONENT(TextLabel);
 // ---- MeshRenderer ---------------------------------------------------------------
 void MeshRenderer::Reflect(ClassBuilder<MeshRenderer>& b) {
   b.Field("mesh", &MeshRenderer::mesh)
-      .Field("material", &MeshRenderer::sharedMaterial)
+      .Field("material", &MeshRenderer::sharedMaterial, Engine::kMayBeEmpty)
       .Field("castShadows", &MeshRenderer::castShadows)
       .Field("receiveShadows", &MeshRenderer::receiveShadows);
 }
@@ -55,7 +55,7 @@ void SpriteRenderer::Reflect(ClassBuilder<SpriteRenderer>& b) {
 // ---- TextLabel ------------------------------------------------------------------
 void TextLabel::Reflect(ClassBuilder<TextLabel>& b) {
   b.Field("text", &TextLabel::initialText)
-      .Field("font", &TextLabel::font)
+      .Field("font", &TextLabel::font, Engine::kMayBeEmpty)
       .Field("fontSize", &TextLabel::fontSize)
       .Field("color", &TextLabel::color)
       .Field("alignment", &TextLabel::alignment)

@@ -10,7 +10,7 @@ CD_REGISTER_COMPONENT(ScreenText);
 
 void ScreenText::Reflect(ClassBuilder<ScreenText>& b) {
   b.Field("text", &ScreenText::text)
-      .Field("font", &ScreenText::font)
+      .Field("font", &ScreenText::font, Engine::kMayBeEmpty)
       .Field("fontSize", &ScreenText::fontSize)
       .Field("color", &ScreenText::color)
       .Field("alignment", &ScreenText::alignment)

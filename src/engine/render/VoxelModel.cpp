@@ -195,7 +195,7 @@ void VoxelRenderer::Reflect(ClassBuilder<VoxelRenderer>& b) {
       .Field("index", &VoxelRenderer::index)
       .Field("voxelSize", &VoxelRenderer::voxelSize)
       .Field("anchor", &VoxelRenderer::anchor)
-      .Field("material", &VoxelRenderer::sharedMaterial)
+      .Field("material", &VoxelRenderer::sharedMaterial, Engine::kMayBeEmpty)
       .Field("castShadows", &VoxelRenderer::castShadows)
       .Field("receiveShadows", &VoxelRenderer::receiveShadows);
 }

@@ -18,7 +18,7 @@ const EnumInfo& DescribeEnum(ButtonTransition) {
 void Button::Reflect(ClassBuilder<Button>& b) {
   b.Field("interactable", &Button::interactable)
       .Field("transition", &Button::transition)
-      .Field("targetGraphic", &Button::targetGraphic)
+      .Field("targetGraphic", &Button::targetGraphic, Engine::kMayBeEmpty)
       .Field("pressedColor", &Button::pressedColor)
       .Field("disabledColor", &Button::disabledColor)
       .Field("pressedScale", &Button::pressedScale)

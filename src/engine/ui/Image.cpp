@@ -21,7 +21,7 @@ void Graphic::Reflect(ClassBuilder<Graphic>& b) {
 
 void Image::Reflect(ClassBuilder<Image>& b) {
   b.Base<Graphic>()
-      .Field("sprite", &Image::sprite)
+      .Field("sprite", &Image::sprite, Engine::kMayBeEmpty)
       .Field("fillAmount", &Image::fillAmount)
       .Field("fillMethod", &Image::fillMethod)
       .Field("preserveAspect", &Image::preserveAspect)

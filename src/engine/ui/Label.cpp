@@ -28,7 +28,7 @@ const EnumInfo& DescribeEnum(TextAlign) {
 void Label::Reflect(ClassBuilder<Label>& b) {
   b.Base<Graphic>()
       .Field("text", &Label::_text)
-      .Field("font", &Label::font)
+      .Field("font", &Label::font, Engine::kMayBeEmpty)
       .Field("fontSize", &Label::fontSize)
       .Field("alignment", &Label::alignment)
       .Field("wrap", &Label::wrap)

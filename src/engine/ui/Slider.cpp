@@ -12,7 +12,7 @@ void Slider::Reflect(ClassBuilder<Slider>& b) {
   b.Field("interactable", &Slider::interactable)
       .Field("value", &Slider::_value)
       .Field("fillRect", &Slider::fillRect)
-      .Field("handleRect", &Slider::handleRect)
+      .Field("handleRect", &Slider::handleRect, Engine::kMayBeEmpty)
       .Field("onValueChanged", &Slider::onValueChangedCalls)
       .Method("SetValue", &Slider::SetValue);
 }

@@ -44,7 +44,7 @@ class BlockTexts : public Engine::Component {
 
   static void Reflect(Engine::ClassBuilder<BlockTexts>& b) {
     b.Field("_frontCanvas", &BlockTexts::_frontCanvas)
-        .Field("_topCanvas", &BlockTexts::_topCanvas)
+        .Field("_topCanvas", &BlockTexts::_topCanvas, Engine::kMayBeEmpty)
         .Field("_texts", &BlockTexts::_texts);
   }
 };

@@ -60,7 +60,7 @@ class BonusTrigger : public Engine::Component {
   static void Reflect(Engine::ClassBuilder<BonusTrigger>& b) {
     b.Field("_spriteRenderer", &BonusTrigger::_spriteRenderer)
         .Field("_bonusName", &BonusTrigger::_bonusName)
-        .Field("_collectFX", &BonusTrigger::_collectFX);
+        .Field("_collectFX", &BonusTrigger::_collectFX, Engine::kMayBeEmpty);
   }
 
  private:

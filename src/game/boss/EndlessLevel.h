@@ -43,7 +43,7 @@ class EndlessLevel : public Engine::Component {
   static void Reflect(Engine::ClassBuilder<EndlessLevel>& b) {
     b.Field("_switchDistance", &EndlessLevel::_switchDistance)
         .Field("_levelStep", &EndlessLevel::_levelStep)
-        .Field("_moveDirection", &EndlessLevel::_moveDirection)
+        .Field("_moveDirection", &EndlessLevel::_moveDirection, Engine::kMayBeEmpty)
         .Field("_spawnGOs", &EndlessLevel::_spawnGOs);
   }
 

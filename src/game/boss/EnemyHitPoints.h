@@ -43,7 +43,7 @@ class EnemyHitPoints : public Engine::Component {
 
   static void Reflect(Engine::ClassBuilder<EnemyHitPoints>& b) {
     b.Field("_block", &EnemyHitPoints::_block)
-        .Field("_gun", &EnemyHitPoints::_gun)
+        .Field("_gun", &EnemyHitPoints::_gun, Engine::kMayBeEmpty)
         .Field("_hitPointsMult", &EnemyHitPoints::_hitPointsMult)
         .Field("_progress", &EnemyHitPoints::_progress);
   }

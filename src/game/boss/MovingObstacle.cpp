@@ -32,9 +32,9 @@ void MovingObstacle::Reflect(Engine::ClassBuilder<MovingObstacle>& b) {
       .Field("randomStartRotation", &MovingObstacle::randomStartRotation)
       .Field("_playSoundOnForward", &MovingObstacle::_playSoundOnForward)
       .Field("_playSoundOnBack", &MovingObstacle::_playSoundOnBack)
-      .Field("_forwardSound", &MovingObstacle::_forwardSound)
-      .Field("_backSound", &MovingObstacle::_backSound)
-      .Field("_audioSource", &MovingObstacle::_audioSource)
+      .Field("_forwardSound", &MovingObstacle::_forwardSound, Engine::kMayBeEmpty)
+      .Field("_backSound", &MovingObstacle::_backSound, Engine::kMayBeEmpty)
+      .Field("_audioSource", &MovingObstacle::_audioSource, Engine::kMayBeEmpty)
       .Method("StopMoving", &MovingObstacle::StopMoving);
 }
 

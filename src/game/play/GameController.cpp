@@ -27,10 +27,10 @@ namespace Game {
 CD_REGISTER_COMPONENT(GameController);
 
 void GameController::Reflect(Engine::ClassBuilder<GameController>& b) {
-  b.Field("_playerGO", &GameController::_playerGO)
-      .Field("_customLevel", &GameController::_customLevel)
+  b.Field("_playerGO", &GameController::_playerGO, Engine::kMayBeEmpty)
+      .Field("_customLevel", &GameController::_customLevel, Engine::kMayBeEmpty)
       .Field("_levels", &GameController::_levels)
-      .Field("_cubesParent", &GameController::_cubesParent)
+      .Field("_cubesParent", &GameController::_cubesParent, Engine::kMayBeEmpty)
       .Field("_useCustomLevel", &GameController::_useCustomLevel)
       .Field("_fadeperiod", &GameController::_fadeperiod)
       .Field("_stageWonSeconds", &GameController::_stageWonSeconds)

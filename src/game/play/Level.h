@@ -65,7 +65,7 @@ class Level : public Engine::Component {
   static void Reflect(Engine::ClassBuilder<Level>& b) {
     b.Field("_playerStart", &Level::_playerStart)
         .Field("_playerFinish", &Level::_playerFinish)
-        .Field("_blockSpawner", &Level::_blockSpawner)
+        .Field("_blockSpawner", &Level::_blockSpawner, Engine::kMayBeEmpty)
         .Field("_bossSets", &Level::_bossSets)
         .Field("_bossStartPoint", &Level::_bossStartPoint)
         .Field("IsBlocked", &Level::IsBlocked);

@@ -48,10 +48,10 @@ bool DamageBlock(Engine::Collider* collider, float power, const Engine::Vec3& po
 void Bullet::Reflect(Engine::ClassBuilder<Bullet>& b) {
   b.Field("Type", &Bullet::Type)
       .Field("_transform", &Bullet::_transform)
-      .Field("_rigidbody", &Bullet::_rigidbody)
+      .Field("_rigidbody", &Bullet::_rigidbody, Engine::kMayBeEmpty)
       .Field("_renderer", &Bullet::_renderer)
-      .Field("_trail", &Bullet::_trail)
-      .Field("_obstacle", &Bullet::_obstacle)
+      .Field("_trail", &Bullet::_trail, Engine::kMayBeEmpty)
+      .Field("_obstacle", &Bullet::_obstacle, Engine::kMayBeEmpty)
       .Field("_blockLayer", &Bullet::_blockLayer)
       .Field("_borderLayer", &Bullet::_borderLayer);
 }

@@ -111,10 +111,10 @@ float FireClock::Tick(float now, float deltaTime, bool started, bool paused, flo
 // ---- Properties --------------------------------------------------------------
 
 void Properties::Reflect(Engine::ClassBuilder<Properties>& b) {
-  b.Field("_player", &Properties::_player)
+  b.Field("_player", &Properties::_player, Engine::kMayBeEmpty)
       .Field("_icon", &Properties::_icon)
-      .Field("_shootFX", &Properties::_shootFX)
-      .Field("_gun", &Properties::_gun)
+      .Field("_shootFX", &Properties::_shootFX, Engine::kMayBeEmpty)
+      .Field("_gun", &Properties::_gun, Engine::kMayBeEmpty)
       .Field("_startLevel", &Properties::_startLevel)
       .Field("_bulletScale", &Properties::_bulletScale)
       .Field("_bulletColor", &Properties::_bulletColor);

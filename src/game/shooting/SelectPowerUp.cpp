@@ -33,7 +33,7 @@ void SelectPowerUp::Reflect(Engine::ClassBuilder<SelectPowerUp>& b) {
   b.Field("_transformRoot", &SelectPowerUp::_transformRoot)
       .Field("_buttons", &SelectPowerUp::_buttons)
       .Field("_bonusNames", &SelectPowerUp::_bonusNames)
-      .Field("_bonusLevels", &SelectPowerUp::_bonusLevels)
+      .Field("_bonusLevels", &SelectPowerUp::_bonusLevels, Engine::kMayBeEmpty)
       .Field("_cards", &SelectPowerUp::_cards)
       .Field("_panel", &SelectPowerUp::_panel)
       .Field("_amount", &SelectPowerUp::_amount)

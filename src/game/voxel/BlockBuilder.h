@@ -50,8 +50,8 @@ class BlockBuilder : public Engine::Component {
   const Engine::Color& CubesColor() const { return _cubesColor; }
 
   static void Reflect(Engine::ClassBuilder<BlockBuilder>& b) {
-    b.Field("_volume", &BlockBuilder::_volume)
-        .Field("_model", &BlockBuilder::_model)
+    b.Field("_volume", &BlockBuilder::_volume, Engine::kMayBeEmpty)
+        .Field("_model", &BlockBuilder::_model, Engine::kMayBeEmpty)
         .Field("_cubeSize", &BlockBuilder::_cubeSize)
         .Field("_cubeType", &BlockBuilder::_cubeType);
   }
