@@ -9,6 +9,7 @@
 #include "engine/FileSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 
 namespace Data {
 
@@ -17,33 +18,34 @@ CD_REGISTER_COMPONENT(DataManager);
 using BaseCore::Events;
 
 namespace {
-int g_stopClaimAfter = -1;
+int g_stopChangeAfter = -1;
 
-const char* kClaimKey = "Claim";
+// The steps a change may take before the test hook stops it: one more each
+// call; false once the hook's count is reached.
+class Steps {
+ public:
+  Steps() : _stopAfter(std::exchange(g_stopChangeAfter, -1)) {}
+  bool Next() { return _stopAfter < 0 || _done++ < _stopAfter; }
+
+ private:
+  int _stopAfter;
+  int _done = 0;
+};
 }  // namespace
 
-void DataManager::StopNextClaimAfter(int steps) { g_stopClaimAfter = steps; }
-
-bool CoinClaim::ValidateLoaded(std::string& problem) const {
-  for (double v : {Bank, Best, Claimed})
-    if (!std::isfinite(v) || v < 0) {
-      problem = "a claim of " + std::to_string(v) + " coins is not one the game can have written";
-      return false;
-    }
-  return true;
-}
-
-std::string DataManager::ClaimFile() const { return ObjectSaver::GetSavingPathFile<CoinClaim>(""); }
+void DataManager::StopNextChangeAfter(int steps) { g_stopChangeAfter = steps; }
 
 std::string DataManager::CounterFile(const CurrencySO& coins) const {
   return ObjectSaver::GetSavingPathFile<CurrencyData>(coins.GetKey());
 }
 
-void DataManager::SaveClaimed(const CurrencySO& coins, double claimed) {
+void DataManager::SaveClaimed(const CurrencySO& coins, double claimed, int journalId) {
   _claimed = claimed;
   CurrencyData mark;
   mark.Count = claimed;
-  Engine::SaveFile::Save(coins.GetKey() + ".Claimed", mark, CounterFile(coins));
+  const std::string key = coins.GetKey() + ".Claimed";
+  if (journalId > 0) EconomyJournal::SaveRecord(key, mark, CounterFile(coins), journalId);
+  else Engine::SaveFile::Save(key, mark, CounterFile(coins));
 }
 
 void DataManager::Awake() {
@@ -52,37 +54,91 @@ void DataManager::Awake() {
     if (c) c->Initialize();
   for (UpgradeSO* u : _upgradeSOs)
     if (u) u->Initialize();
-  FinishEarlierClaim();
+  SettleEarlierSession();
   BaseCore::Controllers::Data = this;
 }
 
-void DataManager::FinishEarlierClaim() {
-  CurrencySO* coins = FindCurrency(CurrencyType::Coin);
-  CurrencySO* bank = FindCurrency(CurrencyType::TotalCoins);
-  CurrencySO* best = FindCurrency(CurrencyType::BestScore);
-  if (!coins) return;
-  const std::string journal = ClaimFile();
-  if (bank && best && Engine::FileSystem::FileExists(journal)) {
-    CoinClaim none;
-    none.Claimed = -1;  // marks "nothing read"
-    CoinClaim claim = Engine::SaveFile::Load(kClaimKey, journal, none);
-    if (claim.Claimed >= 0) {
-      Engine::Log::Info("Finishing the claim of a run interrupted by the last exit");
-      bank->SetCoins(claim.Bank, true, false);
-      if (claim.Best > best->Count()) best->SetCoins(claim.Best, true, false);
-      SaveClaimed(*coins, claim.Claimed);
+void DataManager::SettleEarlierSession() {
+  // Every journal number already on a record: the next journal's is higher.
+  for (CurrencySO* c : _currencySOs)
+    if (c) {
+      const std::string file = ObjectSaver::GetSavingPathFile<CurrencyData>(c->GetKey());
+      _journalId = std::max(
+          {_journalId, EconomyJournal::IdOf(c->GetKey(), file), EconomyJournal::IdOf(c->GetKey() + ".Claimed", file)});
     }
-    std::string error;
-    if (Engine::FileSystem::FileExists(journal) && !Engine::FileSystem::Delete(journal, &error))
-      Engine::Log::Warning("Error: " + error);
-  }
+  for (UpgradeSO* u : _upgradeSOs)
+    if (u)
+      _journalId = std::max(
+          _journalId, EconomyJournal::IdOf(u->GetKey(), ObjectSaver::GetSavingPathFile<UpgradeData>(u->GetKey())));
+  ApplyJournal(EconomyJournal::Read());
+
+  CurrencySO* coins = FindCurrency(CurrencyType::Coin);
+  if (!coins) return;
   CurrencyData mark;
   _claimed = Engine::SaveFile::Load(coins->GetKey() + ".Claimed", CounterFile(*coins), mark).Count;
-  if (_claimed > 0) {
+  if (coins->Count() > _claimed && FindCurrency(CurrencyType::TotalCoins) && FindCurrency(CurrencyType::BestScore)) {
+    // A run ended by a quit or a kill: its coins as last saved are the player's.
+    Engine::Log::Info("Crediting the " + std::to_string(static_cast<long long>(coins->Count() - _claimed)) +
+                      " coins of a run the last session did not finish");
+    Claim(false);
+  }
+  if (coins->Count() != 0 || _claimed != 0) {
     // That run is over and paid: the counter starts again from 0.
     coins->SetCoins(0, true, false);
-    SaveClaimed(*coins, 0);
+    SaveClaimed(*coins, 0, 0);
   }
+  _savedCount = coins->Count();
+}
+
+void DataManager::ApplyJournal(const EconomyJournal::Entry& entry) {
+  using Kind = EconomyJournal::Entry::Kind;
+  if (entry.kind == Kind::None) return;
+  // A journal from before journals had numbers counts as the first.
+  const int id = std::max(entry.kind == Kind::Claim ? entry.claim.Id : entry.purchase.Id, 1);
+  _journalId = std::max(_journalId, id);
+  // Each record takes the journal's value only if no later journal has
+  // written it: a journal read again is never applied twice.
+  auto setCount = [&](CurrencySO* c, const std::string& key, double count) {
+    if (!c) return;
+    const std::string file = ObjectSaver::GetSavingPathFile<CurrencyData>(c->GetKey());
+    if (EconomyJournal::IdOf(key, file) >= id) return;
+    if (key == c->GetKey()) {
+      c->SetCoins(count, false, false);
+      CurrencyData record;
+      record.Count = count;
+      EconomyJournal::SaveRecord(key, record, file, id);
+    } else {
+      SaveClaimed(*c, count, id);
+    }
+  };
+  if (entry.kind == Kind::Claim) {
+    CurrencySO* coins = FindCurrency(CurrencyType::Coin);
+    CurrencySO* bank = FindCurrency(CurrencyType::TotalCoins);
+    CurrencySO* best = FindCurrency(CurrencyType::BestScore);
+    if (!coins || !bank || !best) return;  // a scene without the economy leaves it for the game
+    Engine::Log::Info("Finishing the claim of a run interrupted by the last exit");
+    if (entry.claim.Best > best->Count()) setCount(best, best->GetKey(), entry.claim.Best);
+    setCount(bank, bank->GetKey(), entry.claim.Bank);
+    setCount(coins, coins->GetKey() + ".Claimed", entry.claim.Claimed);
+  } else {
+    const UpgradePurchase& p = entry.purchase;
+    UpgradeSO* upgrade = nullptr;
+    for (UpgradeSO* u : _upgradeSOs)
+      if (u && u->Type() == p.Upgrade) upgrade = u;
+    CurrencySO* currency = FindCurrency(p.Currency);
+    if (!upgrade || !currency) return;
+    Engine::Log::Info("Finishing an upgrade purchase interrupted by the last exit");
+    const std::string file = ObjectSaver::GetSavingPathFile<UpgradeData>(upgrade->GetKey());
+    if (EconomyJournal::IdOf(upgrade->GetKey(), file) < id) {
+      UpgradeData record = upgrade->Record();
+      record.Level = p.Level;
+      record.Price = p.Price;
+      upgrade->SetRecord(record);
+      EconomyJournal::SaveRecord(upgrade->GetKey(), record, file, id);
+    }
+    setCount(currency, currency->GetKey(), p.Count);
+  }
+  EconomyJournal::Remove();
 }
 
 void DataManager::OnEnable() {
@@ -101,7 +157,9 @@ void DataManager::OnDisable() {
   Events::OnNextLevel.Unsubscribe(this, &DataManager::ClearCoins);
 }
 
-void DataManager::ClaimCoins() {
+void DataManager::ClaimCoins() { Claim(true); }
+
+void DataManager::Claim(bool announce) {
   CurrencySO* coins = RequireCurrency(CurrencyType::Coin, "ClaimCoins");
   CurrencySO* bank = RequireCurrency(CurrencyType::TotalCoins, "ClaimCoins");
   CurrencySO* best = RequireCurrency(CurrencyType::BestScore, "ClaimCoins");
@@ -112,21 +170,57 @@ void DataManager::ClaimCoins() {
   claim.Bank = bank->Count() + unclaimed;
   claim.Best = std::max(best->Count(), count);
   claim.Claimed = count;
-  const int stopAfter = std::exchange(g_stopClaimAfter, -1);
-  if (stopAfter == 0) return;
-  // 1. The journal: from here on the claim happens, even through a kill.
-  Engine::SaveFile::Save(kClaimKey, claim, ClaimFile());
-  if (stopAfter == 1) return;
-  // 2. and 3. The best, then the bank.
-  if (count > best->Count()) best->SetCoins(count, true, true);
-  if (stopAfter == 2) return;
-  bank->AddCoins(unclaimed, true, true);
-  if (stopAfter == 3) return;
-  // 4. The counter's claimed mark; then the journal has done its work.
-  SaveClaimed(*coins, count);
-  if (stopAfter == 4) return;
-  std::string error;
-  if (!Engine::FileSystem::Delete(ClaimFile(), &error)) Engine::Log::Warning("Error: " + error);
+  claim.Id = NextJournalId();
+  Steps steps;
+  if (!steps.Next()) return;
+  // The journal: from here on the claim happens, even through a kill. When
+  // it cannot be written the claim still goes ahead (the bank first), since
+  // the run's coins must not wait for a journal that may never come.
+  EconomyJournal::Write(claim);
+  if (!steps.Next()) return;
+  // The best, then the bank, then the counter's claimed mark.
+  if (count > best->Count()) {
+    best->SetCoins(count, false, announce);
+    EconomyJournal::SaveRecord(best->GetKey(), CurrencyData{{count}}, CounterFile(*best), claim.Id);
+  }
+  if (!steps.Next()) return;
+  bank->AddCoins(unclaimed, false, announce);
+  EconomyJournal::SaveRecord(bank->GetKey(), CurrencyData{{bank->Count()}}, CounterFile(*bank), claim.Id);
+  if (!steps.Next()) return;
+  SaveClaimed(*coins, count, claim.Id);
+  if (!steps.Next()) return;
+  EconomyJournal::Remove();
+}
+
+bool DataManager::BuyUpgrade(UpgradeSO& upgrade, CurrencySO& currency) {
+  const float price = upgrade.Price();
+  if (currency.Count() < price) return false;
+  const UpgradeData after = upgrade.AfterAddLevel(1);
+  UpgradePurchase purchase;
+  purchase.Upgrade = upgrade.Type();
+  purchase.Level = after.Level;
+  purchase.Price = after.Price;
+  purchase.Currency = currency.Type();
+  purchase.Count = currency.Count() - price;
+  purchase.Id = NextJournalId();
+  Steps steps;
+  if (!steps.Next()) return false;
+  // Without its journal a kill between the two files would keep the level
+  // and the coins: no journal, no purchase.
+  if (!EconomyJournal::Write(purchase)) {
+    Engine::Log::Warning("The purchase of " + upgrade.GetKey() + " is not made: it could not be kept safe");
+    return false;
+  }
+  if (!steps.Next()) return true;
+  upgrade.AddLevel(1, false);
+  EconomyJournal::SaveRecord(upgrade.GetKey(), upgrade.Record(),
+                             ObjectSaver::GetSavingPathFile<UpgradeData>(upgrade.GetKey()), purchase.Id);
+  if (!steps.Next()) return true;
+  currency.AddCoins(-price, false, true);
+  EconomyJournal::SaveRecord(currency.GetKey(), CurrencyData{{currency.Count()}}, CounterFile(currency), purchase.Id);
+  if (!steps.Next()) return true;
+  EconomyJournal::Remove();
+  return true;
 }
 
 void DataManager::ClearCoins() {
@@ -135,8 +229,29 @@ void DataManager::ClearCoins() {
   // The count first: a kill between the two leaves a claimed mark on an
   // empty counter, which the next start clears.
   coins->SetCoins(0, true, true);
-  if (_claimed != 0) SaveClaimed(*coins, 0);
+  _savedCount = 0;
+  if (_claimed != 0) SaveClaimed(*coins, 0, 0);
 }
+
+void DataManager::SaveRunCounter() {
+  CurrencySO* coins = FindCurrency(CurrencyType::Coin);
+  if (!coins || coins->Count() == _savedCount) return;
+  coins->SaveData();
+  _savedCount = coins->Count();
+  _savedAt = Engine::Time::unscaledTime();
+}
+
+void DataManager::LateUpdate() {
+  // Once a second at most: a save is a flushed disk write.
+  if (Engine::Time::unscaledTime() - _savedAt >= kRunCounterSaveSeconds) SaveRunCounter();
+}
+
+void DataManager::OnApplicationPause(bool paused) {
+  // A phone may end a game in the background without a word.
+  if (paused) SaveRunCounter();
+}
+
+void DataManager::OnApplicationQuit() { SaveRunCounter(); }
 
 CurrencySO* DataManager::FindCurrency(CurrencyType type) const {
   for (CurrencySO* c : _currencySOs)

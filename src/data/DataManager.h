@@ -13,26 +13,22 @@
 // ClaimCoins to OnGameLose, OnGameExit and OnNextLevel, ClearCoins to
 // OnNextLevel — so on OnNextLevel the claim runs before the clear.
 //
-// A run is credited exactly once, whenever the process is killed. The bank,
-// the best result and the run counter are three files, so a claim works like
-// a journal:
-//   1. Data.CoinClaim.json gets the values the claim ends at (bank, best,
-//      and how much of the run counter is then claimed): one atomic write,
-//      the moment the claim happens;
-//   2. the best and the bank are saved with those values;
-//   3. the run counter's file gets the claimed mark ("Currency.Coin.Claimed"
-//      next to "Currency.Coin");
-//   4. the journal is removed.
-// At creation a journal left by a kill is applied again (the values are
-// absolute, so applying twice changes nothing), and a run counter whose
-// coins are marked claimed belongs to a run that is over: it is cleared. A
-// claim credits only the part of the counter not yet claimed, so a second
-// claim of the same run (a lost run then exited) adds nothing.
+// Coins of a run are credited exactly once however the run ends. Lost,
+// exited and won runs claim them (ClaimCoins); the run counter is saved while
+// it grows (at most once a second, and when the game is paused or quits), so
+// a run ended by quitting or by a kill is claimed at the next start from
+// what was saved. A claim and an upgrade purchase change several save files;
+// EconomyJournal makes each all-or-nothing across a kill at any moment. The
+// run counter's file carries, next to the count, how much of it the bank
+// already holds ("Currency.Coin.Claimed"): a claim credits only the rest, so
+// a second claim of the same run (lost, then exited) adds nothing, and the
+// next start clears a counter that is fully claimed.
 
 #include <string>
 #include <vector>
 
 #include "data/CurrencySO.h"
+#include "data/EconomyJournal.h"
 #include "data/ObjectSaver.h"
 #include "data/UpgradeSO.h"
 #include "engine/Component.h"
@@ -40,18 +36,6 @@
 #include "engine/SaveFile.h"
 
 namespace Data {
-
-// The journal of a claim in progress (see DataManager), in
-// <data dir>/data/Data.CoinClaim.json under "Claim".
-struct CoinClaim {
-  double Bank = 0;
-  double Best = 0;
-  double Claimed = 0;
-  bool ValidateLoaded(std::string& problem) const;
-  static void Reflect(Engine::ClassBuilder<CoinClaim>& b) {
-    b.Field("Bank", &CoinClaim::Bank).Field("Best", &CoinClaim::Best).Field("Claimed", &CoinClaim::Claimed);
-  }
-};
 
 class DataManager : public Engine::Component {
  public:
@@ -67,11 +51,20 @@ class DataManager : public Engine::Component {
   // How much of the run counter the bank already holds (a lost or exited
   // run that has not been cleared yet).
   double Claimed() const { return _claimed; }
+  // One level of `upgrade` for its price in `currency`: the upgrade's level
+  // and price and the currency's count change together, all or nothing
+  // through a kill. False, and nothing changes, when the currency does not
+  // cover the price or the purchase cannot be journaled (warned).
+  bool BuyUpgrade(UpgradeSO& upgrade, CurrencySO& currency);
 
-  // Test hook: the next claim stops after `steps` of its steps (0: before
-  // the journal; 1: journal; 2: best; 3: bank; 4: claimed mark), as if the
-  // process were killed there; -1 (the default) runs it all.
-  static void StopNextClaimAfter(int steps);
+  // Test hook: the next claim or purchase stops after `steps` of its steps,
+  // as if the process were killed there; -1 (the default) runs it all. A
+  // claim: 0 before the journal, 1 the journal, 2 the best, 3 the bank, 4
+  // the claimed mark. A purchase: 0 before the journal, 1 the journal, 2
+  // the upgrade, 3 the currency.
+  static void StopNextChangeAfter(int steps);
+  // How often the run counter is saved while it grows, in seconds of real time.
+  static constexpr float kRunCounterSaveSeconds = 1.0f;
 
   // Saving identifier of the generic load and save: "1".
   std::string GetKey() const { return _key; }
@@ -86,6 +79,9 @@ class DataManager : public Engine::Component {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void LateUpdate() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
 
   static void Reflect(Engine::ClassBuilder<DataManager>& b) {
     b.Field("_currencySOs", &DataManager::_currencySOs)
@@ -99,14 +95,21 @@ class DataManager : public Engine::Component {
   // Null (with one error naming the object) when the list lacks the type.
   CurrencySO* RequireCurrency(CurrencyType type, const char* operation) const;
   void CheckPositions() const;
-  // The journal and the claimed mark of the run counter.
-  std::string ClaimFile() const;
   std::string CounterFile(const CurrencySO& coins) const;
-  void SaveClaimed(const CurrencySO& coins, double claimed);
-  // Applies a journal left by a killed claim, then clears a counter whose
-  // coins were all claimed by an earlier launch.
-  void FinishEarlierClaim();
+  void SaveClaimed(const CurrencySO& coins, double claimed, int journalId);
+  // The claim itself; `announce`: raise the currencies' onUpdate.
+  void Claim(bool announce);
+  // The run counter's count, when it changed since it was last saved.
+  void SaveRunCounter();
+  int NextJournalId() { return ++_journalId; }
+  // What the last session left: a journal to apply, a run counter with
+  // coins not yet claimed (claimed now) or fully claimed (cleared).
+  void SettleEarlierSession();
+  void ApplyJournal(const EconomyJournal::Entry& entry);
   double _claimed = 0;
+  double _savedCount = 0;  // the run counter's count as last saved
+  float _savedAt = 0;      // when, in real time
+  int _journalId = 0;      // the highest journal number seen or written
 
   std::vector<CurrencySO*> _currencySOs;
   std::vector<UpgradeSO*> _upgradeSOs;

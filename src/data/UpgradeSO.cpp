@@ -41,12 +41,17 @@ void UpgradeSO::Initialize() {
 
 std::string UpgradeSO::GetKey() const { return std::string("Upgrade.") + Engine::EnumName(_type); }
 
+UpgradeData UpgradeSO::AfterAddLevel(int delta) const {
+  UpgradeData next = _upgradeData;
+  next.Level = _upgradeData.Level + delta;
+  // One growth step per purchase, from the level owned before it.
+  next.Price = (_upgradeData.Price + _addPrice * static_cast<float>(_upgradeData.Level)) * _multPrice;
+  return next;
+}
+
 void UpgradeSO::AddLevel(int delta, bool needSave) {
   const int oldLevel = _upgradeData.Level;
-  const float oldPrice = _upgradeData.Price;
-  _upgradeData.Level = oldLevel + delta;
-  // One growth step per purchase, from the level owned before it.
-  _upgradeData.Price = (oldPrice + _addPrice * static_cast<float>(oldLevel)) * _multPrice;
+  _upgradeData = AfterAddLevel(delta);
   _onUpdate.Raise(oldLevel, oldLevel + delta);
   BaseCore::Events::Upgrade(_type, _upgradeData.Level);
   if (needSave) SaveData();

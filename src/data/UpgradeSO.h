@@ -33,6 +33,12 @@ class UpgradeSO : public ItemSO {
   // new level), Events::Upgrade(type, new level), and a save if asked.
   void AddLevel(int delta, bool needSave);
   void SaveData();
+  // The live record; what it becomes with AddLevel(delta); and, for the
+  // data manager's journal, the record set as it was saved (no events, no
+  // save).
+  const UpgradeData& Record() const { return _upgradeData; }
+  UpgradeData AfterAddLevel(int delta) const;
+  void SetRecord(const UpgradeData& record) { _upgradeData = record; }
 
   // (previous level, new level).
   Engine::Event<int, int>& onUpdate() { return _onUpdate; }

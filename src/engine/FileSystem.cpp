@@ -25,6 +25,7 @@ namespace Engine {
 namespace {
 std::string g_dataPath;
 std::atomic<bool> g_crashBeforeRename{false};
+std::atomic<bool> g_deleteFails{false};
 std::atomic<unsigned> g_writeCounter{0};
 int g_lockFd = -1;
 std::string g_lockedDir;
@@ -237,6 +238,10 @@ bool FileSystem::AppendLines(const std::string& path, const std::string& text, s
 }
 
 bool FileSystem::Delete(const std::string& path, std::string* error) {
+  if (g_deleteFails) {
+    SetError(error, "cannot delete " + path + ": the delete failed (simulated)");
+    return false;
+  }
   std::error_code ec;
   if (!fs::remove(path, ec)) {
     SetError(error, ec ? "cannot delete " + path + ": " + ec.message() : "no file " + path);
@@ -399,5 +404,6 @@ bool FileSystem::LockDataDirectory(const std::string& dir, std::string* error) {
 }
 
 void FileSystem::SimulateCrashBeforeRename(bool value) { g_crashBeforeRename = value; }
+void FileSystem::SimulateDeleteFailure(bool value) { g_deleteFails = value; }
 
 }  // namespace Engine

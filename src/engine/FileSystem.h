@@ -59,6 +59,8 @@ class FileSystem {
   // Test hook: the next atomic write stops after writing the temporary file,
   // as if the process died before the rename. Returns false like a failure.
   static void SimulateCrashBeforeRename(bool value);
+  // Test hook: every Delete fails, as on a file the system will not let go of.
+  static void SimulateDeleteFailure(bool value);
 };
 
 }  // namespace Engine

@@ -161,6 +161,13 @@ bool SaveFile::LoadInto(const TypeDesc* type, const std::string& key, const std:
 }
 
 bool SaveFile::SaveFrom(const TypeDesc* type, const std::string& key, const std::string& path, const void* value) {
+  const Entry entry{key, type, value};
+  return SaveEntries(path, &entry, 1);
+}
+
+bool SaveFile::SaveEntries(const std::string& path, const Entry* entries, size_t count) {
+  std::string key = entries[0].key;  // what the warnings name
+  for (size_t i = 1; i < count; ++i) key += " and " + entries[i].key;
   if (Unsafe().count(path) && FileSystem::FileExists(path)) {
     Log::Warning("Save file " + path + " is damaged and could not be kept aside; " + key + " not saved");
     return false;
@@ -181,7 +188,8 @@ bool SaveFile::SaveFrom(const TypeDesc* type, const std::string& key, const std:
       doc = Ordered::object();
     }
   }
-  doc[key] = InOrder(type, SaveValue(type, value));
+  for (size_t i = 0; i < count; ++i)
+    doc[entries[i].key] = InOrder(entries[i].type, SaveValue(entries[i].type, entries[i].value));
   std::string error;
   if (!FileSystem::WriteTextAtomic(path, doc.dump(2) + "\n", &error)) {
     Log::Warning("Save file " + path + " not written (" + error + "); " + key + " not saved");

@@ -57,6 +57,15 @@ class SaveFile {
     return SaveFrom(TypeOf<T>(), key, path, &value);
   }
 
+  // The same for two keys in one write: both are in the file afterwards, or
+  // neither changed (a record and the mark of the journal that wrote it).
+  template <class A, class B>
+  static bool SaveBoth(const std::string& keyA, const A& a, const std::string& keyB, const B& b,
+                       const std::string& path) {
+    const Entry entries[] = {{keyA, TypeOf<A>(), &a}, {keyB, TypeOf<B>(), &b}};
+    return SaveEntries(path, entries, 2);
+  }
+
   // Whether the file holds the key (a damaged file holds nothing; it is not
   // moved aside by this query).
   static bool HasKey(const std::string& key, const std::string& path);
@@ -65,6 +74,12 @@ class SaveFile {
   static bool LoadInto(const TypeDesc* type, const std::string& key, const std::string& path, void* value,
                        Validator validate);
   static bool SaveFrom(const TypeDesc* type, const std::string& key, const std::string& path, const void* value);
+  struct Entry {
+    const std::string& key;
+    const TypeDesc* type;
+    const void* value;
+  };
+  static bool SaveEntries(const std::string& path, const Entry* entries, size_t count);
 
  private:
   template <class T> static Validator ValidatorOf() {

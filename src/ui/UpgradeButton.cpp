@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "core/Controllers.h"
 #include "data/CurrencySO.h"
+#include "data/DataManager.h"
 #include "data/UpgradeSO.h"
 #include "engine/Assets.h"
 #include "engine/DataError.h"
@@ -86,8 +88,13 @@ void UpgradeButton::OnClick() {
     return;
   }
   const float price = _upgrade->Price();
-  _upgrade->AddLevel(1, true);
-  _currency->AddCoins(-price, true, true);
+  if (Data::DataManager* data = BaseCore::Controllers::Data.Get()) {
+    // The level and the coins change together, whatever ends the process.
+    if (!data->BuyUpgrade(*_upgrade, *_currency)) return;
+  } else {
+    _upgrade->AddLevel(1, true);
+    _currency->AddCoins(-price, true, true);
+  }
   s_coinsSpent += price;
   VibrationProvider::Vibrate(VibrationProvider::VibrationType::Pop);
 }

@@ -189,6 +189,14 @@ if [ -z "${paid:-}" ] || ! awk -v b="$bank" -v p="$paid" -v c="$counter" -v s="$
   echo "FAIL autoplay coins: bank ${bank}, paid ${paid:-?}, still in the counter ${counter:-?}, spent ${spent:-?}"
   failures=$((failures + 1))
 fi
+# The unfinished last run's coins were saved at the quit: the next start
+# credits them, and the bank then holds every coin the blocks paid.
+check "autoplay coins credited at the next start" 0 "$exe" --headless --frames 2 --data-dir "$work/d-coins"
+bank=$(sed -n 's/.*"Count": *\([-0-9.e+]*\).*/\1/p' "$bankfile" | head -1)
+if [ -z "${paid:-}" ] || ! awk -v b="$bank" -v p="$paid" -v s="$spent" 'BEGIN { exit !(b == 1000 + p - s) }'; then
+  echo "FAIL autoplay coins at the next start: bank ${bank}, paid ${paid:-?}, spent ${spent:-?}"
+  failures=$((failures + 1))
+fi
 
 # Signals end a headless run through the quit path (--stats prints at the
 # end of it), and a second game on the same data directory is refused.

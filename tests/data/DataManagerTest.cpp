@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "EconomyFixture.h"
 #include "data/DataManager.h"
@@ -74,7 +77,7 @@ TEST_F(DataManagerTest, RunsSettleTheirCoinsIntoTheBankAndTheBest) {
   EXPECT_EQ(TestKit::ReadFile(BankFile()).find("1000.0") != std::string::npos, true);
   EXPECT_FALSE(FileSystem::FileExists(BestFile()));
 
-  // Blocks pay into the run counter, which is not saved while it grows.
+  // Blocks pay into the run counter (saved only once a second while it grows).
   Coins()->AddCoins(250, false, true);
   Events::GameExit();
   EXPECT_EQ(Bank()->Count(), 1250.0f);
@@ -113,38 +116,154 @@ TEST_F(DataManagerTest, RunsSettleTheirCoinsIntoTheBankAndTheBest) {
   EXPECT_EQ(Coins()->Count(), 0.0f);
 }
 
-TEST_F(DataManagerTest, AKillAnywhereInAClaimCreditsTheRunExactlyOnce) {
-  // The run counter saved with its coins (a run kept across a kill), then
-  // the process killed after 0..4 steps of the claim, or between the claim
-  // and the clear (-1).
+TEST_F(DataManagerTest, ARunEndedAnyWayIsCreditedExactlyOnce) {
+  // How the process ends with 319 coins in the run's counter: the coins are
+  // the player's at the next start, once.
+  const std::vector<std::pair<const char*, std::function<void()>>> endings = {
+      {"the window closed (or SIGTERM, or --seconds)", [&] { context->runtime().SendApplicationQuit(); }},
+      {"sent to the background, then killed", [&] { context->runtime().SendApplicationPause(true); }},
+      {"killed in play after the counter's last save",
+       [&] { context->StepSeconds(DataManager::kRunCounterSaveSeconds + 0.1f); }},
+  };
+  for (const auto& [ending, end] : endings) {
+    SCOPED_TRACE(ending);
+    TestKit::RemoveTree(dataDir);
+    TestKit::WriteFile(BankFile(), R"({"Currency.TotalCoins": {"Count": 1000}})");
+    Restart();
+    Start();
+    Coins()->AddCoins(319, false, true);
+    end();
+    for (int start = 0; start < 2; ++start) {
+      Restart();
+      Start();
+      EXPECT_EQ(Bank()->Count(), 1319.0) << "start " << start;
+      EXPECT_EQ(Best()->Count(), 319.0);
+      EXPECT_EQ(Coins()->Count(), 0.0);
+    }
+  }
+}
+
+TEST_F(DataManagerTest, AKillAtEveryStepOfAClaimOrAPurchaseKeepsItWhole) {
+  // A run with 250 coins saved in its counter, then the process killed
+  // after 0..4 steps of the claim, or between the claim and the clear (-1):
+  // the run is credited once, whichever step the kill came after.
   for (int steps : {0, 1, 2, 3, 4, -1}) {
+    SCOPED_TRACE("claim stopped after step " + std::to_string(steps));
     TestKit::RemoveTree(dataDir);
     TestKit::WriteFile(BankFile(), R"({"Currency.TotalCoins": {"Count": 1000}})");
     Restart();
     Start();
     Coins()->AddCoins(250, true, true);
-    DataManager::StopNextClaimAfter(steps);
+    DataManager::StopNextChangeAfter(steps);
     Events::GameLose();
-    Restart();
-    Start();
-    if (steps == 0) {
-      // Nothing was claimed yet: the coins wait in the counter for the next claim.
-      EXPECT_EQ(Bank()->Count(), 1000.0f);
-      EXPECT_EQ(Coins()->Count(), 250.0f);
-      Events::GameLose();
-    } else {
-      EXPECT_EQ(Coins()->Count(), 0.0f) << "after step " << steps;
+    for (int start = 0; start < 2; ++start) {
+      Restart();
+      Start();
+      EXPECT_EQ(Coins()->Count(), 0.0);
+      EXPECT_EQ(Bank()->Count(), 1250.0);
+      EXPECT_EQ(Best()->Count(), 250.0);
+      EXPECT_FALSE(FileSystem::FileExists(SaveFile("Data.CoinClaim.json")));
     }
-    EXPECT_EQ(Bank()->Count(), 1250.0f) << "after step " << steps;
-    EXPECT_EQ(Best()->Count(), 250.0f) << "after step " << steps;
-    EXPECT_FALSE(FileSystem::FileExists(SaveFile("Data.CoinClaim.json")));
     // Later runs are credited as usual.
     Coins()->AddCoins(30, false, true);
     Events::GameLose();
-    EXPECT_EQ(Bank()->Count(), 1280.0f) << "after step " << steps;
+    EXPECT_EQ(Bank()->Count(), 1280.0);
     Restart();
     Start();
-    EXPECT_EQ(Bank()->Count(), 1280.0f) << "after step " << steps;
+    EXPECT_EQ(Bank()->Count(), 1280.0);
+  }
+  // An upgrade bought for 250 of 1000 coins, killed after 0..3 steps or
+  // after the whole purchase: either nothing of it happened or all of it.
+  for (int steps : {0, 1, 2, 3, -1}) {
+    SCOPED_TRACE("purchase stopped after step " + std::to_string(steps));
+    TestKit::RemoveTree(dataDir);
+    TestKit::WriteFile(BankFile(), R"({"Currency.TotalCoins": {"Count": 1000}})");
+    Restart();
+    Start();
+    Data::UpgradeSO* fireRate = Controllers::Data->Upgrade()[0];
+    const float price = fireRate->Price(), nextPrice = fireRate->AfterAddLevel(1).Price;
+    DataManager::StopNextChangeAfter(steps);
+    EXPECT_EQ(Controllers::Data->BuyUpgrade(*fireRate, *Bank()), steps != 0);
+    for (int start = 0; start < 2; ++start) {
+      Restart();
+      Start();
+      fireRate = Controllers::Data->Upgrade()[0];
+      if (steps == 0) {
+        EXPECT_EQ(fireRate->Level(), 1);
+        EXPECT_EQ(Bank()->Count(), 1000.0);
+      } else {
+        EXPECT_EQ(fireRate->Level(), 2);
+        EXPECT_EQ(fireRate->Price(), nextPrice);
+        EXPECT_EQ(Bank()->Count(), 1000.0 - price);
+      }
+      EXPECT_FALSE(FileSystem::FileExists(SaveFile("Data.CoinClaim.json")));
+    }
+  }
+}
+
+TEST_F(DataManagerTest, AJournalThatCannotBeRemovedIsAppliedOnce) {
+  TestKit::WriteFile(BankFile(), R"({"Currency.TotalCoins": {"Count": 1000}})");
+  Start();
+  FileSystem::SimulateDeleteFailure(true);
+  Coins()->AddCoins(40, false, true);
+  Events::GameLose();
+  const std::string journal = SaveFile("Data.CoinClaim.json");
+  ASSERT_TRUE(FileSystem::FileExists(journal));
+  const std::string claim = TestKit::ReadFile(journal);
+  Restart();
+  Start();
+  EXPECT_EQ(Bank()->Count(), 1040.0);
+  // Bought since; the claim's journal is still there at the next starts.
+  ASSERT_TRUE(Controllers::Data->BuyUpgrade(*Controllers::Data->Upgrade()[1], *Bank()));
+  const double afterPurchase = Bank()->Count();
+  EXPECT_LT(afterPurchase, 1040.0);
+  for (const std::string& left : {TestKit::ReadFile(journal), claim}) {
+    TestKit::WriteFile(journal, left);
+    Restart();
+    Start();
+    EXPECT_EQ(Bank()->Count(), afterPurchase);
+    EXPECT_EQ(Controllers::Data->Upgrade()[1]->Level(), 2);
+  }
+  FileSystem::SimulateDeleteFailure(false);
+}
+
+TEST_F(DataManagerTest, ADamagedJournalIsKeptAsideAndAppliedInNoPart) {
+  // The run's 40 coins already claimed, the bank at 1250.
+  const std::string journal = SaveFile("Data.CoinClaim.json");
+  struct Case {
+    const char* what;
+    const char* text;  // null: a folder where the journal goes
+  } cases[] = {
+      {"a claim without its bank", R"({"Claim": {"Best": 300, "Claimed": 40}})"},
+      {"a claim of a negative bank", R"({"Claim": {"Bank": -5, "Best": 300, "Claimed": 40}})"},
+      {"a value of the wrong type", R"({"Claim": {"Bank": "lots", "Best": 300, "Claimed": 40}})"},
+      {"cut off", R"({"Claim": {"Bank": 12)"},
+      {"neither a claim nor a purchase", R"({"Refund": {"Bank": 9000}})"},
+      {"a purchase without its level",
+       R"({"Purchase": {"Upgrade": "ShootDamage", "Price": 300, "Currency": "TotalCoins", "Count": 0}})"},
+      {"a purchase of no upgrade",
+       R"({"Purchase": {"Upgrade": 7, "Level": 9, "Price": 300, "Currency": "TotalCoins", "Count": 0}})"},
+      {"unreadable", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestKit::RemoveTree(dataDir);
+    TestKit::WriteFile(BankFile(), R"({"Currency.TotalCoins": {"Count": 1250}})");
+    TestKit::WriteFile(SaveFile("Data.CurrencyDataCurrency.Coin.json"),
+                       R"({"Currency.Coin": {"Count": 40}, "Currency.Coin.Claimed": {"Count": 40}})");
+    if (c.text) TestKit::WriteFile(journal, c.text);
+    else std::filesystem::create_directories(journal + "/inside");
+    LogCapture capture;
+    Restart();
+    Start();
+    EXPECT_EQ(Bank()->Count(), 1250.0);
+    EXPECT_EQ(Controllers::Data->Upgrade()[1]->Level(), 1);
+    EXPECT_TRUE(std::filesystem::exists(journal + ".bad"));
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "Data.CoinClaim.json"));
+    Restart();
+    Start();
+    EXPECT_EQ(Bank()->Count(), 1250.0);
   }
 }
 
