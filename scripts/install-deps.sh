@@ -18,6 +18,8 @@ packages=(
   python3-matplotlib python3-distributed
   # build-time assets: fonts and the sound tool
   fonts-dejavu-core sox
+  # real fonts the font loader and the fuzz pass are tested on
+  fonts-liberation fonts-noto-core
   # windowed runs without a display; xdotool drives the mouse in scripts/check-window.sh
   xvfb xauth xdotool
 )

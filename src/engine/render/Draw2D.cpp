@@ -3,6 +3,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_truetype.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 
 #include "engine/Assets.h"
 #include "engine/DataError.h"
+#include "engine/Log.h"
 #include "engine/render/DrawList2D.h"
 #include "engine/render/FontCheck.h"
 #include "engine/render/RichText.h"
@@ -136,6 +138,29 @@ Font::Font(const std::string& file, std::vector<uint8_t> ttf) {
   stbtt_fontinfo info;
   if (stbtt_GetFontOffsetForIndex(ttf.data(), 0) != 0 || !stbtt_InitFont(&info, ttf.data(), 0))
     throw DataError(file, "", "", "not a TrueType font");
+  // Text is the game's basic Latin (printable ASCII); a font without all of
+  // it cannot show the interface. Any other baked character it lacks (a
+  // symbol) is drawn as the font's own missing-glyph box, or as '?' when
+  // that box is empty, and listed once here.
+  std::string lacksLatin, lacksOther;
+  int latinMissing = 0;
+  for (uint32_t c : codepoints) {
+    if (stbtt_FindGlyphIndex(&info, static_cast<int>(c)) != 0) continue;
+    const bool latin = c <= kLastCodepoint;
+    if (latin && ++latinMissing > 12) continue;  // the first dozen tell enough
+    std::string& list = latin ? lacksLatin : lacksOther;
+    char name[32];
+    if (c > 0x20 && latin) std::snprintf(name, sizeof name, "%s'%c'", list.empty() ? "" : " ", c);
+    else std::snprintf(name, sizeof name, "%sU+%04X", list.empty() ? "" : " ", c);
+    list += name;
+  }
+  if (latinMissing > 12) lacksLatin += " and " + std::to_string(latinMissing - 12) + " more";
+  if (!lacksLatin.empty())
+    throw DataError(file, "", "", "the font lacks characters of the basic Latin the game writes in: " + lacksLatin);
+  const bool emptyBox = stbtt_IsGlyphEmpty(&info, 0) != 0;
+  if (!lacksOther.empty())
+    Log::Warning("Font " + file + " has no " + lacksOther + "; " +
+                 (emptyBox ? "shown as '?'" : "shown as the font's missing-glyph box"));
   float scale = stbtt_ScaleForPixelHeight(&info, kBakeSize);
   int ascent, descent, gap;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
@@ -163,7 +188,8 @@ Font::Font(const std::string& file, std::vector<uint8_t> ttf) {
   stbtt_pack_context pc;
   if (!stbtt_PackBegin(&pc, alpha.data(), aw, ah, 0, 2, nullptr)) throw DataError(file, "", "", "cannot pack the font");
   stbtt_PackSetOversampling(&pc, 1, 1);
-  stbtt_PackSetSkipMissingCodepoints(&pc, 1);
+  // A character the font lacks is baked as its glyph 0, the missing-glyph box.
+  stbtt_PackSetSkipMissingCodepoints(&pc, 0);
   int ok = stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges, 2);
   stbtt_PackEnd(&pc);
   if (!ok) throw DataError(file, "", "", "the glyphs do not fit the font atlas");
@@ -191,8 +217,11 @@ Font::Font(const std::string& file, std::vector<uint8_t> ttf) {
   };
   _glyphs.resize(kCount + kExtra);
   for (size_t i = 0; i < kCount; ++i) _glyphs[i] = toGlyph(ascii[i]);
-  for (size_t i = 0; i < kExtra; ++i) _glyphs[kCount + i] = toGlyph(extra[i]);
   _fallback = _glyphs['?' - kFirstCodepoint];
+  for (size_t i = 0; i < kExtra; ++i)
+    _glyphs[kCount + i] = emptyBox && stbtt_FindGlyphIndex(&info, static_cast<int>(kExtraCodepoints[i])) == 0
+                              ? _fallback
+                              : toGlyph(extra[i]);
 }
 
 Font::~Font() = default;

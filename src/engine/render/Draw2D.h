@@ -85,7 +85,9 @@ class Font : public Resource {
   static constexpr float kBakeSize = 64;
 
   // Parses and bakes the font; throws DataError naming `file` when the data
-  // is not a usable font.
+  // is not a usable font or lacks any of the printable ASCII characters (the
+  // game's basic Latin). A symbol beyond it that the font lacks is drawn as
+  // the font's missing-glyph box ('?' when that is empty), with one warning.
   Font(const std::string& file, std::vector<uint8_t> ttf);
   ~Font() override;
 

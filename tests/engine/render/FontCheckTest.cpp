@@ -1,12 +1,16 @@
 // Fonts are checked before the font library reads them: damaged copies of
-// the game's own font, one fault each, are load errors naming the file.
+// the game's own font, one fault each, are load errors naming the file; real
+// fonts load when they have the characters the game needs.
 #include <gtest/gtest.h>
+#include <stb/stb_truetype.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
 
 #include "engine/DataError.h"
+#include "engine/Log.h"
 #include "engine/render/Draw2D.h"
 #include "engine/render/FontCheck.h"
 
@@ -125,4 +129,57 @@ TEST(FontCheckTest, MutatedFontsLoadOrAreRefusedNeverReadOutOfBounds) {
     }
   }
   EXPECT_GT(refused, 0);
+}
+
+// Every TrueType font of three Debian packages (installed by
+// scripts/install-deps.sh): a font with the game's basic Latin loads, one
+// without it is refused saying what it lacks. The expectation is read from
+// each font's own character map here.
+TEST(FontCheckTest, DebianFontsWithBasicLatinLoad) {
+  int fonts = 0, loaded = 0;
+  for (const char* package : {"fonts-dejavu-core", "fonts-liberation", "fonts-noto-core"}) {
+    SCOPED_TRACE(package);
+    std::ifstream list(std::string("/var/lib/dpkg/info/") + package + ".list");
+    ASSERT_TRUE(list) << package << " is not installed (scripts/install-deps.sh installs it)";
+    int ofPackage = 0;
+    for (std::string path; std::getline(list, path);) {
+      if (path.size() < 4 || path.compare(path.size() - 4, 4, ".ttf") != 0) continue;
+      ++ofPackage;
+      std::ifstream in(path, std::ios::binary);
+      const std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), {});
+      stbtt_fontinfo info;
+      ASSERT_TRUE(stbtt_InitFont(&info, d.data(), stbtt_GetFontOffsetForIndex(d.data(), 0))) << path;
+      std::string lacks;
+      for (int c = 0x20; c <= 0x7E; ++c)
+        if (stbtt_FindGlyphIndex(&info, c) == 0) lacks += static_cast<char>(c);
+      try {
+        Font font(path, d);
+        ++loaded;
+        EXPECT_EQ(lacks, "") << path << " loaded without these";
+      } catch (const DataError& e) {
+        EXPECT_NE(lacks, "") << path << ": " << e.what();
+        EXPECT_NE(std::string(e.what()).find("basic Latin"), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_GT(ofPackage, 0);
+    fonts += ofPackage;
+  }
+  std::printf("%d of %d Debian fonts load\n", loaded, fonts);
+}
+
+// DejaVu Sans ExtraLight has all of basic Latin but no U+2022: the font
+// loads, says so once, and draws the bullet as its missing-glyph box.
+TEST(FontCheckTest, AMissingSymbolIsDrawnAsTheFontsBoxAndListedOnce) {
+  const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf";
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "fonts-dejavu-core is not installed";
+  const std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), {});
+  LogCapture log;
+  Font font(path, d);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "has no U+2022; shown as the font's missing-glyph box"));
+  const Glyph& bullet = font.GetGlyph(0x2022);
+  EXPECT_GT(bullet.size.x * bullet.size.y, 0.0f);  // a box, not nothing
+  EXPECT_NE(bullet.uvMin, font.GetGlyph('?').uvMin);
+  EXPECT_NE(font.GetGlyph(0x20AC).uvMin, bullet.uvMin);  // the euro it has
 }
