@@ -230,28 +230,33 @@ void DataManager::ClearCoins() {
   // empty counter, which the next start clears.
   coins->SetCoins(0, true, true);
   _savedCount = 0;
+  _savedUnflushed = false;
   if (_claimed != 0) SaveClaimed(*coins, 0, 0);
 }
 
-void DataManager::SaveRunCounter() {
+void DataManager::SaveRunCounter(bool flush) {
   CurrencySO* coins = FindCurrency(CurrencyType::Coin);
-  if (!coins || coins->Count() == _savedCount) return;
-  coins->SaveData();
+  if (!coins) return;
+  // Unchanged: only a count written without a flush is written again, flushed.
+  if (coins->Count() == _savedCount && !(flush && _savedUnflushed)) return;
+  Engine::SaveFile::Save(coins->GetKey(), CurrencyData{{coins->Count()}}, CounterFile(*coins), flush);
   _savedCount = coins->Count();
+  _savedUnflushed = !flush;
   _savedAt = Engine::Time::unscaledTime();
 }
 
 void DataManager::LateUpdate() {
-  // Once a second at most: a save is a flushed disk write.
-  if (Engine::Time::unscaledTime() - _savedAt >= kRunCounterSaveSeconds) SaveRunCounter();
+  // In play: every two seconds at most, and not flushed to disk (a flush would
+  // hold the frame; the file survives the process being killed all the same).
+  if (Engine::Time::unscaledTime() - _savedAt >= kRunCounterSaveSeconds) SaveRunCounter(false);
 }
 
 void DataManager::OnApplicationPause(bool paused) {
   // A phone may end a game in the background without a word.
-  if (paused) SaveRunCounter();
+  if (paused) SaveRunCounter(true);
 }
 
-void DataManager::OnApplicationQuit() { SaveRunCounter(); }
+void DataManager::OnApplicationQuit() { SaveRunCounter(true); }
 
 CurrencySO* DataManager::FindCurrency(CurrencyType type) const {
   for (CurrencySO* c : _currencySOs)

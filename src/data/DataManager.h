@@ -15,7 +15,7 @@
 //
 // Coins of a run are credited exactly once however the run ends. Lost,
 // exited and won runs claim them (ClaimCoins); the run counter is saved while
-// it grows (at most once a second, and when the game is paused or quits), so
+// it grows (at most every two seconds, and when the game is paused or quits), so
 // a run ended by quitting or by a kill is claimed at the next start from
 // what was saved. A claim and an upgrade purchase change several save files;
 // EconomyJournal makes each all-or-nothing across a kill at any moment. The
@@ -64,7 +64,7 @@ class DataManager : public Engine::Component {
   // the upgrade, 3 the currency.
   static void StopNextChangeAfter(int steps);
   // How often the run counter is saved while it grows, in seconds of real time.
-  static constexpr float kRunCounterSaveSeconds = 1.0f;
+  static constexpr float kRunCounterSaveSeconds = 2.0f;
 
   // Saving identifier of the generic load and save: "1".
   std::string GetKey() const { return _key; }
@@ -99,8 +99,9 @@ class DataManager : public Engine::Component {
   void SaveClaimed(const CurrencySO& coins, double claimed, int journalId);
   // The claim itself; `announce`: raise the currencies' onUpdate.
   void Claim(bool announce);
-  // The run counter's count, when it changed since it was last saved.
-  void SaveRunCounter();
+  // The run counter's count, when it changed since it was last saved;
+  // `flush`: to disk (pause and quit), also a count saved without a flush.
+  void SaveRunCounter(bool flush);
   int NextJournalId() { return ++_journalId; }
   // What the last session left: a journal to apply, a run counter with
   // coins not yet claimed (claimed now) or fully claimed (cleared).
@@ -109,7 +110,8 @@ class DataManager : public Engine::Component {
   double _claimed = 0;
   double _savedCount = 0;  // the run counter's count as last saved
   float _savedAt = 0;      // when, in real time
-  int _journalId = 0;      // the highest journal number seen or written
+  bool _savedUnflushed = false;
+  int _journalId = 0;  // the highest journal number seen or written
 
   std::vector<CurrencySO*> _currencySOs;
   std::vector<UpgradeSO*> _upgradeSOs;

@@ -162,7 +162,7 @@ bool WriteAll(int fd, const char* p, size_t left) {
 }
 }  // namespace
 
-bool FileSystem::WriteTextAtomic(const std::string& path, const std::string& text, std::string* error) {
+bool FileSystem::WriteTextAtomic(const std::string& path, const std::string& text, std::string* error, bool flush) {
   fs::path target(path);
   fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   if (!CreateDirectories(dir.string(), error)) return false;
@@ -179,7 +179,7 @@ bool FileSystem::WriteTextAtomic(const std::string& path, const std::string& tex
     ::unlink(tmp.c_str());
     return false;
   }
-  if (::fsync(fd) != 0) {
+  if (flush && ::fsync(fd) != 0) {
     SetError(error, "cannot flush " + tmp + ": " + std::strerror(errno));
     ::close(fd);
     ::unlink(tmp.c_str());
@@ -195,6 +195,7 @@ bool FileSystem::WriteTextAtomic(const std::string& path, const std::string& tex
     ::unlink(tmp.c_str());
     return false;
   }
+  if (!flush) return true;
   // Make the rename itself durable.
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {

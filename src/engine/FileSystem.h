@@ -25,7 +25,11 @@ class FileSystem {
   static bool ReadText(const std::string& path, std::string& out, std::string* error = nullptr);
   // The temporary file has a name of its own for every write (process id and
   // a counter), so two writers of one file never remove each other's.
-  static bool WriteTextAtomic(const std::string& path, const std::string& text, std::string* error = nullptr);
+  // `flush` false skips the flushes to disk (the file and the rename are
+  // still atomic and survive the process being killed, not a power cut):
+  // for a write made often in play, where a flush would hold the frame.
+  static bool WriteTextAtomic(const std::string& path, const std::string& text, std::string* error = nullptr,
+                              bool flush = true);
   // Adds `text` at the end of an existing file and flushes it to disk, without
   // reading or rewriting what is there; a file that does not end with a
   // newline gets one first. A write that fails part way (a full disk) is cut

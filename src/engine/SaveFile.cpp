@@ -160,12 +160,13 @@ bool SaveFile::LoadInto(const TypeDesc* type, const std::string& key, const std:
   return false;
 }
 
-bool SaveFile::SaveFrom(const TypeDesc* type, const std::string& key, const std::string& path, const void* value) {
+bool SaveFile::SaveFrom(const TypeDesc* type, const std::string& key, const std::string& path, const void* value,
+                        bool flush) {
   const Entry entry{key, type, value};
-  return SaveEntries(path, &entry, 1);
+  return SaveEntries(path, &entry, 1, flush);
 }
 
-bool SaveFile::SaveEntries(const std::string& path, const Entry* entries, size_t count) {
+bool SaveFile::SaveEntries(const std::string& path, const Entry* entries, size_t count, bool flush) {
   std::string key = entries[0].key;  // what the warnings name
   for (size_t i = 1; i < count; ++i) key += " and " + entries[i].key;
   if (Unsafe().count(path) && FileSystem::FileExists(path)) {
@@ -191,7 +192,7 @@ bool SaveFile::SaveEntries(const std::string& path, const Entry* entries, size_t
   for (size_t i = 0; i < count; ++i)
     doc[entries[i].key] = InOrder(entries[i].type, SaveValue(entries[i].type, entries[i].value));
   std::string error;
-  if (!FileSystem::WriteTextAtomic(path, doc.dump(2) + "\n", &error)) {
+  if (!FileSystem::WriteTextAtomic(path, doc.dump(2) + "\n", &error, flush)) {
     Log::Warning("Save file " + path + " not written (" + error + "); " + key + " not saved");
     return false;
   }

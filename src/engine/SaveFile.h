@@ -53,8 +53,10 @@ class SaveFile {
   // Creates or replaces `key` in the file, keeping the file's other keys.
   // False with one warning when the file cannot be written; the file on disk
   // is then unchanged.
-  template <class T> static bool Save(const std::string& key, const T& value, const std::string& path) {
-    return SaveFrom(TypeOf<T>(), key, path, &value);
+  // `flush` false: see FileSystem::WriteTextAtomic.
+  template <class T>
+  static bool Save(const std::string& key, const T& value, const std::string& path, bool flush = true) {
+    return SaveFrom(TypeOf<T>(), key, path, &value, flush);
   }
 
   // The same for two keys in one write: both are in the file afterwards, or
@@ -73,13 +75,14 @@ class SaveFile {
   using Validator = bool (*)(const void* value, std::string& problem);
   static bool LoadInto(const TypeDesc* type, const std::string& key, const std::string& path, void* value,
                        Validator validate);
-  static bool SaveFrom(const TypeDesc* type, const std::string& key, const std::string& path, const void* value);
+  static bool SaveFrom(const TypeDesc* type, const std::string& key, const std::string& path, const void* value,
+                       bool flush = true);
   struct Entry {
     const std::string& key;
     const TypeDesc* type;
     const void* value;
   };
-  static bool SaveEntries(const std::string& path, const Entry* entries, size_t count);
+  static bool SaveEntries(const std::string& path, const Entry* entries, size_t count, bool flush = true);
 
  private:
   template <class T> static Validator ValidatorOf() {

@@ -77,7 +77,7 @@ TEST_F(DataManagerTest, RunsSettleTheirCoinsIntoTheBankAndTheBest) {
   EXPECT_EQ(TestKit::ReadFile(BankFile()).find("1000.0") != std::string::npos, true);
   EXPECT_FALSE(FileSystem::FileExists(BestFile()));
 
-  // Blocks pay into the run counter (saved only once a second while it grows).
+  // Blocks pay into the run counter (saved only every two seconds while it grows).
   Coins()->AddCoins(250, false, true);
   Events::GameExit();
   EXPECT_EQ(Bank()->Count(), 1250.0f);
