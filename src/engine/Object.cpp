@@ -1,5 +1,16 @@
 #include "engine/Object.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CD_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CD_ASAN 1
+#endif
+#endif
+#ifdef CD_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace Engine {
 
 namespace {
@@ -15,10 +26,30 @@ struct ParkedBlock {
 ParkedBlock* g_free[kLargest / kStep + 1] = {};
 std::size_t g_parked = 0;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
+// Sanitizer builds keep the lists, so that tests run the allocation path
+// Release runs, and poison a parked block: a use of an object after it was
+// destroyed, through a pointer kept past its life, is then reported where
+// it happens instead of reading whatever object takes the block next.
+#ifdef CD_ASAN
+bool g_exiting = false;
+void Park(void* p, std::size_t bytes) {
+  if (!g_exiting) ASAN_POISON_MEMORY_REGION(p, bytes);
+}
+void Unpark(void* p, std::size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(p, bytes); }
+// The leak check at exit does not read poisoned memory, so it would not
+// follow a list past its first block and would report the rest as leaked:
+// the lists are unpoisoned at exit, before it runs (it was registered first,
+// so it runs last).
+struct UnparkAtExit {
+  ~UnparkAtExit() {
+    g_exiting = true;
+    for (std::size_t c = 0; c <= kLargest / kStep; ++c)
+      for (ParkedBlock* b = g_free[c]; b; b = b->next) Unpark(b, c * kStep);
+  }
+} g_unparkAtExit;
 #else
-constexpr bool kPooled = true;
+void Park(void*, std::size_t) {}
+void Unpark(void*, std::size_t) {}
 #endif
 }  // namespace
 
@@ -28,8 +59,9 @@ void Object::operator delete(void* p, std::size_t size) noexcept { FreeBlock(p, 
 
 void* Object::AllocateBlock(std::size_t size) {
   const std::size_t c = (size + kStep - 1) / kStep;
-  if (!kPooled || c > kLargest / kStep) return ::operator new(size);
+  if (c > kLargest / kStep) return ::operator new(size);
   if (ParkedBlock* b = g_free[c]) {
+    Unpark(b, c * kStep);
     g_free[c] = b->next;
     --g_parked;
     return b;
@@ -40,12 +72,13 @@ void* Object::AllocateBlock(std::size_t size) {
 void Object::FreeBlock(void* p, std::size_t size) noexcept {
   if (!p) return;
   const std::size_t c = (size + kStep - 1) / kStep;
-  if (!kPooled || c > kLargest / kStep) {
+  if (c > kLargest / kStep) {
     ::operator delete(p);
     return;
   }
   auto* b = static_cast<ParkedBlock*>(p);
   b->next = g_free[c];
+  Park(b, c * kStep);
   g_free[c] = b;
   ++g_parked;
 }

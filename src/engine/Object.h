@@ -51,8 +51,8 @@ class Object {
   // out an effect reuses the memory of those that went. A list that is
   // empty takes a block from the global operator new (so a count of heap
   // allocations still sees every block the lists ever grow by). Objects
-  // are made and destroyed on the main thread only. Sanitizer builds use
-  // the global operator new directly, so that a use after free is caught.
+  // are made and destroyed on the main thread only. Sanitizer builds keep
+  // the lists and poison parked blocks, so that a use after free is caught.
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
   static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }

@@ -2,6 +2,8 @@
 // per-frame figures with --count-allocs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <vector>
 
@@ -95,7 +97,7 @@ class Large : public Component {
 // Scene objects and components take the memory of destroyed ones of the
 // same size (the blocks of a second round are those of the first), and a
 // block is never handed to an object of another size (which would overrun
-// it). Sanitizer builds use the global heap: there only the second holds.
+// it). Sanitizer builds keep the lists too, so they run what Release runs.
 TEST(AllocCounter, DestroyedObjectsLeaveTheirMemoryToTheNextOfTheirSize) {
   TestKit::TestContext ctx(1.0f / 60.0f);
   auto round = [&] {
@@ -116,12 +118,26 @@ TEST(AllocCounter, DestroyedObjectsLeaveTheirMemoryToTheNextOfTheirSize) {
   EXPECT_EQ(small->value, 7);
   EXPECT_NE(static_cast<const void*>(large), first[0]);
   EXPECT_NE(static_cast<const void*>(small), first[1]);
-#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_EQ(small, first[0]);
   EXPECT_EQ(large, first[1]);
   // the object, its transform, two components and the list holding them
   EXPECT_EQ(Object::ParkedBlocks(), parked - 5);
-#else
-  (void)parked;
-#endif
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// A parked block is poisoned: a component read through a pointer kept past
+// its object's destruction is reported there, before another object takes
+// the block and the read goes unseen.
+TEST(AllocCounter, AReadOfADestroyedObjectsParkedMemoryIsReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        TestKit::TestContext ctx(1.0f / 60.0f);
+        GameObject* go = ctx.scene().CreateObject("Gone");
+        Small* small = go->AddComponent<Small>();
+        ctx.scene().DestroyImmediate(go);
+        std::printf("%d\n", small->value);
+      },
+      "use-after-poison");
+}
+#endif
