@@ -98,10 +98,12 @@ void DataManager::ApplyJournal(const EconomyJournal::Entry& entry) {
   _journalId = std::max(_journalId, id);
   // Each record takes the journal's value only if no later journal has
   // written it: a journal read again is never applied twice.
+  int applied = 0;
   auto setCount = [&](CurrencySO* c, const std::string& key, double count) {
     if (!c) return;
     const std::string file = ObjectSaver::GetSavingPathFile<CurrencyData>(c->GetKey());
     if (EconomyJournal::IdOf(key, file) >= id) return;
+    ++applied;
     if (key == c->GetKey()) {
       c->SetCoins(count, false, false);
       CurrencyData record;
@@ -116,7 +118,6 @@ void DataManager::ApplyJournal(const EconomyJournal::Entry& entry) {
     CurrencySO* bank = FindCurrency(CurrencyType::TotalCoins);
     CurrencySO* best = FindCurrency(CurrencyType::BestScore);
     if (!coins || !bank || !best) return;  // a scene without the economy leaves it for the game
-    Engine::Log::Info("Finishing the claim of a run interrupted by the last exit");
     if (entry.claim.Best > best->Count()) setCount(best, best->GetKey(), entry.claim.Best);
     setCount(bank, bank->GetKey(), entry.claim.Bank);
     setCount(coins, coins->GetKey() + ".Claimed", entry.claim.Claimed);
@@ -127,9 +128,9 @@ void DataManager::ApplyJournal(const EconomyJournal::Entry& entry) {
       if (u && u->Type() == p.Upgrade) upgrade = u;
     CurrencySO* currency = FindCurrency(p.Currency);
     if (!upgrade || !currency) return;
-    Engine::Log::Info("Finishing an upgrade purchase interrupted by the last exit");
     const std::string file = ObjectSaver::GetSavingPathFile<UpgradeData>(upgrade->GetKey());
     if (EconomyJournal::IdOf(upgrade->GetKey(), file) < id) {
+      ++applied;
       UpgradeData record = upgrade->Record();
       record.Level = p.Level;
       record.Price = p.Price;
@@ -138,6 +139,9 @@ void DataManager::ApplyJournal(const EconomyJournal::Entry& entry) {
     }
     setCount(currency, currency->GetKey(), p.Count);
   }
+  const char* what = entry.kind == Kind::Claim ? "the claim of a run" : "an upgrade purchase";
+  if (applied > 0) Engine::Log::Info(std::string("Finished ") + what + " interrupted by the last exit");
+  else Engine::Log::Info(std::string("The journal of ") + what + " was applied before; it is removed again");
   EconomyJournal::Remove();
 }
 

@@ -227,6 +227,27 @@ TEST_F(DataManagerTest, AJournalThatCannotBeRemovedIsAppliedOnce) {
   FileSystem::SimulateDeleteFailure(false);
 }
 
+TEST_F(DataManagerTest, AJournalOfAnEarlierBuildIsAppliedOnce) {
+  // Journals had no number before: such a claim, left by a kill after its
+  // journal, still credits the run, once, even if it stays behind.
+  TestKit::WriteFile(BankFile(), R"({"Currency.TotalCoins": {"Count": 1000}})");
+  TestKit::WriteFile(SaveFile("Data.CurrencyDataCurrency.Coin.json"), R"({"Currency.Coin": {"Count": 40}})");
+  const std::string journal = SaveFile("Data.CoinClaim.json");
+  TestKit::WriteFile(journal, R"({"Claim": {"Bank": 1040, "Best": 40, "Claimed": 40}})");
+  FileSystem::SimulateDeleteFailure(true);
+  Restart();
+  Start();
+  EXPECT_EQ(Bank()->Count(), 1040.0);
+  EXPECT_EQ(Best()->Count(), 40.0);
+  EXPECT_EQ(Coins()->Count(), 0.0);
+  Bank()->AddCoins(-500, true, true);  // spent since
+  ASSERT_TRUE(FileSystem::FileExists(journal));
+  Restart();
+  Start();
+  EXPECT_EQ(Bank()->Count(), 540.0);
+  FileSystem::SimulateDeleteFailure(false);
+}
+
 TEST_F(DataManagerTest, ADamagedJournalIsKeptAsideAndAppliedInNoPart) {
   // The run's 40 coins already claimed, the bank at 1250.
   const std::string journal = SaveFile("Data.CoinClaim.json");
