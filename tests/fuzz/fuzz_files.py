@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Short fuzz pass over the files the game reads.
 
-Mutates save files, the preferences, designer data and voxel models from a
-fixed seed and runs the game headless on each; then recordings (--replay),
-from a recording of a short bot run with device events added to it, damaged
-as bytes and as chunks whose check bytes still match. Every run must end in a clean exit (status 0)
+Mutates save files, the preferences, designer data (a third of those cases
+empty a reference: null or "") and voxel models from a fixed seed, feeds one
+real font of each Debian font package the install step brings, and runs the
+game headless on each; then recordings (--replay), from a recording of a
+short bot run with device events added to it, damaged as bytes and as chunks
+whose check bytes still match. Every run must end in a clean exit (status 0)
 or a clear message (status 1 with a "cubedrive: ..." line), never a crash, a
 hang or a sanitizer report. Registered as a test in the sanitizer build.
 
@@ -26,7 +28,7 @@ SAVES = {
     "data/Data.CurrencyDataCurrency.Coin.json": {"Currency.Coin": {"Count": 40.0}, "Currency.Coin.Claimed": {"Count": 0.0}},
     "data/Data.UpgradeDataUpgrade.ShootDamage.json": {"Upgrade.ShootDamage": {"Count": 0.0, "Level": 3, "Price": 390.0}},
     "data/Data.UpgradeDataUpgrade.ShootFireRate.json": {"Upgrade.ShootFireRate": {"Count": 0.0, "Level": 2, "Price": 312.5}},
-    "data/Data.CoinClaim.json": {"Claim": {"Bank": 1290.0, "Best": 300.0, "Claimed": 40.0}},
+    "data/Data.CoinClaim.json": {"Claim": {"Bank": 1290.0, "Best": 300.0, "Claimed": 40.0, "Id": 3}},
 }
 PREFS = {"version": "0.0.0", "PlayerLevel": 2, "PlayerStage": 1, "Music": 1, "Sounds": 0, "Vibra": 1}
 
@@ -117,6 +119,45 @@ def _damage_bytes(rng, data):
     return bytes(data)
 
 
+# Keys of object nodes and calls, not component fields.
+NODE_KEYS = {"type", "name", "tag", "layer", "template", "method", "component"}
+
+
+def null_reference(rng, text):
+    """A designer file with one component field that names something (an
+    object path, an asset, a template: a string) set to null or "", or None
+    when the file has none."""
+    doc = json.loads(text)
+    fields = []
+
+    def walk(v, in_component):
+        if isinstance(v, dict):
+            component = in_component or "type" in v
+            for k in list(v):
+                if component and k not in NODE_KEYS and isinstance(v[k], str):
+                    fields.append((v, k))
+                walk(v[k], component)
+        elif isinstance(v, list):
+            for i, e in enumerate(v):
+                if in_component and isinstance(e, str):
+                    fields.append((v, i))
+                walk(e, in_component)
+
+    walk(doc, False)
+    if not fields:
+        return None
+    parent, key = rng.choice(fields)
+    parent[key] = rng.choice([None, ""])
+    return json.dumps(doc, indent=1).encode()
+
+
+# One real font of each Debian package the install step brings (the first
+# has no U+2022, so it is drawn with a fallback).
+REAL_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf",
+              "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+              "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"]
+
+
 def mutate(rng, text):
     if rng.random() < 0.6:
         try:
@@ -147,6 +188,7 @@ def run(exe, case, work):
             target = os.path.join(assets, rel)
         else:
             target = os.path.join(data, rel)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
         with open(target, "wb") as f:
             f.write(payload)
         try:
@@ -357,6 +399,10 @@ def main():
     ap.add_argument("--jobs", type=int, default=2)
     a = ap.parse_args()
     ASSETS = a.assets
+    # The packaged version: the preferences are those of this build's player
+    # (another version's are kept aside with a warning at every start).
+    with open(os.path.join(a.assets, "config", "Settings.json")) as f:
+        PREFS["version"] = json.load(f)["System"]["Version"]
     rng = random.Random(a.seed)
     designer = designer_files(a.assets)
     # Models the main scene loads at start (the vehicle, the first level's scenery).
@@ -372,11 +418,20 @@ def main():
         elif pick < 0.9 or not models:
             rel = rng.choice(designer)
             with open(os.path.join(a.assets, rel)) as f:
-                cases.append(("designer", rel, mutate(rng, f.read()), False))
+                text = f.read()
+            # A third of the designer cases empty a reference.
+            nulled = null_reference(rng, text) if rng.random() < 0.33 else None
+            cases.append(("designer", rel, nulled or mutate(rng, text), False))
         else:
             rel = rng.choice(models)
             with open(os.path.join(a.assets, rel), "rb") as f:
                 cases.append(("designer", rel, mutate_vox(rng, f.read()), False))
+    for font in REAL_FONTS:
+        if not os.path.exists(font):
+            print("FAIL %s is not installed (scripts/install-deps.sh installs it)" % font)
+            return 1
+        with open(font, "rb") as f:
+            cases.append(("designer", "fonts/Main.ttf", f.read(), True))
     work = tempfile.mkdtemp(prefix="cubedrive-fuzz-")
     failures = 0
     outcomes = {"": 0, "warned": 0, "refused": 0}
