@@ -28,7 +28,7 @@ void UpgradeButton::Reflect(Engine::ClassBuilder<UpgradeButton>& b) {
       .Field("_icon", &UpgradeButton::_icon, Engine::kMayBeEmpty)
       .Field("_enablebGO", &UpgradeButton::_enablebGO)
       .Field("_disabledGO", &UpgradeButton::_disabledGO)
-      .Field("_refuseShake", &UpgradeButton::_refuseShake)
+      .Field("_refuseShake", &UpgradeButton::_refuseShake, Engine::kMayBeEmpty)
       .Method("OnClick", &UpgradeButton::OnClick);
 }
 

@@ -112,7 +112,7 @@ float FireClock::Tick(float now, float deltaTime, bool started, bool paused, flo
 
 void Properties::Reflect(Engine::ClassBuilder<Properties>& b) {
   b.Field("_player", &Properties::_player, Engine::kMayBeEmpty)
-      .Field("_icon", &Properties::_icon)
+      .Field("_icon", &Properties::_icon, Engine::kMayBeEmpty)
       .Field("_shootFX", &Properties::_shootFX, Engine::kMayBeEmpty)
       .Field("_gun", &Properties::_gun, Engine::kMayBeEmpty)
       .Field("_startLevel", &Properties::_startLevel)
