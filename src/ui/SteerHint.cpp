@@ -11,6 +11,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/ui/Canvas.h"
+#include "game/play/GameController.h"
 
 namespace UI {
 
@@ -55,6 +56,13 @@ void SteerHint::SetAlpha(float a) {
 
 void SteerHint::Update() {
   if (_state == State::Hidden) return;
+  // A paused run (the pause pop-up, the power-up choice) is no moment to
+  // steer: the hint steps aside until play goes on, where it left off.
+  const ::Game::GameController* game = BaseCore::Controllers::Game.Get();
+  if (Engine::Time::timeScale() == 0 || (game && game->IsGamePause())) {
+    SetAlpha(0);
+    return;
+  }
   // Game time: the hint holds still while the game is paused.
   const float dt = Engine::Time::deltaTime();
   _time += dt;

@@ -1,9 +1,10 @@
 #pragma once
 // The first-run steering hint: a hand sweeping left and right over the track
 // with "DRAG TO STEER", shown while a run plays until the player first drags
-// sideways (or for _maxSeconds of game time). The first real drag records it
-// in GameSettings.IsTutorialCompleted (stored as "Tutorial" at the next save
-// point), so it shows on the first runs only until the player has steered.
+// sideways (or for _maxSeconds of game time), and hidden while the run is
+// paused. The first real drag records it in GameSettings.IsTutorialCompleted
+// (stored as "Tutorial" at the next save point), so it shows on the first runs
+// only until the player has steered.
 //
 // Lives on Canvas/Play/SteerHint, so it wakes each time the play panel shows.
 // It watches what steers: the touch input's sideways movement of the held

@@ -23,6 +23,7 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -246,6 +247,18 @@ TEST_F(InterfaceInSceneTest, TheSteeringHintShowsUntilTheFirstSidewaysDragAndThe
   const float handX0 = Obj("Canvas/Play/SteerHint/Visual/Hand")->transform()->localPosition().x;
   ctx.StepSeconds(0.3f);
   EXPECT_NE(Obj("Canvas/Play/SteerHint/Visual/Hand")->transform()->localPosition().x, handX0);  // it sweeps
+  // The pause pop-up hides it; play going on brings it back.
+  auto* group = visual->GetComponent<Engine::CanvasGroup>();
+  ASSERT_NE(group, nullptr);
+  EXPECT_GT(group->alpha, 0.9f);
+  Back();
+  ctx.StepSeconds(0.4f);
+  ASSERT_TRUE(game->IsGamePause());
+  EXPECT_EQ(group->alpha, 0.0f);
+  Back();
+  ctx.StepSeconds(0.5f);
+  ASSERT_FALSE(game->IsGamePause());
+  EXPECT_GT(group->alpha, 0.9f);
 
   const Vec2 centre(Screen::width() * 0.5f, Screen::height() * 0.3f);
   Input::QueuePress(centre);

@@ -7,11 +7,13 @@
 // this.) It serves BUILD_DIR on a free loopback port, opens the page with a
 // fresh profile and checks, in order: the menu comes up (first frame, level
 // built); the picture is not blank; a tap on Play starts a run (the game's
-// events are on the console with ?events); a drag steers without scrolling
-// the page and the picture keeps changing; after a reload the saved
+// events are on the console with ?events); the pause pop-up and later the
+// lose panel come up with the run in view behind them; a drag steers without
+// scrolling the page and the picture keeps changing; after a reload the saved
 // preferences are still there (no first-start reset, same prefs.json); a
-// browser without WebGL 2 gets a message. No console error may appear. Every wait is on a signal from the game
-// with a generous time-out: software WebGL on a busy 2-core machine is slow.
+// browser without WebGL 2 gets a message. No console error may appear. Every
+// wait is on a signal from the game with a generous time-out: software WebGL
+// on a busy 2-core machine is slow.
 'use strict';
 const { chromium } = require('playwright-core');
 const { spawn } = require('child_process');
@@ -173,44 +175,87 @@ function storedPrefs(page) {
   }));
 }
 
-// Where the menu's Play button is on a width x height (CSS pixels) screen,
-// read from the interface template: the "Play" node under "Menu", placed by
-// its anchors and anchored position in a canvas scaled like the engine's
-// (reference 1080 x 1920, width and height blended on a log scale).
-function playButtonCentre(width, height) {
+// Where an interface node is on a width x height (CSS pixels) screen, read
+// from the interface template: the node `name` somewhere under a node named
+// `under`, placed through its parents by anchors, pivot, anchored position
+// and size, in a canvas scaled like the engine's (reference 1080 x 1920,
+// width and height blended on a log scale). Returns its rectangle, top-down:
+// { x, y, w, h, cx, cy } (cx, cy rounded: where to tap).
+function nodeRect(width, height, under, name) {
   const file = path.join(root, 'assets', 'templates', 'ui', 'MainCanvas.json');
-  const rect = (n) => (n.components || []).find((c) => c.type === 'RectTransform');
-  const stretched = (r) => !r || (String(r.anchorMin) === '0,0' && String(r.anchorMax) === '1,1' &&
-    String(r.sizeDelta || [0, 0]) === '0,0' && String(r.anchoredPosition || [0, 0]) === '0,0');
-  function find(node, underMenu, chain) {
+  function find(node, inside, chain) {
     const here = chain.concat([node]);
-    if (underMenu && node.name === 'Play') return here;
+    if (inside && node.name === name) return here;
     for (const c of node.children || []) {
-      const f = find(c, underMenu || node.name === 'Menu', here);
+      const f = find(c, inside || node.name === under, here);
       if (f) return f;
     }
     return null;
   }
   const top = JSON.parse(fs.readFileSync(file, 'utf8'));
   const chain = find(top, false, []);
-  if (!chain) throw new Error('no "Play" node under "Menu" in ' + file);
+  if (!chain) throw new Error('no "' + name + '" node under "' + under + '" in ' + file);
   const canvas = (top.components || []).find((c) => c.type === 'Canvas') || {};
-  if (!chain.slice(1, -1).every((n) => stretched(rect(n))))
-    throw new Error('the Play button sits in a panel that does not fill the screen; teach playButtonCentre');
   const m = canvas.screenMatchMode === 'MatchWidthOrHeight' || !canvas.screenMatchMode ? (canvas.matchWidthOrHeight || 0) : null;
   const fit = [width / 1080, height / 1920];
   const scale = m === null
     ? (canvas.screenMatchMode === 'Expand' ? Math.min(...fit) : Math.max(...fit))
     : Math.pow(2, Math.log2(fit[0]) * (1 - m) + Math.log2(fit[1]) * m);
-  const r = rect(chain[chain.length - 1]);
-  const anchor = [(r.anchorMin[0] + r.anchorMax[0]) / 2, (r.anchorMin[1] + r.anchorMax[1]) / 2];
-  const pos = r.anchoredPosition || [0, 0];
-  const pivot = r.pivot || [0.5, 0.5];
-  const size = r.sizeDelta || [0, 0];
-  const x = anchor[0] * width + (pos[0] + (0.5 - pivot[0]) * size[0]) * scale;
-  const yUp = anchor[1] * height + (pos[1] + (0.5 - pivot[1]) * size[1]) * scale;
-  return { x: Math.round(x), y: Math.round(height - yUp) };
+  // y up from the bottom of the screen while walking down the chain.
+  let box = { x: 0, y: 0, w: width, h: height };
+  for (const n of chain.slice(1)) {
+    const r = (n.components || []).find((c) => c.type === 'RectTransform');
+    if (!r) continue;  // no rectangle of its own: its parent's
+    const amin = r.anchorMin || [0.5, 0.5], amax = r.anchorMax || amin;
+    const pivot = r.pivot || [0.5, 0.5], pos = r.anchoredPosition || [0, 0], size = r.sizeDelta || [0, 0];
+    const lo = [box.x + amin[0] * box.w, box.y + amin[1] * box.h];
+    const hi = [box.x + amax[0] * box.w, box.y + amax[1] * box.h];
+    const w = hi[0] - lo[0] + size[0] * scale, h = hi[1] - lo[1] + size[1] * scale;
+    const px = lo[0] + (hi[0] - lo[0]) * pivot[0] + pos[0] * scale;
+    const py = lo[1] + (hi[1] - lo[1]) * pivot[1] + pos[1] * scale;
+    box = { x: px - w * pivot[0], y: py - h * pivot[1], w, h };
+  }
+  const y = height - box.y - box.h;
+  return { x: box.x, y, w: box.w, h: box.h, cx: Math.round(box.x + box.w / 2), cy: Math.round(y + box.h / 2) };
 }
+
+// The share of sampled pixels of a rectangle (CSS pixels, at `ratio` device
+// pixels each) within `tolerance` of a colour on every channel.
+function shareNear(img, r, rgb, tolerance, ratio) {
+  let near = 0, total = 0;
+  for (let y = Math.round(r.y * ratio); y < Math.round((r.y + r.h) * ratio); y += 5)
+    for (let x = Math.round(r.x * ratio); x < Math.round((r.x + r.w) * ratio); x += 5) {
+      const i = (y * img.width + x) * 3;
+      total++;
+      if ([0, 1, 2].every((k) => Math.abs(img.rgb[i + k] - rgb[k]) <= tolerance)) near++;
+    }
+  return total ? near / total : 0;
+}
+
+// The share of sampled pixels of a rectangle (CSS pixels, at `ratio` device
+// pixels each) whose channels add up to more than `sum`.
+function shareBrighter(img, r, sum, ratio) {
+  let bright = 0, total = 0;
+  for (let y = Math.round(r.y * ratio); y < Math.round((r.y + r.h) * ratio); y += 5)
+    for (let x = Math.round(r.x * ratio); x < Math.round((r.x + r.w) * ratio); x += 5) {
+      const i = (y * img.width + x) * 3;
+      total++;
+      if (img.rgb[i] + img.rgb[i + 1] + img.rgb[i + 2] > sum) bright++;
+    }
+  return total ? bright / total : 0;
+}
+
+// How much of the run shows, darkened, above and below a panel's card
+// (`margin` CSS px over its top left out for what sticks out of it): the
+// shares of the screen there brighter than the panel's shade alone over black
+// (about 40 on the three channels; the darkened road, grass and scenery add
+// up to 90 and more). Above means below the heads-up display.
+function runBehind(img, card, margin) {
+  return [shareBrighter(img, { x: 0, y: 130, w: 390, h: card.y - margin - 130 }, 90, 2),
+          shareBrighter(img, { x: 0, y: card.y + card.h + 10, w: 390, h: 844 - card.y - card.h - 20 }, 90, 2)];
+}
+const describeRunBehind = (s) => (s[0] * 100).toFixed(0) + '% and ' + (s[1] * 100).toFixed(0) +
+  '% of the screen above and below it more than the shade';
 
 function check(ok, what) {
   if (!ok) throw new Error(what);
@@ -257,11 +302,27 @@ async function main() {
     const menu = await picture(page, 'menu');
     check(colourCount(menu) > 40, 'the menu is drawn (' + colourCount(menu) + ' colours)');
 
-    const play = playButtonCentre(390, 844);
-    await page.touchscreen.tap(play.x, play.y);
-    await log.wait('the run to start after tapping Play at (' + play.x + ', ' + play.y + ') CSS px; ' +
-                   'see playButtonCentre if the menu changed', gameEvent('OnGameStarted'));
+    const play = nodeRect(390, 844, 'Menu', 'Play');
+    await page.touchscreen.tap(play.cx, play.cy);
+    await log.wait('the run to start after tapping Play at (' + play.cx + ', ' + play.cy + ') CSS px; ' +
+                   'see nodeRect if the menu changed', gameEvent('OnGameStarted'));
     check(true, 'tapping Play starts a run');
+
+    // The pause button: the pop-up slides in over the run, which stays in
+    // view, darkened, above and below it.
+    const pause = nodeRect(390, 844, 'PauseControl', 'Pause');
+    await page.touchscreen.tap(pause.cx, pause.cy);
+    await framesAdvance(page, 60);
+    const paused = await picture(page, 'pause');
+    const popup = nodeRect(390, 844, 'PauseControl', 'PausePopup');
+    const card = shareNear(paused, popup, [0xF7, 0xF9, 0xFD], 12, 2);
+    check(card > 0.3, 'the pause pop-up is up (' + (card * 100).toFixed(0) + '% of its box is its card)');
+    const behindPause = runBehind(paused, popup, 10);
+    check(behindPause[0] > 0.5 && behindPause[1] > 0.5, 'the run shows behind the pause pop-up (' +
+          describeRunBehind(behindPause) + ')');
+    const resume = nodeRect(390, 844, 'PausePopup', 'Continue');
+    await page.touchscreen.tap(resume.cx, resume.cy);
+    await framesAdvance(page, 30);  // the pop-up slides out, then play goes on
 
     // Drag sideways through the DevTools protocol: real touch points with
     // moves in between, as a finger would.
@@ -285,6 +346,27 @@ async function main() {
     check(colourCount(after) > 40, 'the run is drawn (' + colourCount(after) + ' colours)');
     const share = changedShare(before, after);
     check(share > 0.02, 'the picture changes during the run (' + (share * 100).toFixed(1) + '% of it)');
+
+    // Left alone the vehicle crashes soon. The lose panel's card comes up over
+    // the run; its Restart button pulses, so frames where the run's picture
+    // stays are copied from the last one with the interface drawn over it, and
+    // those must keep the run in view as much as the frames that draw it anew.
+    // Several pictures, as the two kinds of frame alternate.
+    await log.wait('the run to end in a crash', gameEvent('OnGameLose'));
+    await framesAdvance(page, 90);
+    const loseCard = nodeRect(390, 844, 'Lose', 'Card');
+    let worst = null;
+    for (let i = 0; i < 6; i++) {
+      const lost = await picture(page, 'lose');
+      const cardShare = shareNear(lost, loseCard, [0xF7, 0xF9, 0xFD], 12, 2);
+      if (cardShare <= 0.3) throw new Error('the lose panel is not up (' + (cardShare * 100).toFixed(0) + '% of its card)');
+      const shown = runBehind(lost, loseCard, 60);
+      if (!worst || Math.min(...shown) < Math.min(...worst)) worst = shown;
+      await framesAdvance(page, 4);
+    }
+    check(worst[0] > 0.5 && worst[1] > 0.5, 'the lose panel is up, and the run shows behind it in every one of 6 pictures (' +
+          describeRunBehind(worst) + ' at the least)');
+
 
     // The preferences reach IndexedDB (flushed after the write), then a
     // reload finds them: no first-start reset, the same values.

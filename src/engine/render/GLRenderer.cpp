@@ -1144,6 +1144,15 @@ void GLRenderer::EnsureSceneTarget(int w, int h) {
 void GLRenderer::DrawSceneTexture(int w, int h) {
   // A blit, not a textured quad: software GL copies rows instead of shading
   // every pixel.
+  //
+  // A browser clears the canvas it has shown lazily, at the first draw or
+  // clear into it after that, and a blit does not count as one there: the
+  // blitted picture would be wiped by the 2D list's first draw, leaving the
+  // panels over black. A clear first takes that turn.
+  if (Web::kBrowser) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, _sceneFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
