@@ -17,9 +17,11 @@
 //
 // The template loader, its validation and the event-list binding all read
 // the same list. A derived class lists its base first with b.Base<Base>().
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -101,17 +103,47 @@ struct TypeDesc {
   void (*customLoad)(void* field, const Json& value, LoadContext& ctx) = nullptr;
 };
 
+// A callable kept in place, without a heap block, a virtual table or run-time
+// type information: one plain function and a few bytes of trivially copyable
+// captures (a member pointer, a pointer to another entry). Reflection keeps
+// one per field and operation of every class; as std::function each brought
+// its own type's machinery and type name, a large share of the browser
+// build's download.
+template <class Sig> class InplaceFn;
+template <class R, class... A> class InplaceFn<R(A...)> {
+ public:
+  static constexpr size_t kBytes = 2 * sizeof(void(InplaceFn::*)());
+
+  InplaceFn() = default;
+  template <class F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, InplaceFn> && std::is_invocable_r_v<R, const F&, A...>)
+      InplaceFn(F f) {  // NOLINT(google-explicit-constructor): assigned from lambdas
+    static_assert(std::is_trivially_copyable_v<F> && sizeof(F) <= kBytes && alignof(F) <= alignof(std::max_align_t),
+                  "an InplaceFn holds small, trivially copyable callables only");
+    ::new (static_cast<void*>(_store)) F(f);
+    _call = [](const void* store, A... args) -> R {
+      return (*static_cast<const F*>(store))(static_cast<A&&>(args)...);
+    };
+  }
+  R operator()(A... args) const { return _call(_store, static_cast<A&&>(args)...); }
+  explicit operator bool() const { return _call != nullptr; }
+
+ private:
+  R (*_call)(const void*, A...) = nullptr;
+  alignas(std::max_align_t) unsigned char _store[kBytes] = {};
+};
+
 // A bindable operation: no argument, or one bool, int, float or string.
 struct MethodInfo {
   std::string name;
   TypeKind argKind = TypeKind::Custom;  // Custom = no argument
-  std::function<void(void* self, const Json* arg)> invoke;
+  InplaceFn<void(void* self, const Json* arg)> invoke;
 };
 
 struct FieldInfo {
   std::string name;
   const TypeDesc* type = nullptr;
-  std::function<void*(void* self)> access;
+  InplaceFn<void*(void* self)> access;
   // A reference (object, asset, template, or a list of them) that designer
   // data may leave empty (null or ""); for any other reference an empty
   // value is a load error. See ClassBuilder::Field.
@@ -311,15 +343,18 @@ template <class T> class ClassBuilder {
     static_assert(std::is_base_of_v<B, T>);
     const ClassInfo* base = ClassInfoOf<B>();
     _info.base = base;
+    // A class's lists are complete once built and never change again (nor
+    // is a class's information ever freed), so the base's entries are
+    // reached through a pointer.
     for (const FieldInfo& f : base->fields) {
       FieldInfo copy = f;
-      copy.access = [inner = f.access](void* self) { return inner(static_cast<B*>(static_cast<T*>(self))); };
+      copy.access = [inner = &f](void* self) { return inner->access(static_cast<B*>(static_cast<T*>(self))); };
       _info.fields.push_back(std::move(copy));
     }
     for (const MethodInfo& m : base->methods) {
       MethodInfo copy = m;
-      copy.invoke = [inner = m.invoke](void* self, const Json* arg) {
-        inner(static_cast<B*>(static_cast<T*>(self)), arg);
+      copy.invoke = [inner = &m](void* self, const Json* arg) {
+        inner->invoke(static_cast<B*>(static_cast<T*>(self)), arg);
       };
       _info.methods.push_back(std::move(copy));
     }
