@@ -441,6 +441,7 @@ void Runtime::BrowserFrame(void* arg) {
     loop->first = false;
     loop->last = frameStart;
     rt.Tick(dt);
+    Web::FrameMeasured(Time::frameCount(), (Now() - frameStart) * 1000.0);
     loop->idle = rt.IdlePacing();
     loop->simulated += dt;
     if (!loop->shown) {
@@ -514,7 +515,23 @@ double Runtime::FrameTimePercentile(double p) const {
 void Runtime::PrintStats() {
   std::printf("frames: %zu\n", _frameTimes.size());
   std::printf("frame time median: %.3f ms\n", FrameTimePercentile(0.5));
+  std::printf("frame time p95: %.3f ms\n", FrameTimePercentile(0.95));
   std::printf("frame time p99: %.3f ms\n", FrameTimePercentile(0.99));
+  // CUBEDRIVE_FRAME_TIMES=FILE: every frame's time too, "frame ms" a line,
+  // to pick out a moment of play by the frames of its events.
+  if (const char* path = std::getenv("CUBEDRIVE_FRAME_TIMES"); path && *path && !Web::kBrowser) {
+    if (std::FILE* f = std::fopen(path, "w")) {
+      // Past the cap the oldest samples were overwritten: the file starts
+      // at the oldest kept.
+      const size_t n = _frameTimes.size();
+      const size_t first = n < kMaxFrameSamples ? 0 : _frameSampleCursor % kMaxFrameSamples;
+      const int64_t firstFrame = Time::frameCount() - static_cast<int64_t>(n) + 1;
+      for (size_t i = 0; i < n; ++i)
+        std::fprintf(f, "%lld %.4f\n", static_cast<long long>(firstFrame + static_cast<int64_t>(i)),
+                     static_cast<double>(_frameTimes[(first + i) % n]));
+      std::fclose(f);
+    }
+  }
   if (_options.countAllocs && !_frameAllocs.empty()) {
     // The first second builds the scene and warms the pools: reported apart.
     const size_t warm = std::min<size_t>(60, _frameAllocs.size());

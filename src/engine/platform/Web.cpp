@@ -30,6 +30,19 @@ void FirstFrameShown() {
   });
 }
 
+void FrameMeasured(int64_t frame, double ms) {
+  // The ring is made by the page's start-up script (pre.js).
+  EM_ASM(
+      {
+        var ring = Module.cubedriveFrameMs;
+        if (ring) {
+          ring[$0 & (ring.length - 1)] = $1;
+          Module.cubedriveLastFrame = $0;
+        }
+      },
+      static_cast<int32_t>(frame), ms);
+}
+
 void ShowMessage(const std::string& text) {
   EM_ASM(
       {
@@ -43,6 +56,7 @@ void ShowMessage(const std::string& text) {
 void CanvasCssSize(int&, int&) {}
 void FlushPersistentData() {}
 void FirstFrameShown() {}
+void FrameMeasured(int64_t, double) {}
 void ShowMessage(const std::string&) {}
 
 #endif

@@ -4,6 +4,7 @@
 // persistent folder on IndexedDB before main() and shows messages; the engine
 // calls these at the points where the browser needs something the desktop
 // does not. On the desktop every call is a no-op.
+#include <cstdint>
 #include <string>
 
 namespace Engine::Web {
@@ -27,6 +28,10 @@ void FlushPersistentData();
 
 // The first frame is on the screen (the page hides its loading message).
 void FirstFrameShown();
+
+// A frame's work took `ms` (its Tick, timed on the page's clock): kept by the
+// page for the last 32768 frames, by frame number, for whoever measures.
+void FrameMeasured(int64_t frame, double ms);
 
 // Shows a message over the canvas (a fatal error, the end of the game).
 void ShowMessage(const std::string& text);

@@ -15,6 +15,11 @@ Module.preRun.push(function () {
   });
 });
 
+// The work of each of the last 32768 frames in ms, at frame number & 32767
+// (engine/platform/Web.h: FrameMeasured); cubedriveLastFrame is the newest.
+Module.cubedriveFrameMs = new Float32Array(32768);
+Module.cubedriveLastFrame = 0;
+
 (function () {
   var running = false;
   var again = false;
