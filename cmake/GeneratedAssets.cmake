@@ -1,7 +1,8 @@
 # Assets made at build time, into <build>/generated:
 #   fonts/   copied from Debian's font packages
 #   sounds/  synthesised by tools/ (byte-identical on every build)
-#   icons/   drawn by tools/
+#   icons/   drawn by tools/ (and web-icons/ beside it: the browser build's
+#            home-screen icons)
 set(GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(GENERATED_OUTPUTS)
 

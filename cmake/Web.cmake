@@ -8,6 +8,15 @@ endif()
 if(NOT CUBEDRIVE_WEB_GENERATED)
   message(FATAL_ERROR "the browser build needs -DCUBEDRIVE_WEB_GENERATED=<a native build's generated/ folder>")
 endif()
+if(NOT CUBEDRIVE_WEB_ICONS)
+  # The native build draws them beside its generated/ folder.
+  get_filename_component(CUBEDRIVE_WEB_ICONS ${CUBEDRIVE_WEB_GENERATED}/../web-icons ABSOLUTE)
+endif()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(CUBEDRIVE_PYFTSUBSET pyftsubset)
+if(NOT CUBEDRIVE_PYFTSUBSET)
+  message(FATAL_ERROR "the browser build needs pyftsubset (Debian's fonttools; scripts/web.sh installs it)")
+endif()
 set(WEB_PREFIX ${CUBEDRIVE_WEB_PREFIX})
 
 # Exceptions are off by default in this toolchain (a throw aborts). Native
@@ -59,9 +68,15 @@ cd_web_library(PkgConfig::STB INCLUDES /usr/include/stb)
 cd_web_library(PkgConfig::EPOXY)
 # No threads in this build.
 cd_web_library(Threads::Threads)
-# ImGui (the debug overlay), built by scripts/web.sh with the SDL2 and
-# OpenGL ES 3 backends; the same include layout as Debian's libimgui-dev.
-cd_web_library(PkgConfig::IMGUI INCLUDES ${WEB_PREFIX}/include/imgui LIBS ${WEB_PREFIX}/lib/libimgui.a)
+# ImGui (the testers' debug options panel), built by scripts/web.sh with the
+# SDL2 and OpenGL ES 3 backends; the same include layout as Debian's
+# libimgui-dev. The release page has no way to open the panel (the address
+# passes no --debug-options), so it is left out there: some 170 KB of code.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  cd_web_library(PkgConfig::IMGUI DEFINES CUBEDRIVE_NO_IMGUI)
+else()
+  cd_web_library(PkgConfig::IMGUI INCLUDES ${WEB_PREFIX}/include/imgui LIBS ${WEB_PREFIX}/lib/libimgui.a)
+endif()
 
 # The page reads designer data from /assets and the generated assets from
 # /generated in the browser's file system (packed into cubedrive.data).
@@ -94,9 +109,47 @@ set_target_properties(PkgConfig::STB PROPERTIES INTERFACE_LINK_LIBRARIES cd_web_
 set(WEB_LIBRARY_FUNCS ${CMAKE_BINARY_DIR}/web_library_funcs.json)
 file(WRITE ${WEB_LIBRARY_FUNCS} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 
+# Size without frame time: the code that runs at loading or now and then
+# (designer data, templates, saves, preferences, analytics, the settings,
+# menus and panels, the image and font decoders) is compiled for size; what
+# runs every frame (rendering, physics, the interface, the scene, tweens and
+# play) keeps the release build's speed. Measured in docs/web.md.
+function(cd_web_size_options)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+    return()
+  endif()
+  set(E ${CMAKE_SOURCE_DIR}/src/engine)
+  file(GLOB cold CONFIGURE_DEPENDS
+    ${E}/Assets.cpp ${E}/DataLoader.cpp ${E}/JsonParse.cpp ${E}/Template.cpp ${E}/SaveFile.cpp ${E}/Prefs.cpp
+    ${E}/FileSystem.cpp ${E}/Analytics.cpp ${E}/Log.cpp ${E}/TaskPool.cpp ${E}/debug/*.cpp
+    ${E}/render/FontCheck.cpp ${E}/render/VoxFile.cpp ${E}/render/VoxelModel.cpp ${E}/render/Material.cpp
+    ${E}/render/Mesh.cpp ${E}/audio/AudioClip.cpp ${E}/platform/DebugOverlay.cpp
+    ${CMAKE_SOURCE_DIR}/src/core/*.cpp ${CMAKE_SOURCE_DIR}/src/data/*.cpp ${CMAKE_SOURCE_DIR}/src/services/*.cpp
+    ${CMAKE_SOURCE_DIR}/src/ui/*.cpp ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
+  list(APPEND cold ${WEB_STB_IMPL})
+  # Precompiled headers are made at the release level and cannot be mixed.
+  set_source_files_properties(${cold} DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -Oz SKIP_PRECOMPILE_HEADERS ON)
+  # The whole-program pass at link time for size too: its -O3 inlines across
+  # everything and made a sixth of the code; the frames measured the same.
+  target_link_options(cubedrive PRIVATE -Oz)
+endfunction()
+
 # Link flags of the game page: cubedrive.html (from shell.html), .js, .wasm
 # and .data (the preloaded assets).
 function(cd_web_executable target)
+  cd_web_size_options()
+  # The generated assets as the page packs them: the native build's, with
+  # the font cut down to the characters the game draws.
+  set(staged ${CMAKE_BINARY_DIR}/packed/generated)
+  file(GLOB_RECURSE generated CONFIGURE_DEPENDS ${CUBEDRIVE_WEB_GENERATED}/*)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packed/generated.stamp
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/web_package.py stage ${CUBEDRIVE_WEB_GENERATED} ${staged}
+      ${CMAKE_SOURCE_DIR}/src/engine/render/Draw2D.cpp
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/packed/generated.stamp
+    DEPENDS ${generated} ${CMAKE_SOURCE_DIR}/scripts/web_package.py ${CMAKE_SOURCE_DIR}/src/engine/render/Draw2D.cpp
+    COMMENT "Packing the generated assets for the page")
+  add_custom_target(cd_web_staged DEPENDS ${CMAKE_BINARY_DIR}/packed/generated.stamp)
+  add_dependencies(${target} cd_web_staged)
   # The toolchain's JavaScript optimiser needs Debian's node modules (acorn),
   # also when the build is run by hand rather than by scripts/web.sh.
   set_target_properties(${target} PROPERTIES SUFFIX ".html" RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
@@ -111,8 +164,16 @@ function(cd_web_executable target)
     "SHELL:--pre-js ${WEB_DIR}/pre.js"
     "SHELL:--pre-js ${WEB_DIR}/record.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-    "SHELL:--preload-file ${CUBEDRIVE_WEB_GENERATED}@/generated")
+    "SHELL:--preload-file ${staged}@/generated")
   # A changed asset, page or start-up script packs the page again.
-  file(GLOB_RECURSE packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/* ${CUBEDRIVE_WEB_GENERATED}/*)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js ${WEB_DIR}/record.js ${packed})
+  file(GLOB_RECURSE packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/* ${CUBEDRIVE_WEB_ICONS}/*.png)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js ${WEB_DIR}/record.js ${packed}
+    ${CMAKE_BINARY_DIR}/packed/generated.stamp ${WEB_DIR}/sw.js ${WEB_DIR}/manifest.webmanifest
+    ${CMAKE_SOURCE_DIR}/scripts/web_package.py)
+  # Beside the page: the manifest, the icons and the service worker, the
+  # sizes for the loading bar, and .gz and .br copies of every file.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/web_package.py finish ${CMAKE_BINARY_DIR} ${WEB_DIR}
+      ${CUBEDRIVE_WEB_ICONS}
+    COMMENT "Packing the page: manifest, service worker, icons, compressed copies")
 endfunction()

@@ -37,7 +37,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 # --- toolchain and browser -------------------------------------------------
 packages=(emscripten chromium dpkg-dev node-acorn python3 cmake ninja-build
-  nlohmann-json3-dev libglm-dev libstb-dev fonts-dejavu-core sox)
+  nlohmann-json3-dev libglm-dev libstb-dev fonts-dejavu-core sox brotli zopfli fonttools)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -184,9 +184,21 @@ cmake --build "$native" -j "$jobs" --target cd_generated_assets >/dev/null
 out="$root/build-web/game"
 echo "== building the game for the browser into $out"
 emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCUBEDRIVE_TESTS=OFF -DCUBEDRIVE_BENCH=OFF \
-  -DCUBEDRIVE_WEB_PREFIX="$prefix" -DCUBEDRIVE_WEB_GENERATED="$native/generated" >/dev/null
+  -DCUBEDRIVE_WEB_PREFIX="$prefix" -DCUBEDRIVE_WEB_GENERATED="$native/generated" \
+  -DCUBEDRIVE_WEB_ICONS="$native/web-icons" >/dev/null
 cmake --build "$out" -j "$jobs" --target cubedrive
-ls -l "$out"/cubedrive.{html,js,wasm,data} | awk '{printf "   %-10s %s\n", $5, $9}'
+# Raw, gzip and brotli sizes of each file and of the first download.
+python3 - "$out" <<'PY'
+import os, sys
+out = sys.argv[1]
+total = [0, 0, 0]
+for name in ("cubedrive.html", "cubedrive.js", "cubedrive.wasm", "cubedrive.data"):
+    sizes = [os.path.getsize(os.path.join(out, name + s)) if os.path.exists(os.path.join(out, name + s)) else 0
+             for s in ("", ".gz", ".br")]
+    total = [t + s for t, s in zip(total, sizes)]
+    print("   %-16s %9d  gzip %9d  brotli %9d" % (name, *sizes))
+print("   %-16s %9d  gzip %9d  brotli %9d" % ("first download", *total))
+PY
 
 # --- the browser test's driver (npm), cached beside the libraries -------------
 if [ "$mode" = test ]; then
@@ -208,5 +220,12 @@ fi
 if [ "$mode" = serve ]; then
   exec 8>&-
   echo "== serving http://$host:$port/ (Ctrl-C stops)"
+  if [ "$host" = 0.0.0.0 ]; then
+    # What a phone on the same network opens (see README: offline play and
+    # installing need https or localhost).
+    for ip in $(hostname -I 2>/dev/null); do
+      case "$ip" in *:*) ;; *) echo "   on the local network: http://$ip:$port/" ;; esac
+    done
+  fi
   exec python3 scripts/web_serve.py --host "$host" --port "$port" "$out"
 fi

@@ -308,22 +308,6 @@ async function main() {
                    'see nodeRect if the menu changed', gameEvent('OnGameStarted'));
     check(true, 'tapping Play starts a run');
 
-    // The pause button: the pop-up slides in over the run, which stays in
-    // view, darkened, above and below it.
-    const pause = nodeRect(390, 844, 'PauseControl', 'Pause');
-    await page.touchscreen.tap(pause.cx, pause.cy);
-    await framesAdvance(page, 60);
-    const paused = await picture(page, 'pause');
-    const popup = nodeRect(390, 844, 'PauseControl', 'PausePopup');
-    const card = shareNear(paused, popup, [0xF7, 0xF9, 0xFD], 12, 2);
-    check(card > 0.3, 'the pause pop-up is up (' + (card * 100).toFixed(0) + '% of its box is its card)');
-    const behindPause = runBehind(paused, popup, 10);
-    check(behindPause[0] > 0.5 && behindPause[1] > 0.5, 'the run shows behind the pause pop-up (' +
-          describeRunBehind(behindPause) + ')');
-    const resume = nodeRect(390, 844, 'PausePopup', 'Continue');
-    await page.touchscreen.tap(resume.cx, resume.cy);
-    await framesAdvance(page, 30);  // the pop-up slides out, then play goes on
-
     // Drag sideways through the DevTools protocol: real touch points with
     // moves in between, as a finger would.
     const cdp = await context.newCDPSession(page);
@@ -346,6 +330,22 @@ async function main() {
     check(colourCount(after) > 40, 'the run is drawn (' + colourCount(after) + ' colours)');
     const share = changedShare(before, after);
     check(share > 0.02, 'the picture changes during the run (' + (share * 100).toFixed(1) + '% of it)');
+
+    // The pause button: the pop-up slides in over the run, which stays in
+    // view, darkened, above and below it.
+    const pause = nodeRect(390, 844, 'PauseControl', 'Pause');
+    await page.touchscreen.tap(pause.cx, pause.cy);
+    await framesAdvance(page, 60);
+    const paused = await picture(page, 'pause');
+    const popup = nodeRect(390, 844, 'PauseControl', 'PausePopup');
+    const card = shareNear(paused, popup, [0xF7, 0xF9, 0xFD], 12, 2);
+    check(card > 0.3, 'the pause pop-up is up (' + (card * 100).toFixed(0) + '% of its box is its card)');
+    const behindPause = runBehind(paused, popup, 10);
+    check(behindPause[0] > 0.5 && behindPause[1] > 0.5, 'the run shows behind the pause pop-up (' +
+          describeRunBehind(behindPause) + ')');
+    const resume = nodeRect(390, 844, 'PausePopup', 'Continue');
+    await page.touchscreen.tap(resume.cx, resume.cy);
+    await framesAdvance(page, 30);  // the pop-up slides out, then play goes on
 
     // Left alone the vehicle crashes soon. The lose panel's card comes up over
     // the run; its Restart button pulses, so frames where the run's picture

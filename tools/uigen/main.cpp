@@ -5,6 +5,8 @@
 // on every run.
 //
 //   uigen OUTPUT_DIR
+//   uigen --app-icons OUTPUT_DIR   the game's own icon for a phone's home
+//                                  screen, at the sizes browsers ask for
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -124,11 +126,93 @@ Rgba Over(Rgba top, Rgba under) {
 // Coverage of a pixel whose centre lies `d` pixels from the edge.
 float Cover(float d) { return 0.5f - d; }
 
+// Coverage of a convex polygon given in either winding.
+float ConvexAnyWinding(V2 p, std::vector<V2> pts) {
+  float area = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    V2 a = pts[i], b = pts[(i + 1) % pts.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (area < 0) std::reverse(pts.begin(), pts.end());
+  return std::clamp(Cover(Convex(p, pts)), 0.0f, 1.0f);
+}
+
+// The home-screen icon: a block of the game's blue cubes seen from above at
+// an angle, with a few loose cubes bursting off its top corner, on the
+// page's night blue. `size` pixels square. `fullBleed`: the background
+// fills the square and the picture keeps to the middle 70 % (a "maskable"
+// icon, which the phone crops to its own shape); otherwise a rounded square.
+Rgba AppIconAt(V2 p, float size, bool fullBleed) {
+  const float u = size / 512.0f;  // drawn on a 512 grid
+  V2 q{p.x / u, p.y / u};
+  const Rgba top{0.16f, 0.22f, 0.39f, 1}, bottom{0.06f, 0.09f, 0.13f, 1};
+  const float t = std::clamp(q.y / 512.0f, 0.0f, 1.0f);
+  Rgba c{bottom.r + (top.r - bottom.r) * t, bottom.g + (top.g - bottom.g) * t, bottom.b + (top.b - bottom.b) * t, 1};
+  if (!fullBleed) c.a = std::clamp(Cover(RoundBox(q, {256, 256}, {256, 256}, 112) * u), 0.0f, 1.0f);
+  // Everything else shrinks towards the middle on a maskable icon.
+  const float k = fullBleed ? 0.78f : 1.0f;
+  q = {256 + (q.x - 256) / k, 256 + (q.y - 256) / k};
+  const float aa = u / k;  // one pixel in grid units: keeps edges one pixel soft
+  auto cover = [&](const std::vector<V2>& pts) {
+    std::vector<V2> scaled;
+    for (V2 v : pts) scaled.push_back({v.x / aa, v.y / aa});
+    return ConvexAnyWinding({q.x / aa, q.y / aa}, scaled);
+  };
+  // Isometric axes in grid units: right-back, left-back, up.
+  const float s = 62;
+  const V2 a{0.866f * s, 0.5f * s}, b{-0.866f * s, 0.5f * s}, up{0, s};
+  auto cube = [&](V2 f, float scale, Rgba lit, Rgba mid, Rgba dark) {
+    const V2 sa{a.x * scale, a.y * scale}, sb{b.x * scale, b.y * scale}, sc{up.x * scale, up.y * scale};
+    auto add = [](V2 x, V2 y) { return V2{x.x + y.x, x.y + y.y}; };
+    const V2 fa = add(f, sa), fb = add(f, sb), fc = add(f, sc);
+    const V2 fac = add(fa, sc), fbc = add(fb, sc), fabc = add(fac, sb);
+    c = Over({mid.r, mid.g, mid.b, cover({f, fa, fac, fc})}, c);
+    c = Over({dark.r, dark.g, dark.b, cover({f, fc, fbc, fb})}, c);
+    c = Over({lit.r, lit.g, lit.b, cover({fc, fac, fabc, fbc})}, c);
+  };
+  const Rgba blueLit{0.55f, 0.75f, 1.0f, 1}, blue{0.30f, 0.59f, 1.0f, 1}, blueDark{0.18f, 0.42f, 0.84f, 1};
+  const Rgba orangeLit{1.0f, 0.80f, 0.45f, 1}, orange{0.98f, 0.58f, 0.18f, 1}, orangeDark{0.80f, 0.40f, 0.10f, 1};
+  // A block three cubes wide, three deep and two high; back cubes first.
+  const V2 origin{256, 96};
+  const float gap = 0.1f;
+  for (int k = 0; k < 2; ++k)
+    for (int i = 2; i >= 0; --i)
+      for (int j = 2; j >= 0; --j) {
+        V2 f{origin.x + a.x * (i + gap / 2) + b.x * (j + gap / 2),
+             origin.y + a.y * (i + gap / 2) + b.y * (j + gap / 2) + up.y * k};
+        cube(f, 1 - gap, blueLit, blue, blueDark);
+      }
+  // Loose cubes off the top: a burst.
+  cube({338, 372}, 0.62f, orangeLit, orange, orangeDark);
+  cube({382, 300}, 0.42f, orangeLit, orange, orangeDark);
+  cube({300, 430}, 0.34f, orangeLit, orange, orangeDark);
+  return c;
+}
+
+int WriteAppIcons(const std::string& dir) {
+  bool ok = true;
+  struct Icon {
+    const char* name;
+    int size;
+    bool fullBleed;
+  };
+  // Browsers ask for 192 and 512 (Android, the install prompt), a maskable
+  // one for shaped launchers, and 180 for an iPhone's home screen (which
+  // rounds the corners itself).
+  for (const Icon& icon : {Icon{"icon-192", 192, false}, Icon{"icon-512", 512, false},
+                           Icon{"icon-maskable-512", 512, true}, Icon{"apple-touch-icon", 180, true}}) {
+    const float size = static_cast<float>(icon.size);
+    ok &= WriteColor(dir, icon.name, icon.size, [&](V2 p) { return AppIconAt(p, size, icon.fullBleed); });
+  }
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--app-icons") return WriteAppIcons(argv[2]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: uigen OUTPUT_DIR\n");
+    std::fprintf(stderr, "usage: uigen OUTPUT_DIR\n       uigen --app-icons OUTPUT_DIR\n");
     return 2;
   }
   std::string dir = argv[1];
