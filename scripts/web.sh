@@ -5,8 +5,9 @@
 #   bash scripts/web.sh --host 0.0.0.0  serve to the local network (open it on a phone)
 #   bash scripts/web.sh --port N        another port
 #   bash scripts/web.sh --build-only    build, do not serve
-#   bash scripts/web.sh --test          build, then run the phone test in headless Chromium and
-#                                       replay browser recordings on the desktop (record_test.js)
+#   bash scripts/web.sh --test          build, then run the browser tests in headless Chromium
+#                                       (tests/web: the phone test, saves through closed tabs,
+#                                       browser recordings replayed on the desktop)
 #
 # Everything comes from Debian: the emscripten toolchain, Chromium, and the
 # source packages of SDL2, SDL2_mixer, Bullet and ImGui, which are built once
@@ -27,7 +28,7 @@ while [ $# -gt 0 ]; do
     --port) port="$2"; shift 2 ;;
     --build-only) mode=build; shift ;;
     --test) mode=test; shift ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     *) echo "web.sh: unknown option '$1' (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -211,8 +212,10 @@ if [ "$mode" = test ]; then
   fi
   exec 8>&-
   export NODE_PATH="$node_dir/node_modules:$NODE_PATH"
+  # The phone test, saves through closed tabs, then browser recordings
+  # replayed by the desktop game (docs/web.md).
   node tests/web/phone_test.js "$out"
-  # Browser recordings replayed by the desktop game (docs/web.md).
+  node tests/web/saves_test.js "$out"
   cmake --build "$native" -j "$jobs" --target cubedrive >/dev/null
   exec node tests/web/record_test.js "$out" "$native/cubedrive"
 fi

@@ -15,14 +15,10 @@
 // wait is on a signal from the game with a generous time-out: software WebGL
 // on a busy 2-core machine is slow.
 'use strict';
-const { chromium } = require('playwright-core');
-const { spawn } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-
-const WAIT = 180000;  // ms for any one signal
-const root = path.resolve(__dirname, '..', '..');
+const { WAIT, root, serve, launch, phoneContext, Console, gameEvent, check } = require('./common');
 const argv = process.argv.slice(2);
 const buildDir = argv[0];
 const shotsDir = argv.includes('--shots') ? argv[argv.indexOf('--shots') + 1] : null;
@@ -104,49 +100,6 @@ function changedShare(a, b) {
 }
 
 // ---- the page --------------------------------------------------------------
-function serve() {
-  const server = spawn('python3', [path.join(root, 'scripts', 'web_serve.py'), '--port', '0', '--quiet', buildDir],
-                       { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    server.on('error', reject);
-    server.on('exit', (code) => reject(new Error('the page server stopped (status ' + code + ')')));
-    server.stdout.once('data', (d) => resolve({ server, url: d.toString().trim() }));
-  });
-}
-
-// Console lines of the current page load, and a way to wait for one.
-class Console {
-  constructor(page) {
-    this.lines = [];
-    this.errors = [];
-    this.waiters = [];
-    page.on('console', (m) => {
-      const text = m.text();
-      if (m.type() === 'error') this.errors.push(text);
-      this.lines.push(text);
-      this.waiters = this.waiters.filter((w) => !(w.test(text) && (w.resolve(text), true)));
-    });
-    page.on('pageerror', (e) => this.errors.push('uncaught: ' + e.message));
-    page.on('crash', () => this.errors.push('the page crashed'));
-  }
-  reset() {
-    this.lines = [];
-  }
-  has(test) {
-    return this.lines.some(test);
-  }
-  // Resolves with the first line (already seen or coming) that passes `test`.
-  wait(what, test) {
-    const seen = this.lines.find(test);
-    if (seen) return Promise.resolve(seen);
-    return new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error('timed out waiting for ' + what)), WAIT);
-      this.waiters.push({ test, resolve: (t) => { clearTimeout(timer); resolve(t); } });
-    });
-  }
-}
-const gameEvent = (name) => (t) => t.startsWith('{"frame"') && t.includes('"event": "' + name + '"');
-
 async function picture(page, name) {
   const png = await page.screenshot();
   if (shotsDir) fs.writeFileSync(path.join(shotsDir, name + '.png'), png);
@@ -257,29 +210,18 @@ function runBehind(img, card, margin) {
 const describeRunBehind = (s) => (s[0] * 100).toFixed(0) + '% and ' + (s[1] * 100).toFixed(0) +
   '% of the screen above and below it more than the shade';
 
-function check(ok, what) {
-  if (!ok) throw new Error(what);
-  console.log('  ok: ' + what);
-}
-
 async function main() {
   if (shotsDir) fs.mkdirSync(shotsDir, { recursive: true });
-  const { server, url } = await serve();
-  const browser = await chromium.launch({
-    executablePath: process.env.CUBEDRIVE_CHROMIUM || '/usr/bin/chromium', timeout: WAIT,
-    // Root in CI has no user namespaces for the sandbox; WebGL runs on
-    // SwiftShader, which Chromium wants asked for by name.
-    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
-  });
+  const { server, url } = await serve(buildDir);
+  const browser = await launch();
   let failed = null;
   let log = null;
   try {
-    const context = await browser.newContext({
-      viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
-    });
+    const context = await phoneContext(browser);
     const page = await context.newPage();
     page.setDefaultTimeout(WAIT);
     log = new Console(page);
+    page.on('crash', () => log.errors.push('the page crashed'));
     // Frames drawn, counted by the page itself (any animation frame after the
     // game's first one), so waits need no fixed sleeps.
     await page.addInitScript(() => {
@@ -394,10 +336,7 @@ async function main() {
     await context.close();
 
     // A browser without WebGL 2 gets a message, not a black page.
-    const bare = await chromium.launch({
-      executablePath: process.env.CUBEDRIVE_CHROMIUM || '/usr/bin/chromium', timeout: WAIT,
-      args: ['--no-sandbox', '--disable-webgl2'],
-    });
+    const bare = await launch(['--disable-webgl2']);
     try {
       const p = await bare.newPage({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
       await p.goto(url);
