@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "engine/Log.h"
 #include "engine/Module.h"
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
+#include "engine/platform/Web.h"
 
 namespace Engine {
 
@@ -63,6 +65,31 @@ bool Rumble(int milliseconds) {
   return SDL_GameControllerRumble(S().controller, kLowMotor, kHighMotor, static_cast<Uint32>(milliseconds)) == 0;
 }
 
+// In a browser the page's vibration call carries every pattern whole (buzz,
+// pause, buzz, ... ms); where it is missing nothing plays.
+bool Buzz(std::initializer_list<int> pattern) {
+  return Web::Vibrate(pattern.begin(), static_cast<int>(pattern.size()));
+}
+
+// The named patterns on a phone's motor, for a browser's vibration call: a
+// tick for a selection, longer single buzzes for heavier impacts, two or
+// three for an outcome.
+bool BuzzPattern(HapticKind kind) {
+  switch (kind) {
+    case HapticKind::Selection: return Buzz({10});
+    case HapticKind::LightImpact: return Buzz({15});
+    case HapticKind::RigidImpact: return Buzz({20});
+    case HapticKind::MediumImpact: return Buzz({25});
+    case HapticKind::SoftImpact: return Buzz({30});
+    case HapticKind::HeavyImpact: return Buzz({40});
+    case HapticKind::Success: return Buzz({20, 60, 30});
+    case HapticKind::Warning: return Buzz({30, 80, 30});
+    case HapticKind::Failure: return Buzz({40, 60, 40, 60, 40});
+    case HapticKind::None: return false;
+  }
+  return false;
+}
+
 // `what` names the request for the debug log; it is only called (and its
 // text only built) when a debug line goes anywhere: a block breaking buzzes
 // many times a second.
@@ -101,9 +128,11 @@ void Haptics::Init() {
   State& s = S();
   if (s.initialised) return;
   s.initialised = true;
-  // Headless runs and tests never probe devices: nothing would feel them.
+  // Headless runs and tests never probe devices: nothing would feel them. A
+  // browser's game pads do not rumble through SDL, and polling them would
+  // cost every frame: the page's vibration call is all there is.
   Runtime* rt = Runtime::Current();
-  if (!rt || rt->options().headless || IsMobile()) return;
+  if (!rt || rt->options().headless || IsMobile() || Web::kBrowser) return;
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     Log::Debug(std::string("haptics: no game-controller support: ") + SDL_GetError());
     return;
@@ -123,19 +152,25 @@ void Haptics::Shutdown() {
 }
 
 void Haptics::Vibrate(int milliseconds) {
-  HapticRequest r{HapticRequest::Type::Vibrate, milliseconds, HapticKind::None, Rumble(milliseconds)};
+  const bool played = Web::kBrowser ? milliseconds > 0 && Buzz({milliseconds}) : Rumble(milliseconds);
+  HapticRequest r{HapticRequest::Type::Vibrate, milliseconds, HapticKind::None, played};
   Record(r, [&] { return "vibrate " + std::to_string(milliseconds) + " ms"; });
 }
 
 void Haptics::VibrateDefault() {
-  HapticRequest r{HapticRequest::Type::Default, kDefaultMilliseconds, HapticKind::None, Rumble(kDefaultMilliseconds)};
+  const bool played = Web::kBrowser ? Buzz({kDefaultMilliseconds}) : Rumble(kDefaultMilliseconds);
+  HapticRequest r{HapticRequest::Type::Default, kDefaultMilliseconds, HapticKind::None, played};
   Record(r, [] { return std::string("default vibration"); });
 }
 
 void Haptics::VibrateReject() {
   const int* t = kRejectPattern;
   bool played = false;
-  if (t[0] <= 0) {
+  if (Web::kBrowser) {
+    // The call's patterns start with a buzz: a zero-length one stands for
+    // the wait first.
+    played = t[0] <= 0 ? Buzz({t[1], t[2], t[3]}) : Buzz({0, t[0], t[1], t[2], t[3]});
+  } else if (t[0] <= 0) {
     played = Rumble(t[1]);
   } else if (TryOpenController()) {
     S().pending[1] = Pulse{SDL_GetTicks64() + static_cast<uint64_t>(t[0]), t[1]};
@@ -152,8 +187,9 @@ void Haptics::VibrateReject() {
 
 void Haptics::Play(HapticKind kind) {
   if (kind == HapticKind::None) return;
-  // Named patterns are for a phone's motor; a game pad never plays them.
-  HapticRequest r{HapticRequest::Type::Pattern, 0, kind, false};
+  // Named patterns are for a phone's motor (in a browser, its vibration
+  // call); a game pad never plays them.
+  HapticRequest r{HapticRequest::Type::Pattern, 0, kind, Web::kBrowser && BuzzPattern(kind)};
   Record(r, [kind] {
     const char* name = EnumName(kind);
     return "pattern " + (name ? std::string(name) : std::to_string(static_cast<int>(kind)));

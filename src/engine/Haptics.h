@@ -5,6 +5,9 @@
 //
 // What a request does depends on the device:
 //   - a phone: its vibration motor;
+//   - a browser: the page's vibration call (navigator.vibrate: Android's
+//     browsers; missing on iOS and most desktops, where nothing plays), every
+//     request including the named patterns, whole;
 //   - desktop with a game controller that can rumble: the controller's rumble
 //     stands in for the phone's motor (Vibrate, VibrateDefault, VibrateReject;
 //     the named patterns of Play stay phone-only);

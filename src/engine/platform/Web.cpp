@@ -43,6 +43,21 @@ void FrameMeasured(int64_t frame, double ms) {
       static_cast<int32_t>(frame), ms);
 }
 
+bool Vibrate(const int* pattern, int count) {
+  return EM_ASM_INT(
+             {
+               if (typeof navigator == = 'undefined' || typeof navigator.vibrate != = 'function') return 0;
+               var ms = [];
+               for (var i = 0; i < $1; i++) ms.push(HEAP32[($0 >> 2) + i]);
+               try {
+                 return navigator.vibrate(ms) ? 1 : 0;
+               } catch (e) {
+                 return 0;
+               }
+             },
+             pattern, count) != 0;
+}
+
 void ShowMessage(const std::string& text) {
   EM_ASM(
       {
@@ -57,6 +72,7 @@ void CanvasCssSize(int&, int&) {}
 void FlushPersistentData() {}
 void FirstFrameShown() {}
 void FrameMeasured(int64_t, double) {}
+bool Vibrate(const int*, int) { return false; }
 void ShowMessage(const std::string&) {}
 
 #endif

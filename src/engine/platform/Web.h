@@ -33,6 +33,11 @@ void FirstFrameShown();
 // page for the last 32768 frames, by frame number, for whoever measures.
 void FrameMeasured(int64_t frame, double ms);
 
+// Plays a vibration pattern through the browser's vibration call: buzz,
+// pause, buzz, ... in milliseconds. False where the browser has no such call
+// (iOS, most desktop browsers) or turns it down; false on the desktop.
+bool Vibrate(const int* pattern, int count);
+
 // Shows a message over the canvas (a fatal error, the end of the game).
 void ShowMessage(const std::string& text);
 
