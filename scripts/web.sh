@@ -212,11 +212,12 @@ if [ "$mode" = test ]; then
   fi
   exec 8>&-
   export NODE_PATH="$node_dir/node_modules:$NODE_PATH"
-  # The phone test, saves through closed tabs, then browser recordings
-  # replayed by the desktop game (docs/web.md).
-  node tests/web/phone_test.js "$out"
-  node tests/web/saves_test.js "$out"
+  # The phone test (beside the native game's time for its busy moments),
+  # saves through closed tabs, then browser recordings replayed by the
+  # desktop game (docs/web.md).
   cmake --build "$native" -j "$jobs" --target cubedrive >/dev/null
+  node tests/web/phone_test.js "$out" --native "$native/cubedrive"
+  node tests/web/saves_test.js "$out"
   exec node tests/web/record_test.js "$out" "$native/cubedrive"
 fi
 

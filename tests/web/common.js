@@ -34,6 +34,16 @@ function phoneContext(browser, ratio = 2, options = {}) {
                               hasTouch: true, ...options });
 }
 
+// The same phone with a profile of its own on disk (a fresh folder): a
+// browser's "incognito" contexts cannot install an app.
+function phoneProfile(folder, extraArgs = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader']) {
+  return chromium.launchPersistentContext(folder, {
+    executablePath: process.env.CUBEDRIVE_CHROMIUM || '/usr/bin/chromium', timeout: WAIT,
+    args: ['--no-sandbox', ...extraArgs],
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+  });
+}
+
 // Console lines of the current page load, and a way to wait for one.
 class Console {
   constructor(page) {
@@ -71,4 +81,4 @@ function check(ok, what) {
   console.log('  ok: ' + what);
 }
 
-module.exports = { WAIT, root, serve, launch, phoneContext, Console, gameEvent, check };
+module.exports = { WAIT, root, serve, launch, phoneContext, phoneProfile, Console, gameEvent, check };

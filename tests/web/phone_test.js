@@ -18,12 +18,13 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const { WAIT, root, serve, launch, phoneContext, Console, gameEvent, check } = require('./common');
+const { WAIT, root, serve, launch, phoneContext, phoneProfile, Console, gameEvent, check } = require('./common');
 const argv = process.argv.slice(2);
 const buildDir = argv[0];
 const shotsDir = argv.includes('--shots') ? argv[argv.indexOf('--shots') + 1] : null;
+const nativeExe = argv.includes('--native') ? argv[argv.indexOf('--native') + 1] : null;
 if (!buildDir) {
-  console.error('usage: node tests/web/phone_test.js BUILD_DIR [--shots DIR]');
+  console.error('usage: node tests/web/phone_test.js BUILD_DIR [--shots DIR] [--native CUBEDRIVE]');
   process.exit(2);
 }
 
@@ -210,6 +211,142 @@ function runBehind(img, card, margin) {
 const describeRunBehind = (s) => (s[0] * 100).toFixed(0) + '% and ' + (s[1] * 100).toFixed(0) +
   '% of the screen above and below it more than the shade';
 
+// ---- the busy moments --------------------------------------------------------
+// Two moments of the third stage, where the most is going on: its first
+// seconds (rows of blocks with the stage's hit points, bursting into cubes)
+// and its boss fight (the finish moved near the start, as scripts/screens.sh
+// does). Designer data patched through read(path) and write(path, value)
+// (paths under assets/); returns the preferences of a player who has seen
+// the steering hint. A plain function: it also runs inside the page.
+function patchForMoment(read, write, moment) {
+  const state = read('config/PlayerState.json');
+  state._playerStage = 2;
+  write('config/PlayerState.json', state);
+  if (moment === 'boss') {
+    const level = read('templates/levels/Level01.json');
+    const child = (n, name) => n.children.find((c) => c.name === name);
+    const finish = 24;
+    const ahead = child(level, 'BossPoint').position[2] - child(level, 'Finish').position[2];
+    child(level, 'Finish').position[2] = finish;
+    child(level, 'BossPoint').position[2] = finish + ahead;
+    const spawner = child(level, 'Spawner');
+    child(spawner, 'To').position[2] = child(spawner, 'From').position[2];
+    for (const group of ['Hazards', 'MovingHazards']) {
+      const g = child(level, group);
+      g.children = g.children.filter((h) => h.position[2] < finish - 4);
+    }
+    write('templates/levels/Level01.json', level);
+  }
+  const version = read('config/Settings.json').System.Version;
+  return { version, PlayerLevel: 0, Tutorial: 1, Music: 1, Sounds: 1, Vibra: 1, RateUsWasMade: 0 };
+}
+const MOMENT_FRAMES = 300;
+// The bot plays with a fixed step of 1/60 s, so the page plays the same
+// frames as the native build does headless on a window of the page's size
+// (the bot's finger moves in pixels): the same moment on both sides.
+const MOMENT_OPTIONS = ['--autoplay', '--seed', '1', '--fixed-dt', '0.0166667'];
+const MOMENT_QUERY = '?autoplay&seed=1&fixed-dt=0.0166667';
+// The frames of a moment in an event log: from its start for MOMENT_FRAMES,
+// or to the end of the run when it ends sooner.
+function momentFrames(events, moment) {
+  const start = events.find((e) => e.event === (moment === 'boss' ? 'OnBossStart' : 'OnGameStarted'));
+  if (!start) return null;
+  const from = start.frame + (moment === 'boss' ? 0 : 60);  // the first second: the track fills up
+  const end = events.find((e) => e.frame > from && /^OnGame(Lose|Win)$/.test(e.event));
+  return [from, Math.min(from + MOMENT_FRAMES, end ? end.frame : Infinity)];
+}
+function percentiles(ms) {
+  const v = ms.slice().sort((a, b) => a - b);
+  const at = (p) => v[Math.round(p * (v.length - 1))];
+  return { frames: v.length, p50: at(0.5), p95: at(0.95), max: v[v.length - 1] };
+}
+const ms = (x) => x.toFixed(2);
+
+// The moment in the page: main-thread work per frame as the page times it
+// (engine/platform/Web.h: FrameMeasured). Events go to the page's memory:
+// a console line per event costs more than a frame's own work.
+async function pageMoment(browser, url, moment) {
+  const context = await phoneContext(browser);
+  const page = await context.newPage();
+  page.setDefaultTimeout(WAIT);
+  const log = new Console(page);
+  await page.addInitScript(({ patchSource, moment }) => {
+    const patch = new Function('return ' + patchSource)();
+    let module;
+    // The designer data is in the page's file system once its data file is
+    // in and before the game starts: patched there, as the native side's copy.
+    Object.defineProperty(window, 'Module', { configurable: true, get() { return module; }, set(m) {
+      if (m && !m.cubedrivePatched) {
+        m.cubedrivePatched = true;
+        const ready = m.onRuntimeInitialized;
+        m.onRuntimeInitialized = function () {
+          const FS = m.FS, root = '/assets/';
+          const prefs = patch((p) => JSON.parse(new TextDecoder().decode(FS.readFile(root + p))),
+                              (p, v) => FS.writeFile(root + p, JSON.stringify(v)), moment);
+          FS.mkdirTree('/libsdl/cubedrive/cubedrive');
+          FS.writeFile('/libsdl/cubedrive/cubedrive/prefs.json', JSON.stringify(prefs));
+          if (ready) ready();
+        };
+      }
+      module = m;
+    } });
+  }, { patchSource: patchForMoment.toString(), moment });
+  await page.goto(url + MOMENT_QUERY + '&events=memory');
+  const events = () => page.evaluate(() => {
+    try {
+      return new TextDecoder().decode(Module.FS.readFile('/tmp/events.jsonl')).split('\n').filter((l) => l)
+        .map((l) => JSON.parse(l)).filter((e) => /^OnGame|^OnBossStart/.test(e.event));
+    } catch (e) {
+      return [];
+    }
+  });
+  let range = null;
+  const deadline = Date.now() + WAIT;
+  for (;;) {
+    range = momentFrames(await events(), moment);
+    const last = await page.evaluate(() => Module.cubedriveLastFrame);
+    if (range && last >= range[1]) break;
+    if (Date.now() > deadline) throw new Error('timed out waiting for the ' + moment + ' moment');
+    await page.waitForTimeout(250);
+  }
+  const times = await page.evaluate(([a, b]) => {
+    const ring = Module.cubedriveFrameMs, out = [];
+    for (let f = a; f < b; f++) out.push(ring[f & (ring.length - 1)]);
+    return out;
+  }, range);
+  if (log.errors.length) throw new Error('console errors in the ' + moment + ' moment: ' + log.errors.join(' | '));
+  await context.close();
+  return { range, ...percentiles(times) };
+}
+
+// The same moment in the native build, headless (its game logic alone; the
+// page's figure also has the drawing calls).
+function nativeMoment(exe, moment, range) {
+  const { execFileSync } = require('child_process');
+  const os = require('os');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'cubedrive-moment-'));
+  try {
+    const assets = path.join(dir, 'assets');
+    fs.cpSync(path.join(root, 'assets'), assets, { recursive: true });
+    const prefs = patchForMoment((p) => JSON.parse(fs.readFileSync(path.join(assets, p), 'utf8')),
+                                 (p, v) => fs.writeFileSync(path.join(assets, p), JSON.stringify(v)), moment);
+    fs.mkdirSync(path.join(dir, 'data'));
+    fs.writeFileSync(path.join(dir, 'data', 'prefs.json'), JSON.stringify(prefs));
+    execFileSync(exe, ['--headless', '--window', '780x1688', ...MOMENT_OPTIONS, '--frames', String(range[1] + 1),
+                       '--assets', assets, '--data-dir', path.join(dir, 'data'), '--event-log', path.join(dir, 'events.jsonl'),
+                       '--stats', '--log-level', 'error'],
+                 { env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy',
+                          CUBEDRIVE_FRAME_TIMES: path.join(dir, 'frames.txt') }, stdio: ['ignore', 'ignore', 'inherit'] });
+    const events = fs.readFileSync(path.join(dir, 'events.jsonl'), 'utf8').split('\n').filter((l) => l).map((l) => JSON.parse(l));
+    const same = momentFrames(events, moment);
+    const times = fs.readFileSync(path.join(dir, 'frames.txt'), 'utf8').split('\n').filter((l) => l)
+      .map((l) => l.split(' ').map(Number)).filter(([f]) => f >= range[0] && f < range[1]).map(([, t]) => t);
+    return { same: same && same[0] === range[0] && same[1] === range[1], ...percentiles(times) };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 async function main() {
   if (shotsDir) fs.mkdirSync(shotsDir, { recursive: true });
   const { server, url } = await serve(buildDir);
@@ -217,8 +354,9 @@ async function main() {
   let failed = null;
   let log = null;
   try {
-    const context = await phoneContext(browser);
-    const page = await context.newPage();
+    const profile = fs.mkdtempSync(path.join(require('os').tmpdir(), 'cubedrive-phone-'));
+    const context = await phoneProfile(profile);
+    const page = context.pages()[0] || await context.newPage();
     page.setDefaultTimeout(WAIT);
     log = new Console(page);
     page.on('crash', () => log.errors.push('the page crashed'));
@@ -230,6 +368,19 @@ async function main() {
         requestAnimationFrame(tick);
       };
       requestAnimationFrame(tick);
+    });
+    // The phone's vibration call, recorded (Chromium has it but no motor);
+    // gone altogether where the test asks (as on an iPhone).
+    await page.addInitScript(() => {
+      window.cubedriveVibrations = [];
+      if (sessionStorage.getItem('no-vibrate')) {
+        Object.defineProperty(Navigator.prototype, 'vibrate', { value: undefined, configurable: true });
+        return;
+      }
+      Object.defineProperty(Navigator.prototype, 'vibrate', { configurable: true, value(pattern) {
+        window.cubedriveVibrations.push([].concat(pattern));
+        return true;
+      } });
     });
 
     console.log('web test: ' + url);
@@ -243,6 +394,30 @@ async function main() {
     check(canvas[0] === 780 && canvas[1] === 1688, 'the canvas draws at the device pixel ratio (' + canvas.join(' x ') + ')');
     const menu = await picture(page, 'menu');
     check(colourCount(menu) > 40, 'the menu is drawn (' + colourCount(menu) + ' colours)');
+
+    // The vibration switch, in the settings: off, a button tap is silent; on
+    // again, the switch itself buzzes once (50 ms) through the browser's
+    // vibration call.
+    const tapNode = async (under, name) => {
+      const r = nodeRect(390, 844, under, name);
+      await page.touchscreen.tap(r.cx, r.cy);
+      await framesAdvance(page, 20);
+    };
+    const vibrations = () => page.evaluate(() => window.cubedriveVibrations.splice(0));
+    await tapNode('Menu', 'Settings');
+    await framesAdvance(page, 20);  // the card scales in
+    await tapNode('Vibra', 'Switch');
+    await vibrations();
+    await tapNode('Sound', 'Switch');
+    await tapNode('Sound', 'Switch');
+    const whileOff = await vibrations();
+    check(whileOff.length === 0, 'with the vibration switch off nothing vibrates (' + JSON.stringify(whileOff) + ')');
+    await tapNode('Vibra', 'Switch');
+    const switchedOn = await vibrations();
+    check(switchedOn.some((v) => v.length === 1 && v[0] === 50),
+          'switching vibration on buzzes through the browser (' + JSON.stringify(switchedOn) + ' ms)');
+    await tapNode('Settings', 'Close');
+    await framesAdvance(page, 20);
 
     const play = nodeRect(390, 844, 'Menu', 'Play');
     await page.touchscreen.tap(play.cx, play.cy);
@@ -317,6 +492,10 @@ async function main() {
     while (!(stored = await storedPrefs(page)) && Date.now() < deadline) await page.waitForTimeout(200);
     check(stored !== null, 'prefs.json is saved in IndexedDB');
     const before_ = JSON.parse(stored);
+    // The service worker (registered after the first frame) has this build's
+    // files in its cache once it is active.
+    const worker = await page.evaluate(() => navigator.serviceWorker.ready.then((r) => r.active.scriptURL));
+    check(/sw\.js$/.test(worker), 'the service worker is installed and active (' + worker + ')');
     log.reset();
     await page.reload();
     await log.wait('the first frame after the reload', (t) => t.includes('first frame'));
@@ -331,9 +510,60 @@ async function main() {
                         JSON.stringify(after_[key]) + ' after it');
     check(Object.keys(before_).length > 0, 'every preference survives the reload (' + Object.keys(before_).join(', ') + ')');
 
+    // Installable: the page is the service worker's, the manifest parses
+    // with our icons, and Chromium's own installability check has nothing
+    // to object to.
+    check(await page.evaluate(() => !!navigator.serviceWorker.controller), 'after the reload the service worker serves the page');
+    const app = await cdp.send('Page.getAppManifest');
+    const manifest = JSON.parse(app.data || '{}');
+    check(app.errors.length === 0 && manifest.display === 'fullscreen' && manifest.orientation === 'portrait' &&
+          (manifest.icons || []).some((i) => i.sizes === '512x512'),
+          'the web app manifest parses: ' + manifest.name + ', ' + manifest.display + ', ' + manifest.orientation + ', ' +
+          (manifest.icons || []).map((i) => i.sizes + (i.purpose === 'maskable' ? ' maskable' : '')).join(', '));
+    const installability = await cdp.send('Page.getInstallabilityErrors');
+    check(installability.installabilityErrors.length === 0, 'Chromium finds the page installable (' +
+          JSON.stringify(installability.installabilityErrors) + ')');
+
+    // Offline, on a phone without a vibration call: the page comes from the
+    // service worker's cache and plays.
+    await context.setOffline(true);
+    await page.evaluate(() => sessionStorage.setItem('no-vibrate', '1'));
+    log.reset();
+    await page.reload();
+    await log.wait('the first frame offline', (t) => t.includes('first frame'));
+    await log.wait('the level offline', gameEvent('OnLevelCreatedCompletely'));
+    await framesAdvance(page, 30);
+    const playOffline = nodeRect(390, 844, 'Menu', 'Play');
+    await page.touchscreen.tap(playOffline.cx, playOffline.cy);
+    await log.wait('the run to start offline', gameEvent('OnGameStarted'));
+    await framesAdvance(page, 30);
+    const offline = await picture(page, 'offline');
+    check(colourCount(offline) > 40 && await page.evaluate(() => typeof navigator.vibrate === 'undefined'),
+          'offline the page loads from the service worker and a run plays (no vibration call there either)');
+    await context.setOffline(false);
+
     check(log.errors.length === 0, 'no console errors');
-    console.log('web test: first frame ' + Math.round(firstFrameMs) + ' ms after the page began to load');
     await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+
+    // The main thread's work per frame in the busy moments, beside the
+    // native build's for the same frames. Reported, not judged here: speed
+    // belongs to benchmarks (docs/web.md has the figures and the goal).
+    const moments = [];
+    for (const [moment, what] of [['burst', 'stage 3, blocks bursting'], ['boss', 'stage 3, the boss fight']]) {
+      const web = await pageMoment(browser, url, moment);
+      let line = 'web test: ' + what + ', frames ' + web.range.join('-') + ': main thread per frame p50 ' + ms(web.p50) +
+        ' ms, p95 ' + ms(web.p95) + ' ms (max ' + ms(web.max) + ')';
+      if (nativeExe) {
+        const native = nativeMoment(nativeExe, moment, web.range);
+        line += '; native, the game alone: p50 ' + ms(native.p50) + ' ms, p95 ' + ms(native.p95) + ' ms' +
+          (native.same ? '' : ' (its run went another way)');
+      }
+      moments.push(line);
+    }
+    check(moments.length === 2, 'the busy moments are measured');
+    for (const line of moments) console.log(line);
+    console.log('web test: first frame ' + Math.round(firstFrameMs) + ' ms after the page began to load');
 
     // A browser without WebGL 2 gets a message, not a black page.
     const bare = await launch(['--disable-webgl2']);
