@@ -7,6 +7,10 @@
        font is a third of the download; the glyphs the game bakes are the
        same, see Draw2D.cpp).
 
+   web_package.py worker BUILD_DIR PAGE_DIR
+       Only writes sw.js for the files as they are (a test makes a "new
+       build" this way); prints its version.
+
    web_package.py finish BUILD_DIR PAGE_DIR ICON_DIR
        After the link: puts the web app manifest, the service worker and the
        home-screen icons beside cubedrive.{html,js,wasm,data}, gives the page
@@ -78,6 +82,22 @@ def gzip_bytes(data):
     return gzip.compress(data, compresslevel=9, mtime=0)
 
 
+def write_worker(build, page_dir):
+    """sw.js for the files in `build`: each with its hash and size, and the
+    cache's version, a hash of all of it. Returns the version."""
+    cached = [("./", "cubedrive.html")] + [(n, n) for n in PAGE_FILES[1:]] + \
+             [("manifest.webmanifest", "manifest.webmanifest")] + [("icons/" + n, "icons/" + n) for n in ICONS]
+    entries = [[url, sha256(os.path.join(build, name)), os.path.getsize(os.path.join(build, name))]
+               for url, name in cached]
+    version = hashlib.sha256(json.dumps(entries).encode()).hexdigest()[:16]
+    sw = open(os.path.join(page_dir, "sw.js"), encoding="utf-8").read()
+    if "@VERSION@" not in sw or "@FILES@" not in sw:
+        fail("sw.js has no @VERSION@ or @FILES@ to fill in")
+    sw = sw.replace("@VERSION@", version).replace("@FILES@", json.dumps(entries, indent=2))
+    open(os.path.join(build, "sw.js"), "w", encoding="utf-8").write(sw)
+    return version
+
+
 def finish(build, page_dir, icon_dir):
     for name in PAGE_FILES:
         if not os.path.isfile(os.path.join(build, name)):
@@ -104,18 +124,7 @@ def finish(build, page_dir, icon_dir):
     html = marker.sub(lambda m: "/*@DOWNLOAD_SIZES@*/" + json.dumps(sizes), html, count=1)
     open(html_path, "w", encoding="utf-8").write(html)
 
-    # What the service worker caches, each file with its hash and size, and
-    # the cache's version: a hash of all of it.
-    cached = [("./", "cubedrive.html")] + [(n, n) for n in PAGE_FILES[1:]] + \
-             [("manifest.webmanifest", "manifest.webmanifest")] + [("icons/" + n, "icons/" + n) for n in ICONS]
-    entries = [[url, sha256(os.path.join(build, name)), os.path.getsize(os.path.join(build, name))]
-               for url, name in cached]
-    version = hashlib.sha256(json.dumps(entries).encode()).hexdigest()[:16]
-    sw = open(os.path.join(page_dir, "sw.js"), encoding="utf-8").read()
-    if "@VERSION@" not in sw or "@FILES@" not in sw:
-        fail("sw.js has no @VERSION@ or @FILES@ to fill in")
-    sw = sw.replace("@VERSION@", version).replace("@FILES@", json.dumps(entries, indent=2))
-    open(os.path.join(build, "sw.js"), "w", encoding="utf-8").write(sw)
+    version = write_worker(build, page_dir)
 
     # Browsers take brotli over https and localhost only, gzip everywhere
     # (a phone on the local network): both, as small as their tools make
@@ -155,6 +164,8 @@ def main():
         stage(*sys.argv[2:])
     elif len(sys.argv) == 5 and sys.argv[1] == "finish":
         finish(*sys.argv[2:])
+    elif len(sys.argv) == 4 and sys.argv[1] == "worker":
+        print(write_worker(*sys.argv[2:]))
     else:
         sys.exit(__doc__)
 

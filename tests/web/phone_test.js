@@ -1,19 +1,25 @@
 // The browser build played as a phone: headless Chromium (Debian's), driven
 // by playwright-core, with a 390x844 touch screen at device pixel ratio 2.
 //
-//   node tests/web/phone_test.js BUILD_DIR [--shots DIR]
+//   node tests/web/phone_test.js BUILD_DIR [--shots DIR] [--native CUBEDRIVE]
 //
 // (scripts/web.sh --test builds the page, installs playwright-core and runs
-// this.) It serves BUILD_DIR on a free loopback port, opens the page with a
-// fresh profile and checks, in order: the menu comes up (first frame, level
-// built); the picture is not blank; a tap on Play starts a run (the game's
-// events are on the console with ?events); the pause pop-up and later the
-// lose panel come up with the run in view behind them; a drag steers without
-// scrolling the page and the picture keeps changing; after a reload the saved
-// preferences are still there (no first-start reset, same prefs.json); a
-// browser without WebGL 2 gets a message. No console error may appear. Every
-// wait is on a signal from the game with a generous time-out: software WebGL
-// on a busy 2-core machine is slow.
+// this, then tests/web/saves_test.js.) It serves BUILD_DIR on a free loopback
+// port, opens the page with a fresh profile and checks, in order: the menu
+// comes up (first frame, level built); the picture is not blank; the
+// vibration switch governs the browser's vibration call; a tap on Play starts
+// a run (the game's events are on the console with ?events); a drag steers
+// without scrolling the page and the picture keeps changing; the pause pop-up
+// and later the lose panel come up with the run in view behind them; after a
+// reload the saved preferences are still there (no first-start reset, same
+// prefs.json), the service worker serves the page, the manifest parses and
+// Chromium finds the page installable; offline, the page loads from the
+// service worker and plays; a botched upload of a new build is refused and a
+// new build takes over cleanly once the old page is closed; the main thread's
+// work per frame in two busy moments, beside the native build's (--native);
+// a browser without WebGL 2 gets a message. No console error may appear.
+// Every wait is on a signal from the game with a generous time-out: software
+// WebGL on a busy 2-core machine is slow.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -210,6 +216,95 @@ function runBehind(img, card, margin) {
 }
 const describeRunBehind = (s) => (s[0] * 100).toFixed(0) + '% and ' + (s[1] * 100).toFixed(0) +
   '% of the screen above and below it more than the shade';
+
+// ---- a new build ---------------------------------------------------------------
+// A new build replaces the old one cleanly. The page is served from a folder
+// that is switched under the server: first this build (A); then a botched
+// upload, this build's files with the next build's service worker (its list
+// names a page A does not have); then the next build (B: the same files with
+// another page). The botched one must not get in (A's cache stays the only
+// one); B waits while A's page is open, and takes over, alone, once it is
+// closed.
+async function newBuildCheck() {
+  const os = require('os');
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'cubedrive-update-'));
+  const a = path.resolve(buildDir);
+  const served = ['cubedrive.js', 'cubedrive.wasm', 'cubedrive.data', 'manifest.webmanifest'];
+  const link = (dir, name, from) => {
+    for (const suffix of ['', '.gz', '.br'])
+      if (fs.existsSync(path.join(from, name + suffix))) fs.symlinkSync(path.join(from, name + suffix), path.join(dir, name + suffix));
+  };
+  const folder = (name, html) => {
+    const dir = path.join(tmp, name);
+    fs.mkdirSync(dir);
+    fs.symlinkSync(path.join(a, 'icons'), path.join(dir, 'icons'));
+    for (const f of served) link(dir, f, a);
+    fs.writeFileSync(path.join(dir, 'cubedrive.html'), html);
+    return dir;
+  };
+  const page0 = fs.readFileSync(path.join(a, 'cubedrive.html'), 'utf8');
+  const b = folder('b', page0.replace('</body>', '<!-- the next build -->\n</body>'));
+  require('child_process').execFileSync('python3', [path.join(root, 'scripts', 'web_package.py'), 'worker', b,
+                                                    path.join(root, 'src', 'engine', 'platform', 'web')]);
+  const botched = folder('botched', page0);
+  fs.copyFileSync(path.join(b, 'sw.js'), path.join(botched, 'sw.js'));
+  const current = path.join(tmp, 'current');
+  const serveFrom = (dir) => {
+    fs.symlinkSync(dir, current + '.new');
+    fs.renameSync(current + '.new', current);
+  };
+  serveFrom(a);
+  const { server, url } = await serve(current);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'cubedrive-phone-'));
+  const context = await phoneProfile(profile);
+  try {
+    const open = async () => {
+      const page = await context.newPage();
+      page.setDefaultTimeout(WAIT);
+      const log = new Console(page);
+      await page.goto(url);
+      await log.wait('the first frame', (t) => t.includes('first frame'));
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      return page;
+    };
+    const caches = (page) => page.evaluate(() => caches.keys());
+    // The worker the server has now: its state once it is done installing.
+    const update = (page) => page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      await r.update().catch(() => {});
+      const w = r.installing || r.waiting;
+      if (!w) return 'none';
+      if (w.state !== 'installing') return w.state;
+      return new Promise((resolve) => w.addEventListener('statechange', () => {
+        if (w.state !== 'installing') resolve(w.state);
+      }));
+    });
+    let page = await open();
+    const first = await caches(page);
+    serveFrom(botched);
+    const botchedState = await update(page);
+    const afterBotched = await caches(page);
+    check(botchedState === 'redundant' && JSON.stringify(afterBotched) === JSON.stringify(first) && first.length === 1,
+          'a botched upload (the next service worker with this build\'s page) is refused: the worker is ' +
+          botchedState + ', the caches stay ' + JSON.stringify(afterBotched));
+    serveFrom(b);
+    const nextState = await update(page);
+    const both = await caches(page);
+    check(nextState === 'installed' && both.length === 2,
+          'the next build installs beside the open page and waits (' + nextState + ', ' + both.length + ' caches)');
+    await page.close();
+    page = await open();
+    const isNext = await page.evaluate(() => document.documentElement.outerHTML.includes('the next build'));
+    const last = await caches(page);
+    check(isNext && last.length === 1 && !first.includes(last[0]),
+          'once the old page is closed the next build serves the page, from its own cache only (' + JSON.stringify(last) + ')');
+  } finally {
+    await context.close();
+    server.kill();
+    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(tmp, { recursive: true, force: true });
+  }
+}
 
 // ---- the busy moments --------------------------------------------------------
 // Two moments of the third stage, where the most is going on: its first
@@ -545,6 +640,8 @@ async function main() {
     check(log.errors.length === 0, 'no console errors');
     await context.close();
     fs.rmSync(profile, { recursive: true, force: true });
+
+    await newBuildCheck();
 
     // The main thread's work per frame in the busy moments, beside the
     // native build's for the same frames. Reported, not judged here: speed
