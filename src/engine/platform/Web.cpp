@@ -46,7 +46,8 @@ void FrameMeasured(int64_t frame, double ms) {
 bool Vibrate(const int* pattern, int count) {
   return EM_ASM_INT(
              {
-               if (typeof navigator == = 'undefined' || typeof navigator.vibrate != = 'function') return 0;
+               // No === or !== here: the formatter splits them (they are C++ tokens to it).
+               if (typeof navigator == 'undefined' || typeof navigator.vibrate != 'function') return 0;
                var ms = [];
                for (var i = 0; i < $1; i++) ms.push(HEAP32[($0 >> 2) + i]);
                try {
