@@ -134,6 +134,13 @@ function(cd_web_size_options)
   target_link_options(cubedrive PRIVATE -Oz)
 endfunction()
 
+# Function names kept in the code, for a browser profile that names them
+# (bench/web_frame.js --profile; scripts/web.sh --profiling builds it apart).
+option(CUBEDRIVE_WEB_PROFILING "Keep function names in the browser build's code" OFF)
+if(CUBEDRIVE_WEB_PROFILING)
+  add_link_options(--profiling-funcs)
+endif()
+
 # Link flags of the game page: cubedrive.html (from shell.html), .js, .wasm
 # and .data (the preloaded assets).
 function(cd_web_executable target)

@@ -5,6 +5,8 @@
 #   bash scripts/web.sh --host 0.0.0.0  serve to the local network (open it on a phone)
 #   bash scripts/web.sh --port N        another port
 #   bash scripts/web.sh --build-only    build, do not serve
+#   bash scripts/web.sh --profiling     build with function names into build-web/profiling
+#                                       (for bench/web_frame.js --profile), do not serve
 #   bash scripts/web.sh --test          build, then run the browser tests in headless Chromium
 #                                       (tests/web: the phone test, saves through closed tabs,
 #                                       browser recordings replayed on the desktop)
@@ -22,13 +24,15 @@ root=$(pwd)
 host=127.0.0.1
 port=8080
 mode=serve
+profiling=OFF
 while [ $# -gt 0 ]; do
   case "$1" in
     --host) host="$2"; shift 2 ;;
     --port) port="$2"; shift 2 ;;
     --build-only) mode=build; shift ;;
+    --profiling) mode=build; profiling=ON; shift ;;
     --test) mode=test; shift ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
     *) echo "web.sh: unknown option '$1' (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -183,10 +187,11 @@ fi
 cmake --build "$native" -j "$jobs" --target cd_generated_assets >/dev/null
 
 out="$root/build-web/game"
+[ "$profiling" = ON ] && out="$root/build-web/profiling"
 echo "== building the game for the browser into $out"
 emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCUBEDRIVE_TESTS=OFF -DCUBEDRIVE_BENCH=OFF \
   -DCUBEDRIVE_WEB_PREFIX="$prefix" -DCUBEDRIVE_WEB_GENERATED="$native/generated" \
-  -DCUBEDRIVE_WEB_ICONS="$native/web-icons" >/dev/null
+  -DCUBEDRIVE_WEB_ICONS="$native/web-icons" -DCUBEDRIVE_WEB_PROFILING=$profiling >/dev/null
 cmake --build "$out" -j "$jobs" --target cubedrive
 # Raw, gzip and brotli sizes of each file and of the first download.
 python3 - "$out" <<'PY'
