@@ -114,8 +114,9 @@ file(WRITE ${WEB_LIBRARY_FUNCS} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 # menus and panels, the image and font decoders) is compiled for size; what
 # runs every frame (rendering, physics, the interface, the scene, tweens and
 # play) keeps the release build's speed. Measured in docs/web.md.
+option(CUBEDRIVE_WEB_SIZE_OPTIONS "Compile the browser build's cold code and link it for size" ON)
 function(cd_web_size_options)
-  if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Release" OR NOT CUBEDRIVE_WEB_SIZE_OPTIONS)
     return()
   endif()
   set(E ${CMAKE_SOURCE_DIR}/src/engine)

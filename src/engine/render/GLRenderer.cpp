@@ -1279,9 +1279,11 @@ void GLRenderer::Render() {
   if (capture) Capture();
   _window.SwapBuffers();
   RecordFrame(_stats);
-  // In a browser glGetError waits for the GPU process to finish the frame:
-  // there it is asked once in a while only.
-  if (Web::kBrowser && Time::frameCount() % 600 != 1) return;
+  // In a browser glGetError waits for the GPU process to finish the frame
+  // (a hitch of a frame or more, which the busy moments showed every 600th
+  // frame as the longest): there it is asked after the first frame only, and
+  // the browser's console reports WebGL's errors itself.
+  if (Web::kBrowser && Time::frameCount() != 1) return;
   GLenum err = glGetError();
   if (err != GL_NO_ERROR && !_reportedError) {
     _reportedError = true;
