@@ -6,7 +6,9 @@
 //   node bench/web_frame.js BUILD_DIR [--native CUBEDRIVE] [--repeat N] [--ratio R] [--profile]
 //
 //   --repeat N   runs of each moment, interleaved (default 3); the figures
-//                are the medians of the runs' percentiles
+//                are the medians of the runs' mean and percentiles (the
+//                page's clock counts in 0.1 ms steps: compare builds by the
+//                mean)
 //   --ratio R    device pixel ratio (default 2, the phone; 1 draws four
 //                times fewer pixels in the software GPU, which runs faster)
 //   --profile    Chromium's sampling profiler over each moment's first run:
@@ -72,8 +74,8 @@ async function main() {
       for (const moment of ['burst', 'boss']) {
         const m = await pageMoment(browser, url, moment, { ratio, profile: profile && r === 0 });
         runs[moment].push(m);
-        console.log('run ' + (r + 1) + ', ' + moment + ', frames ' + m.range.join('-') + ': p50 ' + f(m.p50) + ' ms, p95 ' +
-                    f(m.p95) + ' ms, max ' + f(m.max) + ' ms');
+        console.log('run ' + (r + 1) + ', ' + moment + ', frames ' + m.range.join('-') + ': mean ' + f(m.mean) + ' ms, p50 ' +
+                    f(m.p50) + ' ms, p95 ' + f(m.p95) + ' ms, max ' + f(m.max) + ' ms');
         if (m.cpu) {
           console.log('  where the main thread\'s busy time goes (inclusive):');
           for (const line of breakdown(m.cpu)) console.log('  ' + line);
@@ -81,8 +83,8 @@ async function main() {
       }
     for (const moment of ['burst', 'boss']) {
       const v = runs[moment];
-      let line = moment + ': page, median of ' + v.length + ' runs: p50 ' + f(median(v.map((m) => m.p50))) + ' ms, p95 ' +
-        f(median(v.map((m) => m.p95))) + ' ms';
+      let line = moment + ': page, median of ' + v.length + ' runs: mean ' + f(median(v.map((m) => m.mean))) + ' ms, p50 ' +
+        f(median(v.map((m) => m.p50))) + ' ms, p95 ' + f(median(v.map((m) => m.p95))) + ' ms';
       if (nativeExe) {
         const n = nativeMoment(nativeExe, moment, v[0].range);
         line += '; native, the game alone: p50 ' + f(n.p50) + ' ms, p95 ' + f(n.p95) + ' ms' +

@@ -52,7 +52,8 @@ function momentFrames(events, moment) {
 function percentiles(ms) {
   const v = ms.slice().sort((a, b) => a - b);
   const at = (p) => v[Math.round(p * (v.length - 1))];
-  return { frames: v.length, p50: at(0.5), p95: at(0.95), max: v[v.length - 1] };
+  const mean = v.reduce((a, b) => a + b, 0) / v.length;
+  return { frames: v.length, mean, p50: at(0.5), p95: at(0.95), max: v[v.length - 1] };
 }
 
 // The moment in the page: main-thread work per frame as the page times it
