@@ -195,7 +195,12 @@ bool FileSystem::WriteTextAtomic(const std::string& path, const std::string& tex
     ::unlink(tmp.c_str());
     return false;
   }
-  if (!flush) return true;
+  if (!flush) {
+    // A browser's store to IndexedDB is what outlives a closed tab (the
+    // page's killed process), so it happens without the disk flush too.
+    Web::FlushPersistentData();
+    return true;
+  }
   // Make the rename itself durable.
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {

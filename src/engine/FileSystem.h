@@ -27,7 +27,9 @@ class FileSystem {
   // a counter), so two writers of one file never remove each other's.
   // `flush` false skips the flushes to disk (the file and the rename are
   // still atomic and survive the process being killed, not a power cut):
-  // for a write made often in play, where a flush would hold the frame.
+  // for a write made often in play, where a flush would hold the frame. In a
+  // browser the folder is stored to IndexedDB either way (what survives a
+  // closed tab).
   static bool WriteTextAtomic(const std::string& path, const std::string& text, std::string* error = nullptr,
                               bool flush = true);
   // Adds `text` at the end of an existing file and flushes it to disk, without
