@@ -110,8 +110,9 @@ set(WEB_LIBRARY_FUNCS ${CMAKE_BINARY_DIR}/web_library_funcs.json)
 file(WRITE ${WEB_LIBRARY_FUNCS} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 
 # Size without frame time: the code that runs at loading or now and then
-# (designer data, templates, saves, preferences, analytics, the settings,
-# menus and panels, the image and font decoders) is compiled for size; what
+# (designer data, templates, saves, preferences, analytics, recordings, the
+# settings, menus and panels, the image and font decoders) is compiled for
+# size; what
 # runs every frame (rendering, physics, the interface, the scene, tweens and
 # play) keeps the release build's speed. Measured in docs/web.md.
 option(CUBEDRIVE_WEB_SIZE_OPTIONS "Compile the browser build's cold code and link it for size" ON)
@@ -122,11 +123,14 @@ function(cd_web_size_options)
   set(E ${CMAKE_SOURCE_DIR}/src/engine)
   file(GLOB cold CONFIGURE_DEPENDS
     ${E}/Assets.cpp ${E}/DataLoader.cpp ${E}/JsonParse.cpp ${E}/Template.cpp ${E}/SaveFile.cpp ${E}/Prefs.cpp
-    ${E}/FileSystem.cpp ${E}/Analytics.cpp ${E}/Log.cpp ${E}/TaskPool.cpp ${E}/debug/*.cpp
+    ${E}/FileSystem.cpp ${E}/Analytics.cpp ${E}/Log.cpp ${E}/Locale.cpp ${E}/TaskPool.cpp ${E}/debug/*.cpp
+    ${E}/record/*.cpp
     ${E}/render/FontCheck.cpp ${E}/render/VoxFile.cpp ${E}/render/VoxelModel.cpp ${E}/render/Material.cpp
     ${E}/render/Mesh.cpp ${E}/audio/AudioClip.cpp ${E}/platform/DebugOverlay.cpp
     ${CMAKE_SOURCE_DIR}/src/core/*.cpp ${CMAKE_SOURCE_DIR}/src/data/*.cpp ${CMAKE_SOURCE_DIR}/src/services/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/ui/*.cpp ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
+    ${CMAKE_SOURCE_DIR}/src/ui/*.cpp ${CMAKE_SOURCE_DIR}/src/app/*.cpp
+    ${CMAKE_SOURCE_DIR}/src/game/play/*.cpp ${CMAKE_SOURCE_DIR}/src/game/shooting/*.cpp
+    ${CMAKE_SOURCE_DIR}/src/game/blocks/*.cpp ${CMAKE_SOURCE_DIR}/src/game/boss/*.cpp)
   list(APPEND cold ${WEB_STB_IMPL})
   # Precompiled headers are made at the release level and cannot be mixed.
   set_source_files_properties(${cold} DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -Oz SKIP_PRECOMPILE_HEADERS ON)
