@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: in the
 # normal build and in the sanitizer (address + undefined behaviour) build;
-# then the browser build's phone test.
+# then the browser build's tests (tests/web: the phone test, saves through
+# closed tabs, recordings replayed on the desktop).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
