@@ -25,6 +25,17 @@ inline float PerTick(float factor, float dt) {
   return ticks == 1.0f ? factor : std::pow(factor, ticks);
 }
 
+// How much of the way a blend that covers `fraction` of what is left every
+// tick covers over a frame of `dt` seconds: `fraction` for one tick, 0 for a
+// frame of no time (a paused clock moves nothing), the whole way at most.
+inline float BlendPerTick(float fraction, float dt) {
+  const float ticks = Ticks(dt);
+  if (ticks == 1.0f) return fraction;
+  if (ticks <= 0.0f || fraction <= 0.0f) return 0.0f;
+  if (fraction >= 1.0f) return 1.0f;
+  return 1.0f - std::pow(1.0f - fraction, ticks);
+}
+
 // `dt` less one tick, exactly 0 for a frame of one tick: what a frame
 // counts beyond the tick a rule spends (a gun's clock stands for one tick
 // when it fires).

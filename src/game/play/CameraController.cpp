@@ -1,6 +1,7 @@
 #include "game/play/CameraController.h"
 
 #include "common/CameraShake.h"
+#include "common/Ticks.h"
 #include "core/App.h"
 #include "core/CameraSettings.h"
 #include "core/Controllers.h"
@@ -72,8 +73,10 @@ Engine::Sequence CameraController::TransitionToOrientation(BaseCore::Orientation
   float time = 0;
   while (time < 1.0f) {
     // Each step blends from where the camera is now, so the approach runs
-    // ahead of the curve and lands exactly when time reaches 1.
-    const float s = Engine::SmoothStep01(time);
+    // ahead of the curve and lands exactly when time reaches 1. The blend is
+    // a tick's (1/60 s) at a time: as fast in time at any frame rate, and
+    // standing still while the clock stands (a paused run).
+    const float s = Toolbox::BlendPerTick(Engine::SmoothStep01(time), Engine::Time::deltaTime());
     t->SetLocalPosition(Engine::Lerp(t->localPosition(), orientation.Position, s));
     t->SetLocalRotation(Engine::Slerp(t->localRotation(), target, Engine::Clamp01(s)));
     time += Engine::Time::deltaTime() / duration;
@@ -100,7 +103,12 @@ void CameraController::FollowTarget() {
   const Engine::Vec3 aim(SideMove ? p.x : 0.0f, 0.0f, p.z);
   const GameController* game = BaseCore::Controllers::Game.Get();
   if (game && game->IsGameStarted()) {
-    const float k = Engine::Clamp01(_speedFollowing * Engine::Time::deltaTime());
+    // A tick's share of the way at a time, so the rig trails the vehicle by
+    // the same distance at any frame rate (exactly as before at 60 fps).
+    const float dt = Engine::Time::deltaTime();
+    const float k = Toolbox::Ticks(dt) == 1.0f
+                        ? Engine::Clamp01(_speedFollowing * dt)
+                        : Toolbox::BlendPerTick(Engine::Clamp01(_speedFollowing * Toolbox::kTick), dt);
     rig->SetPosition(r + (aim - r) * k);
   } else {
     rig->SetPosition(aim);

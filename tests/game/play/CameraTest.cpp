@@ -2,6 +2,9 @@
 // the shake, and the constant-width view.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "common/CameraConstantWidth.h"
@@ -13,6 +16,7 @@
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Screen.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/render/Camera.h"
 #include "game/play/CameraController.h"
@@ -79,6 +83,44 @@ TEST_F(CameraTest, TransitionsArriveExactlyAndRestartFromWhereTheCameraIs) {
   rig->Initiation(play);
   camera->SetLocalPosition(play.Position * Engine::Vec3(1, 2, 1));
   EXPECT_NEAR(rig->ControlMult(), 2.0f, 1e-4f);
+}
+
+// The transition to a placement is the same in time at 30, 60 and 120 fps,
+// and stands still while the clock stands (it used to creep a frame's blend
+// on every paused frame, and ran faster the more frames a second).
+TEST(CameraFrameRateTest, APlacementsTransitionTakesTheSameTimeAtAnyFrameRateAndHoldsWhilePaused) {
+  auto heightAt = [](float fps, bool pauseMidway) {
+    TestKit::GameTestContext ctx(1.0f / fps);
+    ctx.runtime().LoadScene("Main");
+    ctx.StepSeconds(0.5f);
+    Game::CameraController* rig = Controllers::Camera.Get();
+    Engine::Transform* camera = rig->_camera->transform();
+    const Orientation& play = App::CameraSettings()->GamePlayOrientation;
+    const Orientation& boss = App::CameraSettings()->BossOrientation;
+    rig->Initiation(play);
+    rig->SetOrientation(OrientationType::Boss);
+    std::vector<float> ys;
+    for (float t : {0.1f, 0.2f, 0.3f}) {
+      ctx.StepSeconds(0.1f);
+      ys.push_back(camera->localPosition().y);
+      if (pauseMidway && t == 0.2f) {
+        Engine::Time::SetTimeScale(0);
+        ctx.Step(30);
+        EXPECT_EQ(camera->localPosition().y, ys.back()) << "paused at " << fps << " fps";
+        Engine::Time::SetTimeScale(1);
+      }
+    }
+    EXPECT_GT(std::abs(ys.back() - play.Position.y), 0.0f);
+    EXPECT_NE(boss.Position.y, play.Position.y);
+    return ys;
+  };
+  const std::vector<float> at60 = heightAt(60, true);
+  for (float fps : {30.0f, 120.0f}) {
+    const std::vector<float> other = heightAt(fps, false);
+    for (size_t i = 0; i < at60.size(); ++i)
+      EXPECT_NEAR(other[i], at60[i], 0.05f * std::abs(at60.back() - at60.front()) + 1e-3f)
+          << fps << " fps at " << 0.1f * static_cast<float>(i + 1) << " s";
+  }
 }
 
 TEST_F(CameraTest, ShakeLastsIntensityOverDecayFramesAndRestoresThePose) {
