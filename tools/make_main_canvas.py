@@ -68,9 +68,11 @@ def chunky(name, r, face, lip, text=None, size=84, click=None, icon=None, icon_s
     if extra: ch += extra
     return node(name,[r,b],ch)
 
-def coin_counter(name, r, currency, full, back=(0.04,0.07,0.17,0.55)):
+def coin_counter(name, r, currency, full, back=(0.04,0.07,0.17,0.55), sound=None):
+    display={"type":"CurrencyDisplay","_countText":full+"/Count","_icon":full+"/Icon","_currency":currency,"_button":full}
+    if sound: display["_countSound"]=sound
     return node(name,[r,{"type":"BlobButton","enableInputs":False,"_uniformScale":True,"_pressedScale":1.0},
-        {"type":"CurrencyDisplay","_countText":full+"/Count","_icon":full+"/Icon","_currency":currency,"_button":full}],
+        display],
         [node("Back",[stretch(), img(list(back),"RoundedRect",border=0.9)]),
          node("Icon",[rt((0,0.5),(0,0.5),(0,0.5),(6,0),(104,104)), img(WHITE,"icon_coin")]),
          node("Count",[stretch(pad=(-140,0),pos=(58,2)), lab("0",64,WHITE,align="MiddleLeft")])])
@@ -249,7 +251,7 @@ def play():
     return node(R,[stretch(),{"type":"PanelPlay","_bossPanel":"Play/BossBanner"}],[
         node("TopShade",[rt((0,1),(1,1),(0.5,1),(0,0),(0,420)), img([0.05,0.09,0.25,0.6],"FadeV")]),
         progress, caption,
-        coin_counter("Coins", rt((0,1),(0,1),(0,1),(40,-190),(340,110)), "CurrencyCoin", "Play/Coins"),
+        coin_counter("Coins", rt((0,1),(0,1),(0,1),(40,-190),(340,110)), "CurrencyCoin", "Play/Coins", sound="Coin"),
         boss, feedback, hint, power_up(), pause], active=False)
 
 # The power-up choice: three full-width cards, each one big thumb target
