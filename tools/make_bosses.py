@@ -77,14 +77,14 @@ BOSSES = {
     # Stage 3, the last of a level: every gun at once, thorns in three lanes, short tells.
     "BossFortress": dict(stage=2, name="Fortress", rows=["TSSST", "GSTSG", "HHHHH"],
                          colors=dict(S="RED", T="PURPLE", G="RED", H="RED"),
-                         side=(0.9, 1.3), front=(1.2, 1.8), shoot=(1.3, 1.9), first=0.0, bullet=6.0, dist=(8, 11),
+                         side=(0.9, 1.3), front=(1.2, 1.8), shoot=(1.5, 2.1), first=0.0, bullet=5.75, dist=(8, 11),
                          hp=1.0, fan=(5, 14), body="fortress",
                          attacks=[dict(kind="aim", tell=0.8), dict(kind="thorns", tell=0.8, shots=3),
-                                  dict(kind="spread", tell=0.75), dict(kind="aim", tell=0.7, shots=3, all=True)]),
+                                  dict(kind="spread", tell=0.75), dict(kind="aim", tell=0.7, shots=2, all=True)]),
     "BossHive": dict(stage=2, name="Hive Queen", rows=["TSSST", "SGTGS", "HHHHH"],
                      colors=dict(S="PURPLE", T="RED", G="PURPLE", H="PURPLE"),
-                     side=(1.3, 1.7), front=(1.2, 1.8), shoot=(1.3, 1.9), first=0.0, bullet=6.0, dist=(8, 11),
-                     hp=0.9, fan=(7, 11), body="hive",
+                     side=(1.3, 1.7), front=(1.2, 1.8), shoot=(1.5, 2.1), first=0.0, bullet=5.75, dist=(8, 11),
+                     hp=0.9, fan=(5, 13), body="hive",
                      attacks=[dict(kind="thorns", tell=0.8, shots=2), dict(kind="spread", tell=0.75),
                               dict(kind="aim", tell=0.75, shots=2), dict(kind="thorns", tell=0.75, shots=3)]),
 }
