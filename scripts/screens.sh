@@ -242,11 +242,11 @@ for st in 1 2 3; do
   shot "1$st-stage$st-10s" $var "${seed:-1}" "${at:-}" 540x960 yes "Stage $st, 10 s into the run"
 done
 shot 14-stage1-10s-tall base 1 "$(plus "$(WIN=1080x2340 frame_of base 1 OnGameStarted)" 10)" 1080x2340 yes "Stage 1 at 10 s (1080x2340)"
-# Each boss mid-fight: 0.3 s after its second attack (its bullets on the
-# way to the vehicle or its thorns falling, the banner gone and the camera
-# turned), or after its first if the run ends before the second; without an
-# attack, 2.6 s after the finish line or just before the bot's loss. The run
-# is the first of seeds 1-8 whose bot reaches the boss.
+# Each boss mid-fight: 0.3 s after its first attack once the banner is gone
+# and the camera has turned (3.2 s after the finish line), its bullets on the
+# way to the vehicle or its thorns falling; without an attack before the run
+# ends, 3.2 s after the finish line or just before the bot's loss. The run is
+# the first of seeds 1-8 whose bot reaches the boss.
 BOSS_FRAMES=20000  # long enough to drive the whole stage
 # boss_seed BOSS: the seed of the first run (on a window of $WIN) that reaches the fight.
 boss_seed() {
@@ -260,18 +260,17 @@ boss_seed() {
 }
 # mid_fight BOSS SEED: that frame of that run (on a window of $WIN).
 mid_fight() {
-  local start lose won end first second at
+  local start lose won end first at
   [ -n "$2" ] || return 0
   start=$(frame_of "boss-$1" "$2" OnBossStart 1 $BOSS_FRAMES); lose=$(frame_of "boss-$1" "$2" OnGameLose 1 $BOSS_FRAMES)
   won=$(frame_of "boss-$1" "$2" OnGameWin 1 $BOSS_FRAMES)
   [ -n "$start" ] || return 0
   end=$(python3 -c "print(min(${lose:-10**9}, ${won:-10**9}))")
-  first=$(boss_shot "boss-$1" "$2" "$start" "$end")
-  second=""; [ -n "$first" ] && second=$(boss_shot "boss-$1" "$2" $((first + 1)) "$end")
-  for at in $second $first; do
+  first=$(boss_shot "boss-$1" "$2" $((start + $(f 3.2))) "$end")
+  for at in $first; do
     if [ $((at + $(f 0.3))) -lt "$end" ]; then echo $((at + $(f 0.3))); return; fi
   done
-  python3 -c "print(min($start + $(f 2.6), $end - 6))"
+  python3 -c "print(min($start + $(f 3.2), $end - 6))"
 }
 n=20
 for b in BossScout BossCrab BossTower BossWall BossFortress BossHive; do
