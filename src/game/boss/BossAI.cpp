@@ -99,6 +99,35 @@ bool BossAI::ValidateLinks(std::string& field, std::string& problem) const {
   return true;
 }
 
+bool BossAI::ValidateData(std::string& field, std::string& problem) const {
+  if (_lanes < 1 || !(_laneWidth > 0)) {
+    field = _lanes < 1 ? "_lanes" : "_laneWidth";
+    problem = "thorns are thrown into one lane or more, a positive width apart";
+    return false;
+  }
+  for (size_t i = 0; i < _attacks.size(); ++i) {
+    const BossAttack& a = _attacks[i];
+    const std::string at = "_attacks[" + std::to_string(i) + "]";
+    if (!(a._tell >= 0) || !(a._interval >= 0)) {
+      field = at + (a._tell >= 0 ? "._interval" : "._tell");
+      problem = "seconds cannot be negative";
+      return false;
+    }
+    if (a._shots < 1 || a._variant < 0) {
+      field = at + (a._shots < 1 ? "._shots" : "._variant");
+      problem = a._shots < 1 ? "an attack fires (or throws) at least once" : "shot patterns are numbered from 0";
+      return false;
+    }
+    if (a._kind == BossAttackKind::Thorns && (!_thornTemplate || !_thornTemplate.get()->RootHasComponent("Block3D"))) {
+      field = "_thornTemplate";
+      problem = !_thornTemplate ? at + " throws thorns: the boss needs the template of its thorn"
+                                : "template \"" + _thornTemplate.name() + "\" has no Block3D on its root";
+      return false;
+    }
+  }
+  return true;
+}
+
 float BossAI::GetRandomRange(float min, float max) { return min + (max - min) * _random.Value(); }
 
 void BossAI::Awake() {

@@ -92,6 +92,10 @@ class BossAI : public Engine::Component {
   void Update() override;
   // Every direct child of _blocksParent carries a Block3D.
   bool ValidateLinks(std::string& field, std::string& problem) const override;
+  // Attacks that can be played (tells and intervals not negative, at least
+  // one shot, a pattern number not negative), lanes to throw into, and a
+  // thorn template with a Block3D on its root when an attack throws thorns.
+  bool ValidateData(std::string& field, std::string& problem) const override;
 
   // Wakes the boss: hit points of its blocks, its guns, the first steering.
   // Called by the level's BossInit.

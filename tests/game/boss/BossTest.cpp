@@ -267,6 +267,40 @@ TEST(BossTemplate, AChildOfTheBlocksParentWithoutABlockStopsLoading) {
   }
 }
 
+// Attacks that cannot be played stop loading with the field named.
+TEST(BossTemplate, AttacksThatCannotBePlayedStopLoading) {
+  TestKit::GameTestContext ctx;
+  ctx.runtime().LoadScene("Main");
+  struct Case {
+    const char* fields;
+    const char* field;  // expected in the message
+  };
+  const Case cases[] = {
+      {R"("_attacks": [{"_kind": "Aimed", "_tell": -0.5}])", "_attacks[0]._tell"},
+      {R"("_attacks": [{"_kind": "Aimed"}, {"_kind": "Spread", "_shots": 0}])", "_attacks[1]._shots"},
+      {R"("_attacks": [{"_kind": "Spread", "_variant": -1}])", "_attacks[0]._variant"},
+      {R"("_attacks": [{"_kind": "Thorns", "_shots": 2}])", "_thornTemplate"},
+      {R"("_attacks": [{"_kind": "Thorns"}], "_thornTemplate": "shooting/BulletEnemy")", "no Block3D"},
+      {R"("_lanes": 0)", "_lanes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    const nlohmann::json j = nlohmann::json::parse(std::string(R"({"name": "Bad", "components": [{"type": "BossAI",
+      "_center": ".", "_blocksParent": "Blocks", )") +
+                                                   c.fields + R"(}], "children": [{"name": "Blocks", "children": [
+      {"template": "blocks/Block", "name": "B0"}]}]})");
+    try {
+      auto t = Engine::CompileTemplate("bosses/Bad", "templates/bosses/Bad.json", j);
+      Engine::ValidateTemplate(*t);
+      ADD_FAILURE() << "loaded";
+    } catch (const Engine::DataError& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find("templates/bosses/Bad.json"), std::string::npos) << m;
+      EXPECT_NE(m.find(c.field), std::string::npos) << m;
+    }
+  }
+}
+
 TEST_F(BossTest, EndlessPiecesLeapfrogOnlyWhenMoreThanTheSwitchDistanceBehind) {
   ctx.Load(R"({"objects": [{"name": "Endless", "components": [{"type": "EndlessLevel",
     "_spawnGOs": ["Endless/P0", "Endless/P1", "Endless/P2", "Endless/P3"]}], "children": [
