@@ -214,9 +214,9 @@ variant stage3 stage=2
 variant nopick nopress=PowerUp
 variant stay nopress=Lose skill=0.05
 variant gates gates
-# The bot is no match for a boss yet: for the wins, blocks of about one point.
-variant win stages=1 boss=0:BossScout basehp=0.7 nopress=Win
-variant stageclear boss=0:BossScout basehp=0.7
+# For the wins, blocks of about one point (the lowest base the difficulty takes).
+variant win stages=1 boss=0:BossScout basehp=0.75 nopress=Win
+variant stageclear boss=0:BossScout basehp=0.75
 variant upgrades show=Menu,Menu/Upgrades
 # Each boss on the real track: its stage of the first level with only that
 # boss in the stage's set, the blocks on the way at a third of their hit

@@ -100,6 +100,11 @@ bool BossAI::ValidateLinks(std::string& field, std::string& problem) const {
 }
 
 bool BossAI::ValidateData(std::string& field, std::string& problem) const {
+  if (!(_hitPointsScale > 0) || !(_thornHitPoints > 0)) {
+    field = _hitPointsScale > 0 ? "_thornHitPoints" : "_hitPointsScale";
+    problem = "must be above 0 (blocks without hit points cannot be shot down)";
+    return false;
+  }
   if (_lanes < 1 || !(_laneWidth > 0)) {
     field = _lanes < 1 ? "_lanes" : "_laneWidth";
     problem = "thorns are thrown into one lane or more, a positive width apart";
@@ -171,7 +176,9 @@ void BossAI::Init() {
   _finishing = false;
   _moveTime = 0;
   _shootTime = 0;
-  const float hp = StartHP() * _hitPointsScale;
+  // Never below one point (before the class and the random share): a
+  // tough-looking boss of low scale on a weak level still has blocks to shoot.
+  const float hp = std::max(StartHP() * _hitPointsScale, 1.0f);
   _weaponControllers.clear();
   _attackIndex = 0;
   _startHitPoints = 0;
@@ -275,7 +282,7 @@ Engine::Sequence BossAI::AttackSequence(BossAttack attack) {
     const Engine::Transform* target = _target.Get();
     if (!target || !_thornTemplate) co_return;
     const float z = target->position().z + _thornAhead;
-    const float hp = StartHP() * _hitPointsScale * _thornHitPoints;
+    const float hp = std::max(StartHP() * _hitPointsScale * _thornHitPoints, 1.0f);
     const int count = std::min(attack._shots, static_cast<int>(_laneOrder.size()));
     PlaySound(SoundClip::BossShot, 0.6f);
     if (Engine::Log::Wants(Engine::LogLevel::Debug))

@@ -75,7 +75,8 @@ class BossAI : public Engine::Component {
   // Added to the first shot period: the first shot comes this much later
   // than the usual rhythm.
   float _firstShotDelay = 4;
-  // Scales the blocks' starting hit points (each boss's own toughness).
+  // Scales the blocks' starting hit points (each boss's own toughness); a
+  // block starts with at least one point whatever the scale.
   float _hitPointsScale = 1;
   std::vector<BossAttack> _attacks;
   // Thrown thorns: a pooled thorn block, dropped from _thornHeight onto
@@ -92,7 +93,7 @@ class BossAI : public Engine::Component {
   void Update() override;
   // Every direct child of _blocksParent carries a Block3D.
   bool ValidateLinks(std::string& field, std::string& problem) const override;
-  // Attacks that can be played (tells and intervals not negative, at least
+  // Hit-point scales above 0, attacks that can be played (tells and intervals not negative, at least
   // one shot, a pattern number not negative), lanes to throw into, and a
   // thorn template with a Block3D on its root when an attack throws thorns.
   bool ValidateData(std::string& field, std::string& problem) const override;

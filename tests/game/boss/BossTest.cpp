@@ -282,6 +282,7 @@ TEST(BossTemplate, AttacksThatCannotBePlayedStopLoading) {
       {R"("_attacks": [{"_kind": "Thorns", "_shots": 2}])", "_thornTemplate"},
       {R"("_attacks": [{"_kind": "Thorns"}], "_thornTemplate": "shooting/BulletEnemy")", "no Block3D"},
       {R"("_lanes": 0)", "_lanes"},
+      {R"("_hitPointsScale": 0)", "_hitPointsScale"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields);
