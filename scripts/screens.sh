@@ -81,6 +81,11 @@ for patch in patches:
             g = child(d, group)
             g["children"] = [h for h in g["children"] if h["position"][2] < finish - 4]
         save(p, d)
+    elif key == "bossscale":      # BOSS:X: that boss's own hit-point scale times X
+        template, factor = value.split(":")
+        p = "templates/bosses/%s.json" % template; d = load(p)
+        comp(d, "BossAI")["_hitPointsScale"] *= float(factor)
+        save(p, d)
     elif key == "basehp":         # hit points of a block before the growth factors
         d = load("config/DifficultySettings.json"); d["_blockBaseHP"] = float(value); save("config/DifficultySettings.json", d)
     elif key == "skill":          # the bot's skill for runs of this variant (a weak bot crashes early)
@@ -220,11 +225,11 @@ variant stageclear boss=0:BossScout basehp=0.75
 variant upgrades show=Menu,Menu/Upgrades
 # Each boss on the real track: its stage of the first level with only that
 # boss in the stage's set, the blocks on the way at a third of their hit
-# points so that the bot reaches the finish (the boss's own hit points shrink
-# with them; the pictures are of its first seconds).
+# points so that the bot reaches the finish, the boss's own scaled back up
+# so that it stands as in play.
 for b in 0:BossScout 0:BossCrab 1:BossTower 1:BossWall 2:BossFortress 2:BossHive; do
   IFS=: read -r st name <<<"$b"
-  variant "boss-$name" stage="$st" bossset="$st:$name" basehp=1.7
+  variant "boss-$name" stage="$st" bossset="$st:$name" basehp=1.7 bossscale="$name:2.94"
 done
 
 # seconds -> frames
