@@ -12,9 +12,9 @@ CD_REGISTER_COMPONENT(MusicPlayer);
 using BaseCore::Events;
 
 void MusicPlayer::Reflect(Engine::ClassBuilder<MusicPlayer>& b) {
-  b.Field("_menuTrack", &MusicPlayer::_menuTrack)
-      .Field("_runTrack", &MusicPlayer::_runTrack)
-      .Field("_bossTrack", &MusicPlayer::_bossTrack)
+  b.Field("_menuTrack", &MusicPlayer::_menuTrack, Engine::kMayBeEmpty)
+      .Field("_runTrack", &MusicPlayer::_runTrack, Engine::kMayBeEmpty)
+      .Field("_bossTrack", &MusicPlayer::_bossTrack, Engine::kMayBeEmpty)
       .Field("_volume", &MusicPlayer::_volume)
       .Field("_fadeSeconds", &MusicPlayer::_fadeSeconds)
       .Method("ApplySwitch", &MusicPlayer::ApplySwitch);

@@ -26,9 +26,10 @@ class MusicPlayer : public Engine::Component {
  public:
   static void Reflect(Engine::ClassBuilder<MusicPlayer>& b);
 
+  // Each may be left empty: that moment is then silent.
   Engine::MusicTrack* _menuTrack = nullptr;
   Engine::MusicTrack* _runTrack = nullptr;
-  Engine::MusicTrack* _bossTrack = nullptr;  // optional
+  Engine::MusicTrack* _bossTrack = nullptr;  // empty: the run's loop goes on
   // The music's level under the effects (0..1) and the crossfade time.
   float _volume = 0.5f;
   float _fadeSeconds = 0.8f;

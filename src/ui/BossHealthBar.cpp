@@ -20,11 +20,11 @@ CD_REGISTER_COMPONENT(BossHealthBar);
 
 void BossHealthBar::Reflect(Engine::ClassBuilder<BossHealthBar>& b) {
   b.Field("_bar", &BossHealthBar::_bar)
-      .Field("_group", &BossHealthBar::_group)
+      .Field("_group", &BossHealthBar::_group, Engine::kMayBeEmpty)
       .Field("_fill", &BossHealthBar::_fill)
-      .Field("_trail", &BossHealthBar::_trail)
-      .Field("_names", &BossHealthBar::_names)
-      .Field("_hideWhileShown", &BossHealthBar::_hideWhileShown)
+      .Field("_trail", &BossHealthBar::_trail, Engine::kMayBeEmpty)
+      .Field("_names", &BossHealthBar::_names, Engine::kMayBeEmpty)
+      .Field("_hideWhileShown", &BossHealthBar::_hideWhileShown, Engine::kMayBeEmpty)
       .Field("_fadeSeconds", &BossHealthBar::_fadeSeconds);
 }
 

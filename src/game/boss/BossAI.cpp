@@ -72,7 +72,7 @@ void BossAI::Reflect(Engine::ClassBuilder<BossAI>& b) {
       .Field("_firstShotDelay", &BossAI::_firstShotDelay)
       .Field("_hitPointsScale", &BossAI::_hitPointsScale)
       .Field("_attacks", &BossAI::_attacks)
-      .Field("_thornTemplate", &BossAI::_thornTemplate)
+      .Field("_thornTemplate", &BossAI::_thornTemplate, Engine::kMayBeEmpty)
       .Field("_lanes", &BossAI::_lanes)
       .Field("_laneWidth", &BossAI::_laneWidth)
       .Field("_thornAhead", &BossAI::_thornAhead)

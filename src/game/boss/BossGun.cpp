@@ -12,9 +12,9 @@ namespace Game {
 CD_REGISTER_COMPONENT(BossGun);
 
 void BossGun::Reflect(Engine::ClassBuilder<BossGun>& b) {
-  b.Field("_tell", &BossGun::_tell)
+  b.Field("_tell", &BossGun::_tell, Engine::kMayBeEmpty)
       .Field("_tellScale", &BossGun::_tellScale)
-      .Field("_barrel", &BossGun::_barrel)
+      .Field("_barrel", &BossGun::_barrel, Engine::kMayBeEmpty)
       .Field("_maxAim", &BossGun::_maxAim);
 }
 

@@ -29,7 +29,9 @@ class ThornDrop : public Engine::Component {
   void Awake() override;
   void Update() override;
 
-  static void Reflect(Engine::ClassBuilder<ThornDrop>& b) { b.Field("_shadow", &ThornDrop::_shadow); }
+  static void Reflect(Engine::ClassBuilder<ThornDrop>& b) {
+    b.Field("_shadow", &ThornDrop::_shadow, Engine::kMayBeEmpty);
+  }
 
  private:
   void PlaceAt(float height);
