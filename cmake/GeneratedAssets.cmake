@@ -1,6 +1,7 @@
 # Assets made at build time, into <build>/generated:
 #   fonts/   copied from Debian's font packages
 #   sounds/  synthesised by tools/ (byte-identical on every build)
+#   music/   composed and rendered by tools/musicgen (likewise)
 #   icons/   drawn by tools/ (and web-icons/ beside it: the browser build's
 #            home-screen icons)
 set(GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)

@@ -20,6 +20,8 @@ packages=(
   fonts-dejavu-core sox
   # real fonts the font loader and the fuzz pass are tested on
   fonts-liberation fonts-noto-core
+  # the mix's loudness meter (scripts/loudness.sh: EBU R128)
+  ffmpeg
   # windowed runs without a display; xdotool drives the mouse in scripts/check-window.sh
   xvfb xauth xdotool
 )

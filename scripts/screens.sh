@@ -7,8 +7,10 @@
 # Every picture comes from a seeded bot run (--autoplay --fixed-dt) of the
 # real game. Where play would take too long to get somewhere, the run reads
 # a patched copy of assets/ (BUILD/screens/assets/NAME): a later stage set in
-# PlayerState, the finish moved near the start with one boss in the stage's
-# set, the choice panel left for the player, bonus lines instead of the
+# PlayerState, one boss in the stage's set (met at the real finish, on the
+# endless track after it, with lighter blocks on the way so the bot gets
+# there; or for the stage-won and win panels the finish moved near the
+# start), the choice panel left for the player, bonus lines instead of the
 # panel, a one-stage level, the menu with its upgrades pop-up shown. The
 # moment to take is found first by a fast headless run of the same seed
 # (headless plays exactly the same frames; its event log and debug log,
@@ -57,6 +59,11 @@ for patch in patches:
         json.dump(prefs, open(dest + ".prefs.json", "w"), indent=1)
     elif key == "stages":         # stages per level
         d = load("config/DifficultySettings.json"); d["_levelStages"] = int(value); save("config/DifficultySettings.json", d)
+    elif key == "bossset":        # STAGE:Template: one boss in that stage's set, met at the real finish
+        stage, template = value.split(":")
+        p = "templates/levels/Level01.json"; d = load(p)
+        comp(d, "Level")["_bossSets"][int(stage)]["BossesTemplates"] = ["bosses/" + template]
+        save(p, d)
     elif key == "boss":           # STAGE:Template: the finish near the start, one boss in that stage's set
         stage, template = value.split(":")
         p = "templates/levels/Level01.json"; d = load(p)
@@ -73,6 +80,11 @@ for patch in patches:
         for group in ("Hazards", "MovingHazards"):
             g = child(d, group)
             g["children"] = [h for h in g["children"] if h["position"][2] < finish - 4]
+        save(p, d)
+    elif key == "bossscale":      # BOSS:X: that boss's own hit-point scale times X
+        template, factor = value.split(":")
+        p = "templates/bosses/%s.json" % template; d = load(p)
+        comp(d, "BossAI")["_hitPointsScale"] *= float(factor)
         save(p, d)
     elif key == "basehp":         # hit points of a block before the growth factors
         d = load("config/DifficultySettings.json"); d["_blockBaseHP"] = float(value); save("config/DifficultySettings.json", d)
@@ -207,15 +219,17 @@ variant stage3 stage=2
 variant nopick nopress=PowerUp
 variant stay nopress=Lose skill=0.05
 variant gates gates
-# The bot is no match for a boss yet: for the wins, blocks of about one point.
-variant win stages=1 boss=0:BossScout basehp=0.7 nopress=Win
-variant stageclear boss=0:BossScout basehp=0.7
+# For the wins, blocks of about one point (the lowest base the difficulty takes).
+variant win stages=1 boss=0:BossScout basehp=0.75 nopress=Win
+variant stageclear boss=0:BossScout basehp=0.75
 variant upgrades show=Menu,Menu/Upgrades
-# At player level 0 the vehicle breaks the scout's only gun (in its front
-# row) before the first shot is due: its fight is shown a level later.
-for b in 0:BossScout:1 0:BossCrab:0 1:BossTower:0 1:BossWall:0 2:BossFortress:0 2:BossHive:0; do
-  IFS=: read -r st name lv <<<"$b"
-  variant "boss-$name" stage="$st" level="$lv" boss="$st:$name"
+# Each boss on the real track: its stage of the first level with only that
+# boss in the stage's set, the blocks on the way at a third of their hit
+# points so that the bot reaches the finish, the boss's own scaled back up
+# so that it stands as in play.
+for b in 0:BossScout 0:BossCrab 1:BossTower 1:BossWall 2:BossFortress 2:BossHive; do
+  IFS=: read -r st name <<<"$b"
+  variant "boss-$name" stage="$st" bossset="$st:$name" basehp=1.7 bossscale="$name:2.94"
 done
 
 # seconds -> frames
@@ -233,31 +247,48 @@ for st in 1 2 3; do
   shot "1$st-stage$st-10s" $var "${seed:-1}" "${at:-}" 540x960 yes "Stage $st, 10 s into the run"
 done
 shot 14-stage1-10s-tall base 1 "$(plus "$(WIN=1080x2340 frame_of base 1 OnGameStarted)" 10)" 1080x2340 yes "Stage 1 at 10 s (1080x2340)"
-# Each boss mid-fight: 0.3 s after its second shot (its bullet on the way to
-# the vehicle, the banner gone and the camera turned), or after its first if
-# the run ends before the second; without a shot, 2.6 s after the finish line
-# or just before the bot's loss.
-# mid_fight BOSS: that frame of seed 1 (on a window of $WIN).
+# Each boss mid-fight: 0.3 s after its first attack once the banner is gone
+# and the camera has turned (3.2 s after the finish line), its bullets on the
+# way to the vehicle or its thorns falling; without an attack before the run
+# ends, 3.2 s after the finish line or just before the bot's loss. The run is
+# the first of seeds 1-8 whose bot reaches the boss.
+BOSS_FRAMES=20000  # long enough to drive the whole stage
+# boss_seed BOSS: the seed of the first run (on a window of $WIN) that reaches the fight.
+boss_seed() {
+  local seed start lose
+  for seed in 1 2 3 4 5 6 7 8; do
+    start=$(frame_of "boss-$1" $seed OnBossStart 1 $BOSS_FRAMES)
+    [ -z "$start" ] && continue
+    lose=$(frame_of "boss-$1" $seed OnGameLose 1 $BOSS_FRAMES)
+    if [ -z "$lose" ] || [ "$lose" -gt "$start" ]; then echo "$seed"; return; fi
+  done
+}
+# mid_fight BOSS SEED: that frame of that run (on a window of $WIN).
 mid_fight() {
-  local start lose won end first second at
-  start=$(frame_of "boss-$1" 1 OnBossStart); lose=$(frame_of "boss-$1" 1 OnGameLose)
-  won=$(frame_of "boss-$1" 1 OnGameWin)
+  local start lose won end first at
+  [ -n "$2" ] || return 0
+  start=$(frame_of "boss-$1" "$2" OnBossStart 1 $BOSS_FRAMES); lose=$(frame_of "boss-$1" "$2" OnGameLose 1 $BOSS_FRAMES)
+  won=$(frame_of "boss-$1" "$2" OnGameWin 1 $BOSS_FRAMES)
   [ -n "$start" ] || return 0
   end=$(python3 -c "print(min(${lose:-10**9}, ${won:-10**9}))")
-  first=$(boss_shot "boss-$1" 1 "$start" "$end")
-  second=""; [ -n "$first" ] && second=$(boss_shot "boss-$1" 1 $((first + 1)) "$end")
-  for at in $second $first; do
+  first=$(boss_shot "boss-$1" "$2" $((start + $(f 3.2))) "$end")
+  for at in $first; do
     if [ $((at + $(f 0.3))) -lt "$end" ]; then echo $((at + $(f 0.3))); return; fi
   done
-  python3 -c "print(min($start + $(f 2.6), $end - 6))"
+  python3 -c "print(min($start + $(f 3.2), $end - 6))"
 }
 n=20
 for b in BossScout BossCrab BossTower BossWall BossFortress BossHive; do
   n=$((n + 1))
-  shot "$n-boss-$b" "boss-$b" 1 "$(mid_fight $b)" 540x960 yes "$b mid-fight"
+  seed=$(boss_seed $b)
+  shot "$n-boss-$b" "boss-$b" "${seed:-1}" "$(mid_fight $b "$seed")" 540x960 yes "$b mid-fight, on the endless track after the finish"
 done
-# The last boss also on a tall screen: its labels and shots at that size.
-shot 27-boss-BossHive-tall boss-BossHive 1 "$(WIN=1080x2340 mid_fight BossHive)" 1080x2340 yes "BossHive mid-fight (1080x2340)"
+# The first boss and the last also on a tall screen: their bar, labels and shots at that size.
+for b in BossScout BossHive; do
+  seed=$(WIN=1080x2340 boss_seed $b)
+  n=$((n + 1))
+  shot "$n-boss-$b-tall" "boss-$b" "${seed:-1}" "$(WIN=1080x2340 mid_fight $b "$seed")" 1080x2340 yes "$b mid-fight (1080x2340)"
+done
 # The choice of three, left open (taken on the frame the bot picked in the
 # same run with the panel's buttons), a bonus line 1.2 s before the vehicle
 # drives through its gate, and the toast of a gained power-up.
@@ -273,7 +304,11 @@ lose=$(frame_of stay 1 OnGameLose)
 shot 41-crash stay 1 "$(plus "$lose" 0.15)" 540x960 yes "A crash: the vehicle bursts, the view shakes"
 shot 42-lose-panel stay 1 "$(plus "$lose" 2)" 540x960 yes "The lose panel"
 shot 43-lose-panel-tall stay 1 "$(plus "$(WIN=1080x2340 frame_of stay 1 OnGameLose)" 2)" 1080x2340 yes "The lose panel (1080x2340)"
-shot 44-boss-banner boss-BossScout 1 "$(plus "$(frame_of boss-BossScout 1 OnBossStart)" 0.6)" 540x960 yes "The boss banner"
+# The banner with the boss's name, over the hit-point bar.
+seed=$(boss_seed BossScout)
+shot 44-boss-banner boss-BossScout "${seed:-1}" "$(plus "$(frame_of boss-BossScout "${seed:-1}" OnBossStart 1 $BOSS_FRAMES)" 0.6)" 540x960 yes "The boss banner: its name, and the hit-point bar"
+seed=$(WIN=1080x2340 boss_seed BossScout)
+shot 48-boss-banner-tall boss-BossScout "${seed:-1}" "$(plus "$(WIN=1080x2340 frame_of boss-BossScout "${seed:-1}" OnBossStart 1 $BOSS_FRAMES)" 0.6)" 1080x2340 yes "The boss banner (1080x2340)"
 shot 45-stage-clear stageclear 1 "$(plus "$(frame_of stageclear 1 OnGameWin)" 0.5)" 540x960 yes "A stage won: STAGE CLEAR before the next stage"
 win=$(frame_of win 1 OnGameWin)
 shot 46-win-panel win 1 "$(plus "$win" 1.8)" 540x960 yes "The win panel with the level's coins"

@@ -68,9 +68,11 @@ def chunky(name, r, face, lip, text=None, size=84, click=None, icon=None, icon_s
     if extra: ch += extra
     return node(name,[r,b],ch)
 
-def coin_counter(name, r, currency, full, back=(0.04,0.07,0.17,0.55)):
+def coin_counter(name, r, currency, full, back=(0.04,0.07,0.17,0.55), sound=None):
+    display={"type":"CurrencyDisplay","_countText":full+"/Count","_icon":full+"/Icon","_currency":currency,"_button":full}
+    if sound: display["_countSound"]=sound
     return node(name,[r,{"type":"BlobButton","enableInputs":False,"_uniformScale":True,"_pressedScale":1.0},
-        {"type":"CurrencyDisplay","_countText":full+"/Count","_icon":full+"/Icon","_currency":currency,"_button":full}],
+        display],
         [node("Back",[stretch(), img(list(back),"RoundedRect",border=0.9)]),
          node("Icon",[rt((0,0.5),(0,0.5),(0,0.5),(6,0),(104,104)), img(WHITE,"icon_coin")]),
          node("Count",[stretch(pad=(-140,0),pos=(58,2)), lab("0",64,WHITE,align="MiddleLeft")])])
@@ -205,8 +207,32 @@ def play():
         node("Band",[stretch(), img(CORAL), {"type":"AppearOfImage","_duration":0.3}]),
         node("Edge",[rt((0,0),(1,0),(0.5,1),(0,0),(0,16)), img(CORAL_D)]),
         node("Text",[stretch(),{"type":"PulseObjectAnimation","_sizeEnd":[0.08,0.08,0],"_duration":0.35}],[
-            node("Shadow",[stretch(pos=(0,-9)), lab("BOSS FIGHT!",130,[0.3,0.02,0.05,0.45])]),
-            node("Label",[stretch(), lab("BOSS FIGHT!",130,WHITE)])])], active=False)
+            node("Shadow",[stretch(pad=(0,-90),pos=(0,36)), lab("BOSS FIGHT!",124,[0.3,0.02,0.05,0.45])]),
+            node("Label",[stretch(pad=(0,-90),pos=(0,45)), lab("BOSS FIGHT!",124,WHITE)]),
+            # The boss's name, written by the bar's BossHealthBar at the fight's start.
+            node("Name",[stretch(pad=(0,-170),pos=(0,-68)), lab("",72,YELLOW)])])], active=False)
+    # The boss's hit-point bar: in the place of the track's progress bar and
+    # the level caption (hidden while it shows), its name over it, the
+    # blocks' hit points left in the fill and a pale trail after each bite.
+    bb = "Play/BossBar/Bar"
+    bar = node("Bar",[rt((0.5,1),(0.5,1),(0.5,1),(-30,-36),(700,136)),
+            {"type":"CanvasGroup","alpha":0,"interactable":False,"blocksRaycasts":False}],[
+        node("Name",[rt((0,1),(1,1),(0.5,1),(0,0),(0,64))],[
+            node("Shadow",[stretch(pos=(0,-5)), lab("",54,[0.04,0.07,0.17,0.55])]),
+            node("Text",[stretch(), lab("",54,WHITE)])]),
+        node("Frame",[rt((0,0),(1,0),(0.5,0),(0,8),(0,60)), img([0.04,0.07,0.17,0.75],"RoundedRect",border=0.45)]),
+        node("Trail",[rt((0,0),(1,0),(0.5,0),(0,16),(-16,44)),
+                {"type":"Slider","interactable":False,"value":1,"fillRect":bb+"/Trail/Fill"}],[
+            node("Fill",[stretch(), img([1,0.92,0.8,0.9],"RoundedRect",border=0.35)])]),
+        node("Fill",[rt((0,0),(1,0),(0.5,0),(0,16),(-16,44)),
+                {"type":"Slider","interactable":False,"value":1,"fillRect":bb+"/Fill/Fill"}],[
+            node("Fill",[stretch(), img(CORAL,"RoundedRect",border=0.35)])]),
+        node("Badge",[rt((0,0),(0,0),(0.5,0.5),(-6,38),(90,90)), img(CORAL_D,"Circle")],
+             [node("Icon",[rt(size=(58,58)), img(WHITE,"IconStar")])])], active=False)
+    # The holder stays on (its component listens for the fight); the bar under it shows.
+    bossbar = node("BossBar",[stretch(),{"type":"BossHealthBar","_bar":bb,"_group":bb,"_fill":bb+"/Fill","_trail":bb+"/Trail",
+        "_names":[bb+"/Name/Text",bb+"/Name/Shadow","Play/BossBanner/Text/Name"],
+        "_hideWhileShown":["Play/Progress","Play/LevelCaption"]}],[bar])
     caption = node("LevelCaption",[rt((0.5,1),(0.5,1),(0.5,0.5),(-30,-170),(500,70)),
             {"type":"UINameLevel","text":"Play/LevelCaption/Text","_prefix":"LEVEL "}],[
         node("Shadow",[stretch(pos=(0,-5)), lab("",52,[0.04,0.07,0.17,0.45])]),
@@ -249,8 +275,8 @@ def play():
     return node(R,[stretch(),{"type":"PanelPlay","_bossPanel":"Play/BossBanner"}],[
         node("TopShade",[rt((0,1),(1,1),(0.5,1),(0,0),(0,420)), img([0.05,0.09,0.25,0.6],"FadeV")]),
         progress, caption,
-        coin_counter("Coins", rt((0,1),(0,1),(0,1),(40,-190),(340,110)), "CurrencyCoin", "Play/Coins"),
-        boss, feedback, hint, power_up(), pause], active=False)
+        coin_counter("Coins", rt((0,1),(0,1),(0,1),(40,-190),(340,110)), "CurrencyCoin", "Play/Coins", sound="Coin"),
+        bossbar, boss, feedback, hint, power_up(), pause], active=False)
 
 # The power-up choice: three full-width cards, each one big thumb target
 # (icon, name, level), stacked in the middle of the screen. It sits under the

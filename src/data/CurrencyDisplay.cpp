@@ -4,6 +4,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "core/Controllers.h"
 #include "engine/Assets.h"
 #include "engine/DataError.h"
 #include "engine/GameObject.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/blocks/BlockTexts.h"
+#include "services/SoundProvider.h"
 
 namespace Data {
 
@@ -21,7 +23,9 @@ void CurrencyDisplay::Reflect(Engine::ClassBuilder<CurrencyDisplay>& b) {
       .Field("_icon", &CurrencyDisplay::_icon)
       .Field("_currency", &CurrencyDisplay::_currency)
       .Field("_updateCountDuration", &CurrencyDisplay::_updateCountDuration)
-      .Field("_button", &CurrencyDisplay::_button, Engine::kMayBeEmpty);
+      .Field("_button", &CurrencyDisplay::_button, Engine::kMayBeEmpty)
+      .Field("_countSound", &CurrencyDisplay::_countSound)
+      .Field("_countSoundVolume", &CurrencyDisplay::_countSoundVolume);
 }
 CD_REGISTER_COMPONENT(CurrencyDisplay);
 
@@ -49,6 +53,9 @@ void CurrencyDisplay::OnDisable() {
 }
 
 void CurrencyDisplay::UpdateAmount(double start, double end) {
+  if (end > start && _countSound != SoundClip::None && isActiveAndEnabled())
+    if (SoundProvider* sound = BaseCore::Controllers::SoundProvider.Get())
+      sound->PlaySound2D(_countSound, _countSoundVolume);
   _startCount = start;
   _endCount = end;
   if (_needUpdate) return;  // the running count carries on over the new range

@@ -7,11 +7,14 @@
 // is running retargets it (new start and end, same clock), so a burst of
 // block hits ends one duration after the first of them, on the last amount.
 // When a count starts, the optional button (a springy button with a
-// reflected "Jump" operation) bounces.
+// reflected "Jump" operation) bounces. Every gain plays `_countSound` (none
+// by default; the play panel's counter chimes a coin), which the sound
+// provider's cool-down keeps to a few a second.
 #include "data/CurrencySO.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Reflection.h"
+#include "services/SoundClip.h"
 
 namespace Engine {
 class GameObject;
@@ -44,6 +47,8 @@ class CurrencyDisplay : public Engine::Component {
   CurrencySO* _currency = nullptr;
   float _updateCountDuration = 1;
   Engine::Ref<Engine::GameObject> _button;  // optional
+  SoundClip _countSound = SoundClip::None;
+  float _countSoundVolume = 0.25f;
   bool _needUpdate = false;
   double _startCount = 0;
   double _endCount = 0;

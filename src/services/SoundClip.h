@@ -21,9 +21,15 @@ enum class SoundClip : int32_t {
   Win = 8,         // a stage won
   Lose = 9,        // the lose panel comes up
   Button = 10,     // a button of the interface pressed
+  Coin = 11,       // the coin counter counting up
+  BossHit = 12,    // a boss block takes a hit
+  BossShot = 13,   // a boss gun fires
+  BossTell = 14,   // a boss gun charges (its tell)
+  BossDown = 15,   // the boss's last block gone
+  ThornLand = 16,  // a thorn thrown by the boss lands on the track
 };
 
 // The number of clips a provider's list has room for (every value but None).
-inline constexpr int kSoundClipCount = 10;
+inline constexpr int kSoundClipCount = 16;
 
 const Engine::EnumInfo& DescribeEnum(SoundClip);

@@ -28,8 +28,22 @@ const Engine::EnumInfo& DescribeEnum(SoundClip) {
                                                                           {"Boss", 7},
                                                                           {"Win", 8},
                                                                           {"Lose", 9},
-                                                                          {"Button", 10}});
+                                                                          {"Button", 10},
+                                                                          {"Coin", 11},
+                                                                          {"BossHit", 12},
+                                                                          {"BossShot", 13},
+                                                                          {"BossTell", 14},
+                                                                          {"BossDown", 15},
+                                                                          {"ThornLand", 16}});
   return info;
+}
+
+void SoundVariation::Reflect(Engine::ClassBuilder<SoundVariation>& b) {
+  b.Field("clip", &SoundVariation::clip)
+      .Field("clips", &SoundVariation::clips)
+      .Field("rising", &SoundVariation::rising)
+      .Field("restartAfter", &SoundVariation::restartAfter)
+      .Field("volumeSpread", &SoundVariation::volumeSpread);
 }
 
 void SoundProvider::Reflect(Engine::ClassBuilder<SoundProvider>& b) {
@@ -38,6 +52,7 @@ void SoundProvider::Reflect(Engine::ClassBuilder<SoundProvider>& b) {
       .Field("_audioSource2D", &SoundProvider::_audioSource2D)
       .Field("_audioSource3D", &SoundProvider::_audioSource3D)
       .Field("_audioClips", &SoundProvider::_audioClips)
+      .Field("_variations", &SoundProvider::_variations)
       .Method("SetSound", &SoundProvider::SetSound)
       .Method("SetVolume3D", &SoundProvider::SetVolume3D);
 }
@@ -47,6 +62,8 @@ void SoundProvider::Awake() {
   if (!BaseCore::Controllers::SoundProvider) BaseCore::Controllers::SoundProvider = this;
   _canPlayTime.assign(_audioClips.size(), 0.0f);
   _warned.assign(_audioClips.size(), false);
+  _lastTake.assign(_variations.size(), -1);
+  _lastTakeTime.assign(_variations.size(), -1e9f);
 }
 
 void SoundProvider::Start() { SetSound(); }
@@ -104,7 +121,39 @@ void SoundProvider::PlaySound2D(SoundClip soundClip, float volume) {
   float now = Engine::Time::time();
   if (!(now > _canPlayTime[i])) return;  // cooling down
   _canPlayTime[i] = now + clip->length() * 0.5f;
-  if (Engine::AudioSource* source = _audioSource2D.Get()) source->PlayOneShot(clip, globalVolume2d * volume);
+  float scale = 1;
+  Engine::AudioClip* take = PickTake(soundClip, clip, scale);
+  if (Engine::AudioSource* source = _audioSource2D.Get()) source->PlayOneShot(take, globalVolume2d * volume * scale);
+}
+
+Engine::AudioClip* SoundProvider::PickTake(SoundClip soundClip, Engine::AudioClip* clip, float& volumeScale) {
+  volumeScale = 1;
+  for (size_t v = 0; v < _variations.size(); ++v) {
+    const SoundVariation& var = _variations[v];
+    if (var.clip != soundClip || var.clips.empty()) continue;
+    if (_lastTake.size() < _variations.size()) {
+      _lastTake.resize(_variations.size(), -1);
+      _lastTakeTime.resize(_variations.size(), -1e9f);
+    }
+    const int n = static_cast<int>(var.clips.size());
+    const float now = Engine::Time::time();
+    int take;
+    if (var.rising) {
+      take = now - _lastTakeTime[v] > var.restartAfter ? 0 : (_lastTake[v] + 1) % n;
+    } else if (n == 1) {
+      take = 0;
+    } else {
+      // Any take but the last one.
+      take = _takes.Range(0, n - 1);  // 0 .. n - 2
+      if (take >= _lastTake[v] && _lastTake[v] >= 0) ++take;
+    }
+    _lastTake[v] = take;
+    _lastTakeTime[v] = now;
+    if (var.volumeSpread > 0) volumeScale = 1 - Engine::Clamp01(var.volumeSpread) * _takes.Value();
+    Engine::AudioClip* chosen = var.clips[static_cast<size_t>(take)];
+    return chosen ? chosen : clip;
+  }
+  return clip;
 }
 
 bool SoundProvider::PlaySound3D(SoundClip soundClip, const Engine::Vec3& position, float volume) {
@@ -117,7 +166,9 @@ bool SoundProvider::PlaySound3D(SoundClip soundClip, const Engine::Vec3& positio
   bool free = now > _canPlayTime[i];
   if (free && _canPlay()) {
     _canPlayTime[i] = now + clip->length() * 0.5f;
-    if (Engine::AudioSource* source = _audioSource3D.Get()) source->PlayOneShot(clip, globalVolume3d * volume);
+    float scale = 1;
+    Engine::AudioClip* take = PickTake(soundClip, clip, scale);
+    if (Engine::AudioSource* source = _audioSource3D.Get()) source->PlayOneShot(take, globalVolume3d * volume * scale);
   }
   return free;
 }

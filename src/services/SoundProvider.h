@@ -10,10 +10,14 @@
 // user's sound switch is off nothing plays, no cool-down starts, and (from
 // the first frame, and whenever SetSound is called) the whole audio output is
 // paused. The output also follows OnToggleSoundChanged as it is raised.
+//
+// An effect may have takes (_variations): a request then plays one of them,
+// so that ten shots a second or a stream of coins do not repeat one sound.
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Random.h"
 #include "engine/Reflection.h"
 #include "services/SoundClip.h"
 
@@ -21,6 +25,22 @@ namespace Engine {
 class AudioClip;
 class AudioSource;
 }  // namespace Engine
+
+// The takes of one effect. Its cool-down stays the effect's own (its entry
+// in _audioClips, which is also the first take unless `clips` lists it).
+struct SoundVariation {
+  SoundClip clip = SoundClip::None;
+  std::vector<Engine::AudioClip*> clips;
+  // Rising: in list order while requests follow within `restartAfter`
+  // seconds of game time, from the first again after a rest (coins climb a
+  // scale). Otherwise a shuffle that never plays the same take twice running.
+  bool rising = false;
+  float restartAfter = 0.8f;
+  // Each play is (1 - volumeSpread .. 1) x the volume asked for.
+  float volumeSpread = 0.0f;
+
+  static void Reflect(Engine::ClassBuilder<SoundVariation>& b);
+};
 
 class SoundProvider : public Engine::Component {
  public:
@@ -63,10 +83,21 @@ class SoundProvider : public Engine::Component {
   static int Slot(SoundClip soundClip);
   // Game time before which each clip is not started again.
   std::vector<float> _canPlayTime;
+  std::vector<SoundVariation> _variations;
+
+  // The take a request for `soundClip` plays now (`clip` when it has none),
+  // and the volume scale it gets. Advances the effect's turn.
+  Engine::AudioClip* PickTake(SoundClip soundClip, Engine::AudioClip* clip, float& volumeScale);
 
  private:
   // The clip of `soundClip` and its cool-down slot, or null when the list
   // has no (usable) entry for it; warns once per clip.
   Engine::AudioClip* ClipFor(SoundClip soundClip);
   std::vector<bool> _warned;
+  // Per variation: the take played last and when.
+  std::vector<int> _lastTake;
+  std::vector<float> _lastTakeTime;
+  // Takes are drawn from a generator of the provider's own, so sound never
+  // moves the game's random numbers (replays stay the same).
+  Engine::Rng _takes{0x50D5};
 };

@@ -10,8 +10,9 @@
 //
 // Mixing rules the clips follow, because the game overlaps them heavily
 // (dozens of block hits per second, a shot every few frames):
-//   - every clip is normalised to a peak of -6 dBFS, so two or three at full
-//     volume on top of each other still do not clip;
+//   - every clip is normalised to a peak of -2.5 dBFS; the game's mixer sums
+//     in floating point and ends in a peak limiter, so stacks never clip,
+//     and the callers' volumes set the balance;
 //   - short attacks (1-3 ms) without clicks, exponential decays, and a short
 //     fade to exact silence at the end;
 //   - little energy above 8 kHz (one-pole low-passes on the noise), which is
@@ -29,7 +30,7 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kPeak = 0.501187;  // -6 dBFS
+constexpr double kPeak = 0.749894;  // -2.5 dBFS
 
 using Buffer = std::vector<double>;
 
@@ -148,69 +149,89 @@ void Finish(Buffer& b, double fadeSeconds = 0.006) {
 
 // A round, soft "pop" for the guns: a sine falling an octave and a half, a
 // little second harmonic for body, and a breath of filtered noise on the
-// attack. The guns fire it up to ten times a second, so it is short, sits in
-// the middle of the range and ends before the next shot.
-Buffer Ball() {
+// attack. The guns fire up to ten times a second, so it is short, sits in
+// the middle of the range and ends before the next shot. Four takes that
+// differ in pitch, body and breath (Ball, Ball2..Ball4): the sound provider
+// plays them in turn, so a stream of shots never drones on one note.
+struct BallTake {
+  double pitch;   // x the first take's sweep
+  double body;    // second harmonic
+  double puffHz;  // colour of the breath
+  double decay;
+  uint32_t seed;
+};
+Buffer BallShot(const BallTake& k) {
   Buffer b(Samples(0.07));
   Osc osc;
-  Noise noise(0xBA11);
+  Noise noise(k.seed);
   LowPass lp, soft;
   for (size_t i = 0; i < b.size(); ++i) {
     double t = static_cast<double>(i) / kRate;
-    double f = Sweep(t, 760, 250, 0.05);
+    double f = Sweep(t, 760 * k.pitch, 250 * k.pitch, 0.05);
     double tone = osc.Sine(f);
-    double body = tone + 0.25 * tone * tone - 0.125;  // 2nd harmonic, centred
-    double puff = lp.Run(noise.Next(), 3000) * std::exp(-t / 0.005);
-    b[i] = soft.Run(Env(t, 0.002, 0.017) * body + 0.3 * puff, 6000);
+    double body = tone + k.body * (tone * tone - 0.5);  // 2nd harmonic, centred
+    double puff = lp.Run(noise.Next(), k.puffHz) * std::exp(-t / 0.005);
+    b[i] = soft.Run(Env(t, 0.002, k.decay) * body + 0.3 * puff, 6000);
   }
   Finish(b);
   return b;
 }
+Buffer Ball() { return BallShot({1.0, 0.25, 3000, 0.017, 0xBA11}); }
+Buffer Ball2() { return BallShot({0.84, 0.45, 2300, 0.019, 0xBA12}); }
+Buffer Ball3() { return BallShot({1.12, 0.12, 3800, 0.015, 0xBA13}); }
+Buffer Ball4() { return BallShot({0.94, 0.32, 2700, 0.021, 0xBA14}); }
 
 // A dry "tock" on a block: a short band-passed knock around 1.6 kHz over a
 // muted low thud. It is heard dozens of times a second at a quarter volume,
-// so it is short, soft-edged and has no sizzle.
-Buffer BallHit() {
+// so it is short, soft-edged and has no sizzle. Three takes (BallHit,
+// BallHit2, BallHit3), a little apart in pitch, played in turn.
+Buffer Knock(double pitch, uint32_t seed) {
   Buffer b(Samples(0.06));
   Osc thud;
-  Noise noise(0x8177);
+  Noise noise(seed);
   BandPass bp;
   LowPass lp;
   for (size_t i = 0; i < b.size(); ++i) {
     double t = static_cast<double>(i) / kRate;
-    double knock = bp.Run(noise.Next(), Sweep(t, 2000, 1300, 0.04), 4.0) * Env(t, 0.001, 0.009);
-    double low = thud.Sine(Sweep(t, 420, 260, 0.03)) * Env(t, 0.002, 0.016);
+    double knock = bp.Run(noise.Next(), Sweep(t, 2000 * pitch, 1300 * pitch, 0.04), 4.0) * Env(t, 0.001, 0.009);
+    double low = thud.Sine(Sweep(t, 420 * pitch, 260 * pitch, 0.03)) * Env(t, 0.002, 0.016);
     b[i] = lp.Run(1.3 * knock + 0.8 * low, 7000);
   }
   Finish(b, 0.008);
   return b;
 }
+Buffer BallHit() { return Knock(1.0, 0x8177); }
+Buffer BallHit2() { return Knock(0.89, 0x8178); }
+Buffer BallHit3() { return Knock(1.12, 0x8179); }
 
 // A block bursting into cubes: a low thump, a crunch of noise whose
 // brightness closes quickly, and a scatter of small clicks (the cubes)
 // thinning out over the tail.
-Buffer BlockCrash() {
+Buffer Crash(double pitch, uint32_t seed) {
   Buffer b(Samples(0.30));
   Osc thump;
-  Noise noise(0xC4A5);
-  Noise grains(0x6A1A);
+  Noise noise(seed);
+  Noise grains(seed ^ 0xAFBF);
   LowPass crunchLp, crunchLp2, grainLp, finalLp;
   BandPass grainBp;
   GrainEnv grainEnv;
   for (size_t i = 0; i < b.size(); ++i) {
     double t = static_cast<double>(i) / kRate;
-    double boom = thump.Sine(Sweep(t, 150, 55, 0.12)) * Env(t, 0.002, 0.07);
-    double cutoff = Sweep(t, 5000, 500, 0.2);
+    double boom = thump.Sine(Sweep(t, 150 * pitch, 55 * pitch, 0.12)) * Env(t, 0.002, 0.07);
+    double cutoff = Sweep(t, 5000 * pitch, 500, 0.2);
     double crunch = crunchLp2.Run(crunchLp.Run(noise.Next(), cutoff), cutoff * 1.4) * Env(t, 0.001, 0.06) * 1.6;
     // Grain triggers: a chance per sample that falls with time.
     double chance = 0.004 * std::exp(-t / 0.09);
     if ((grains.Next() + 1.0) * 0.5 < chance) grainEnv.Trigger(0.6 + 0.4 * std::fabs(grains.Next()));
-    double grain = grainBp.Run(grainLp.Run(grains.Next(), 6000), 2400, 3.0) * grainEnv.Run(0.9975);
+    double grain = grainBp.Run(grainLp.Run(grains.Next(), 6000), 2400 * pitch, 3.0) * grainEnv.Run(0.9975);
     b[i] = finalLp.Run(1.0 * boom + 0.9 * crunch + 0.9 * grain, 9000);
   }
   Finish(b, 0.02);
   return b;
 }
+// Two takes (BlockCrash, BlockCrash2), played in turn.
+Buffer BlockCrash() { return Crash(1.0, 0xC4A5); }
+Buffer BlockCrash2() { return Crash(0.86, 0xC4A6); }
 
 // A bright but rounded "zap": a soft square sweeping down with a fast
 // vibrato, its top end softened as it falls.
@@ -409,6 +430,138 @@ Buffer Button() {
   return b;
 }
 
+// A coin: a bright two-note "ding-ding", the second a fourth above, each a
+// sine with a soft third partial ringing down. Five takes on a pentatonic
+// scale (Coin1..Coin5): coins coming in quick succession climb it, so a
+// stream of them is a little tune instead of one beep repeated.
+Buffer Coin(double freq) {
+  Buffer b(Samples(0.24));
+  Osc a1, a3, b1, b3;
+  LowPass lp;
+  const double second = freq * 4.0 / 3.0;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double first = (a1.Sine(freq) + 0.18 * a3.Sine(freq * 3)) * Env(t, 0.0015, 0.05);
+    double s = t - 0.055;
+    double next = 0;
+    if (s >= 0) next = (b1.Sine(second) + 0.18 * b3.Sine(second * 3)) * Env(s, 0.0015, 0.07);
+    b[i] = lp.Run(0.8 * first + next, 7500);
+  }
+  Finish(b, 0.02);
+  return b;
+}
+Buffer Coin1() { return Coin(783.99); }   // G5
+Buffer Coin2() { return Coin(880.0); }    // A5
+Buffer Coin3() { return Coin(1046.5); }   // C6
+Buffer Coin4() { return Coin(1174.66); }  // D6
+Buffer Coin5() { return Coin(1318.51); }  // E6
+
+// A hit on the boss: a heavy metal "clank" (inharmonic partials of a thick
+// plate ringing briefly) over a low knock, so the boss's armour sounds
+// unlike the track's blocks. Two takes (BossHit, BossHit2).
+Buffer Clank(double base, uint32_t seed) {
+  Buffer b(Samples(0.13));
+  Osc p[4], thud;
+  Noise noise(seed);
+  BandPass bp;
+  LowPass lp;
+  const double ratio[4] = {1.0, 2.76, 5.40, 8.93}, level[4] = {1.0, 0.7, 0.45, 0.25},
+               decay[4] = {0.05, 0.035, 0.025, 0.015};
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double ring = 0;
+    for (int k = 0; k < 4; ++k) ring += level[k] * p[k].Sine(base * ratio[k]) * Env(t, 0.001, decay[k]);
+    double knock = thud.Sine(Sweep(t, 160, 90, 0.04)) * Env(t, 0.002, 0.03);
+    double grit = bp.Run(noise.Next(), 1300, 2.0) * Env(t, 0.0008, 0.008);
+    b[i] = lp.Run(0.8 * ring + knock + 0.8 * grit, 7000);
+  }
+  Finish(b, 0.02);
+  return b;
+}
+Buffer BossHit() { return Clank(300, 0xB055); }
+Buffer BossHit2() { return Clank(262, 0xB056); }
+
+// The boss firing: a low "thoomp" dropping away under a descending, rounded
+// zap. Darker and heavier than the vehicle's guns, so a shot coming in is
+// heard as the boss's.
+Buffer BossShot() {
+  Buffer b(Samples(0.24));
+  Osc low, zap;
+  Noise noise(0xF1BE);
+  LowPass lp, puffLp;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double thoomp = low.Sine(Sweep(t, 240, 60, 0.12)) * Env(t, 0.002, 0.07);
+    double z = zap.Soft(Sweep(t, 950, 260, 0.18)) * Env(t, 0.004, 0.06);
+    double puff = puffLp.Run(noise.Next(), 1800) * Env(t, 0.001, 0.02);
+    b[i] = 1.2 * thoomp + lp.Run(z, Sweep(t, 4000, 900, 0.15)) * 0.55 + 0.5 * puff;
+  }
+  Finish(b, 0.03);
+  return b;
+}
+
+// A boss gun charging: two close tones rising an octave and a half with a
+// quickening tremolo, swelling towards the shot. Played at the start of the
+// tell, so the ear knows a shot is coming before the eye finds the gun.
+Buffer BossTell() {
+  Buffer b(Samples(0.55));
+  Osc a, c, trem;
+  LowPass lp;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double x = t / 0.55;
+    double f = Sweep(t, 260, 780, 0.5);
+    double tone = a.Sine(f) + 0.6 * c.Soft(f * 1.01);
+    double wobble = 0.65 + 0.35 * trem.Sine(8 + 18 * x);
+    double swell = (0.5 - 0.5 * std::cos(kPi * std::min(x / 0.85, 1.0))) * std::min(1.0, (1.0 - x) / 0.06);
+    b[i] = lp.Run(tone * wobble * swell, 5000);
+  }
+  Finish(b, 0.02);
+  return b;
+}
+
+// The boss breaking up: a long, deep boom with a heavy rumble and crunches
+// of falling armour, bigger than the vehicle's own end.
+Buffer BossDown() {
+  Buffer b(Samples(1.3));
+  Osc boom, fall;
+  Noise noise(0xD0E1);
+  Noise crunch(0xD0E2);
+  LowPass rumbleLp, rumbleLp2, crunchLp, finalLp;
+  GrainEnv crunchEnv;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double low = boom.Sine(Sweep(t, 95, 30, 0.5)) * Env(t, 0.004, 0.35);
+    double cutoff = Sweep(t, 3000, 150, 1.1);
+    double rumble = rumbleLp2.Run(rumbleLp.Run(noise.Next(), cutoff), cutoff * 1.5) * Env(t, 0.003, 0.4);
+    double down = fall.Soft(Sweep(t, 300, 45, 0.9)) * Env(t, 0.02, 0.3) * 0.3;
+    double chance = 0.0012 * std::exp(-t / 0.5);
+    if ((crunch.Next() + 1.0) * 0.5 < chance) crunchEnv.Trigger(0.6 + 0.4 * std::fabs(crunch.Next()));
+    double bits = crunchLp.Run(crunch.Next(), 2500) * crunchEnv.Run(0.9985) * 1.4;
+    b[i] = finalLp.Run(1.2 * low + 1.6 * rumble + down + 0.8 * bits, 5500);
+  }
+  Finish(b, 0.1);
+  return b;
+}
+
+// A thorn landing on the track: a heavy thud with a short metallic ring of
+// its spikes.
+Buffer ThornLand() {
+  Buffer b(Samples(0.3));
+  Osc thud, ring1, ring2;
+  Noise noise(0x7403);
+  LowPass lp, dust;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double low = thud.Sine(Sweep(t, 130, 50, 0.08)) * Env(t, 0.002, 0.06);
+    double ring = (ring1.Sine(620) + 0.6 * ring2.Sine(1710)) * Env(t, 0.002, 0.07) * 0.35;
+    double grit = dust.Run(noise.Next(), 1500) * Env(t, 0.001, 0.04);
+    b[i] = lp.Run(1.3 * low + ring + 0.8 * grit, 6500);
+  }
+  Finish(b, 0.03);
+  return b;
+}
+
 struct Clip {
   const char* name;
   std::function<Buffer()> make;
@@ -416,9 +569,35 @@ struct Clip {
 
 const std::vector<Clip>& Clips() {
   static const std::vector<Clip> clips = {
-      {"Ball", Ball},   {"BallHit", BallHit}, {"BlockCrash", BlockCrash}, {"Laser", Laser}, {"TankDie", TankDie},
-      {"Swing", Swing}, {"Blade", Blade},     {"PowerUp", PowerUp},       {"Boss", Boss},   {"Win", Win},
-      {"Lose", Lose},   {"Button", Button},
+      {"Ball", Ball},
+      {"Ball2", Ball2},
+      {"Ball3", Ball3},
+      {"Ball4", Ball4},
+      {"BallHit", BallHit},
+      {"BallHit2", BallHit2},
+      {"BallHit3", BallHit3},
+      {"BlockCrash", BlockCrash},
+      {"BlockCrash2", BlockCrash2},
+      {"Laser", Laser},
+      {"TankDie", TankDie},
+      {"Swing", Swing},
+      {"Blade", Blade},
+      {"PowerUp", PowerUp},
+      {"Boss", Boss},
+      {"Win", Win},
+      {"Lose", Lose},
+      {"Button", Button},
+      {"Coin1", Coin1},
+      {"Coin2", Coin2},
+      {"Coin3", Coin3},
+      {"Coin4", Coin4},
+      {"Coin5", Coin5},
+      {"BossHit", BossHit},
+      {"BossHit2", BossHit2},
+      {"BossShot", BossShot},
+      {"BossTell", BossTell},
+      {"BossDown", BossDown},
+      {"ThornLand", ThornLand},
   };
   return clips;
 }

@@ -17,23 +17,33 @@ struct Mix_Chunk;
 
 namespace Engine {
 
+// What the header of a WAV file says. Integer PCM, or IMA ADPCM (4 bits a
+// sample in blocks; the music loops use it, a quarter of the size).
 struct WavInfo {
+  static constexpr int kPcm = 1;
+  static constexpr int kImaAdpcm = 0x11;
+  int format = 0;  // kPcm (also for the extensible header) or kImaAdpcm
   int sampleRate = 0;
   int channels = 0;
   int bitsPerSample = 0;
+  int blockAlign = 0;       // IMA ADPCM: bytes per block
+  int samplesPerBlock = 0;  // IMA ADPCM: frames per block
+  uint32_t factFrames = 0;  // IMA ADPCM: the "fact" chunk's exact length, 0 when absent
+  size_t dataOffset = 0;    // where the samples start in the file
   uint32_t dataBytes = 0;
-  double Seconds() const {
-    // A trailing partial frame is not played: count whole frames only.
-    const int frameBytes = channels * (bitsPerSample / 8);
-    if (sampleRate <= 0 || frameBytes <= 0) return 0.0;
-    const uint32_t frames = dataBytes / uint32_t(frameBytes);
-    return double(frames) / sampleRate;
-  }
+  // Frames that play: whole PCM frames (a trailing partial one is not
+  // played); for ADPCM the frames the blocks hold, cut to the fact length.
+  uint32_t Frames() const;
+  double Seconds() const { return sampleRate > 0 ? double(Frames()) / sampleRate : 0.0; }
 };
 
-// Reads the RIFF header of PCM WAV bytes (format chunk, then the data chunk's
-// size). Returns "" on success, or what is wrong with the file.
+// Reads the RIFF header of WAV bytes (format chunk, an optional fact chunk,
+// then the data chunk's size). Returns "" on success, or what is wrong.
 std::string ParseWavHeader(const uint8_t* data, size_t size, WavInfo& out);
+
+// Decodes the IMA ADPCM samples of a parsed file into interleaved 16-bit
+// frames (info.Frames() of them). Returns "" on success, or what is wrong.
+std::string DecodeImaAdpcm(const uint8_t* file, size_t size, const WavInfo& info, std::vector<int16_t>& out);
 
 class AudioClip : public Resource {
  public:

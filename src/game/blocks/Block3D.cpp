@@ -54,7 +54,9 @@ void Block3D::Reflect(Engine::ClassBuilder<Block3D>& b) {
       .Field("_weaponBonusController", &Block3D::_weaponBonusController, Engine::kMayBeEmpty)
       .Field("_blockType", &Block3D::_blockType)
       .Field("_colorType", &Block3D::_colorType)
-      .Field("_keptByHolder", &Block3D::_keptByHolder);
+      .Field("_keptByHolder", &Block3D::_keptByHolder)
+      .Field("_hitSound", &Block3D::_hitSound)
+      .Field("_breakSound", &Block3D::_breakSound);
 }
 
 namespace {
@@ -253,8 +255,7 @@ void Block3D::ApplyDamage(float damage, bool bigFX, const Engine::Vec3& point) {
   if (!_needUpdateScale) {
     _needUpdateScale = true;
     _currentScale = _damageScale;
-    if (SoundProvider* sound = BaseCore::Controllers::SoundProvider.Get())
-      sound->PlaySound2D(SoundClip::BallHit, kHitVolume);
+    if (SoundProvider* sound = BaseCore::Controllers::SoundProvider.Get()) sound->PlaySound2D(_hitSound, kHitVolume);
   }
 }
 
@@ -284,7 +285,7 @@ void Block3D::Break() {
   }
   VibrationProvider::Vibrate(VibrationProvider::VibrationType::Pop);
   Feedback::Shake(kBreakShake);
-  if (SoundProvider* sound = BaseCore::Controllers::SoundProvider.Get()) sound->PlaySound2D(SoundClip::BlockCrash, 1);
+  if (SoundProvider* sound = BaseCore::Controllers::SoundProvider.Get()) sound->PlaySound2D(_breakSound, 1);
   StartReturnToPool();
 }
 

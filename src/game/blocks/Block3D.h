@@ -25,6 +25,7 @@
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 #include "game/shooting/WeaponBonusController.h"
+#include "services/SoundClip.h"
 
 namespace Engine {
 class Collider;
@@ -66,6 +67,9 @@ class Block3D : public Engine::Component {
   // (Initialize) the next time it is laid. Pool-made blocks go to the pool;
   // other template blocks (a boss's) are destroyed.
   bool _keptByHolder = false;
+  // What a hit and the break sound like (a boss's armour has its own).
+  SoundClip _hitSound = SoundClip::BallHit;
+  SoundClip _breakSound = SoundClip::BlockCrash;
 
   // Raised once when the block breaks (by damage or a shielded ram), before
   // its burst; what else stands on the block (a track enemy's gun) stops here.

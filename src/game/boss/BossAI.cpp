@@ -1,9 +1,11 @@
 #include "game/boss/BossAI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
+#include "common/RixPool.h"
 #include "core/App.h"
 #include "core/Controllers.h"
 #include "core/PlayerState.h"
@@ -16,16 +18,41 @@
 #include "game/blocks/Block3D.h"
 #include "game/blocks/Difficulty.h"
 #include "game/blocks/DifficultySettingsSO.h"
+#include "game/boss/BossGun.h"
+#include "game/boss/ThornDrop.h"
 #include "game/play/GameController.h"
 #include "game/play/Player.h"
 #include "game/shooting/Bullet.h"
 #include "game/shooting/WeaponBonusController.h"
+#include "services/SoundProvider.h"
 
 namespace Game {
 
 CD_REGISTER_COMPONENT(BossAI);
 
 using BaseCore::Controllers;
+
+const Engine::EnumInfo& DescribeEnum(BossAttackKind) {
+  static const Engine::EnumInfo info =
+      Engine::MakeEnumInfo("BossAttackKind", {{"Aimed", 0}, {"Spread", 1}, {"Thorns", 2}});
+  return info;
+}
+
+void BossAttack::Reflect(Engine::ClassBuilder<BossAttack>& b) {
+  b.Field("_kind", &BossAttack::_kind)
+      .Field("_tell", &BossAttack::_tell)
+      .Field("_shots", &BossAttack::_shots)
+      .Field("_interval", &BossAttack::_interval)
+      .Field("_variant", &BossAttack::_variant)
+      .Field("_speed", &BossAttack::_speed)
+      .Field("_allGuns", &BossAttack::_allGuns);
+}
+
+namespace {
+void PlaySound(SoundClip clip, float volume) {
+  if (SoundProvider* sound = Controllers::SoundProvider.Get()) sound->PlaySound2D(clip, volume);
+}
+}  // namespace
 
 void BossAI::Reflect(Engine::ClassBuilder<BossAI>& b) {
   b.Field("_minShootPeriod", &BossAI::_minShootPeriod)
@@ -40,7 +67,17 @@ void BossAI::Reflect(Engine::ClassBuilder<BossAI>& b) {
       .Field("_minSideSpeed", &BossAI::_minSideSpeed)
       .Field("_maxSideSpeed", &BossAI::_maxSideSpeed)
       .Field("_center", &BossAI::_center)
-      .Field("_blocksParent", &BossAI::_blocksParent);
+      .Field("_blocksParent", &BossAI::_blocksParent)
+      .Field("_displayName", &BossAI::_displayName)
+      .Field("_firstShotDelay", &BossAI::_firstShotDelay)
+      .Field("_hitPointsScale", &BossAI::_hitPointsScale)
+      .Field("_attacks", &BossAI::_attacks)
+      .Field("_thornTemplate", &BossAI::_thornTemplate, Engine::kMayBeEmpty)
+      .Field("_lanes", &BossAI::_lanes)
+      .Field("_laneWidth", &BossAI::_laneWidth)
+      .Field("_thornAhead", &BossAI::_thornAhead)
+      .Field("_thornHeight", &BossAI::_thornHeight)
+      .Field("_thornHitPoints", &BossAI::_thornHitPoints);
 }
 
 bool BossAI::ValidateLinks(std::string& field, std::string& problem) const {
@@ -62,12 +99,47 @@ bool BossAI::ValidateLinks(std::string& field, std::string& problem) const {
   return true;
 }
 
+bool BossAI::ValidateData(std::string& field, std::string& problem) const {
+  if (!(_hitPointsScale > 0) || !(_thornHitPoints > 0)) {
+    field = _hitPointsScale > 0 ? "_thornHitPoints" : "_hitPointsScale";
+    problem = "must be above 0 (blocks without hit points cannot be shot down)";
+    return false;
+  }
+  if (_lanes < 1 || !(_laneWidth > 0)) {
+    field = _lanes < 1 ? "_lanes" : "_laneWidth";
+    problem = "thorns are thrown into one lane or more, a positive width apart";
+    return false;
+  }
+  for (size_t i = 0; i < _attacks.size(); ++i) {
+    const BossAttack& a = _attacks[i];
+    const std::string at = "_attacks[" + std::to_string(i) + "]";
+    if (!(a._tell >= 0) || !(a._interval >= 0)) {
+      field = at + (a._tell >= 0 ? "._interval" : "._tell");
+      problem = "seconds cannot be negative";
+      return false;
+    }
+    if (a._shots < 1 || a._variant < 0) {
+      field = at + (a._shots < 1 ? "._shots" : "._variant");
+      problem = a._shots < 1 ? "an attack fires (or throws) at least once" : "shot patterns are numbered from 0";
+      return false;
+    }
+    if (a._kind == BossAttackKind::Thorns && (!_thornTemplate || !_thornTemplate.get()->RootHasComponent("Block3D"))) {
+      field = "_thornTemplate";
+      problem = !_thornTemplate ? at + " throws thorns: the boss needs the template of its thorn"
+                                : "template \"" + _thornTemplate.name() + "\" has no Block3D on its root";
+      return false;
+    }
+  }
+  return true;
+}
+
 float BossAI::GetRandomRange(float min, float max) { return min + (max - min) * _random.Value(); }
 
 void BossAI::Awake() {
   _random.Seed(Engine::Random::MakeSeed());
-  // The first shot comes 4 s later than the usual rhythm.
-  _shootPeriod = GetRandomRange(_minShootPeriod, _maxShootPeriod) + 4.0f;
+  // The first shot comes later than the usual rhythm (4 s unless the
+  // boss says otherwise).
+  _shootPeriod = GetRandomRange(_minShootPeriod, _maxShootPeriod) + _firstShotDelay;
   _isAlive = false;
   _blocks.clear();
   if (Engine::Transform* parent = _blocksParent.Get()) {
@@ -75,6 +147,9 @@ void BossAI::Awake() {
       if (Block3D* block = parent->GetChild(i)->gameObject()->GetComponent<Block3D>()) _blocks.emplace_back(block);
   }
   _weaponControllers.reserve(_blocks.size());  // filled when the fight starts, without allocating then
+  _firing.reserve(_blocks.size());
+  _firingGuns.reserve(_blocks.size());
+  _laneOrder.reserve(static_cast<size_t>(std::max(_lanes, 0)));
   const float side = GetRandomRange(_minSideSpeed, _maxSideSpeed);
   _movingSpeed.x = _random.Value() > 0.5f ? side : -side;
   _movingSpeed.y = 0;
@@ -101,12 +176,17 @@ void BossAI::Init() {
   _finishing = false;
   _moveTime = 0;
   _shootTime = 0;
-  const float hp = StartHP();
+  // Never below one point (before the class and the random share): a
+  // tough-looking boss of low scale on a weak level still has blocks to shoot.
+  const float hp = std::max(StartHP() * _hitPointsScale, 1.0f);
   _weaponControllers.clear();
+  _attackIndex = 0;
+  _startHitPoints = 0;
   for (const Engine::Ref<Block3D>& ref : _blocks) {
     Block3D* block = ref.Get();
     if (!block) continue;
     block->Initialize(hp);
+    _startHitPoints += block->FullHP();
     if (block->BlockType() == BaseCore::BlockType::Gun) {
       if (WeaponBonusController* weapon = block->GetWeaponBonusController()) {
         weapon->SetStartLevel();
@@ -130,8 +210,136 @@ void BossAI::Update() {
     _moveTime += dt;
   }
   Move();
-  if (_shootTime > _shootPeriod) Shoot();
-  else _shootTime += dt;
+  if (_shootTime > _shootPeriod) {
+    if (_attacks.empty()) {
+      Shoot();
+    } else {
+      const float busy = StartAttack();
+      _shootTime = 0;
+      _shootPeriod = GetRandomRange(_minShootPeriod, _maxShootPeriod) + busy;
+    }
+  } else {
+    _shootTime += dt;
+  }
+}
+
+float BossAI::HitPointsLeft() const {
+  float left = 0;
+  for (const Engine::Ref<Block3D>& ref : _blocks)
+    if (const Block3D* block = ref.Get(); block && block->gameObject()->activeInHierarchy())
+      left += std::max(block->CurrentHP(), 0.0f);
+  return left;
+}
+
+float BossAI::HitPointsFraction() const {
+  return _startHitPoints > 0 ? std::clamp(HitPointsLeft() / _startHitPoints, 0.0f, 1.0f) : 0.0f;
+}
+
+float BossAI::TargetX() const { return _target.Get() ? _target->position().x : 0.0f; }
+
+void BossAI::ChooseGuns(bool all, std::vector<WeaponBonusController*>& out) {
+  out.clear();
+  std::erase_if(_weaponControllers, [](const Engine::Ref<WeaponBonusController>& ref) {
+    const WeaponBonusController* weapon = ref.Get();
+    return !weapon || !weapon->gameObject()->activeInHierarchy() || !weapon->IsAlive;
+  });
+  const float targetX = TargetX();
+  WeaponBonusController* nearest = nullptr;
+  float best = std::numeric_limits<float>::infinity();
+  for (const Engine::Ref<WeaponBonusController>& ref : _weaponControllers) {
+    if (all) {
+      out.push_back(ref.Get());
+      continue;
+    }
+    const float dx = std::fabs(ref->transform()->position().x - targetX);
+    if (dx < best) {  // strictly nearer: on a tie the earlier gun fires
+      best = dx;
+      nearest = ref.Get();
+    }
+  }
+  if (nearest) out.push_back(nearest);
+}
+
+float BossAI::StartAttack() {
+  const BossAttack& attack = _attacks[static_cast<size_t>(_attackIndex) % _attacks.size()];
+  _attackIndex = (_attackIndex + 1) % static_cast<int>(_attacks.size());
+  StartSequence(AttackSequence(attack));
+  if (attack._kind == BossAttackKind::Thorns) return attack._tell;
+  return attack._tell + attack._interval * static_cast<float>(std::max(attack._shots - 1, 0));
+}
+
+Engine::Sequence BossAI::AttackSequence(BossAttack attack) {
+  if (attack._kind == BossAttackKind::Thorns) {
+    // Lanes across the track, all but a way through: two neighbouring lanes
+    // stay free, the rest are shuffled and the first `_shots` get a thorn.
+    const int lanes = std::max(_lanes, 1);
+    const int gap = static_cast<int>(_random.Value() * static_cast<float>(std::max(lanes - 1, 1)));
+    _laneOrder.clear();
+    for (int i = 0; i < lanes; ++i)
+      if (lanes < 3 || (i != gap && i != gap + 1)) _laneOrder.push_back(i);
+    for (size_t i = _laneOrder.size(); i > 1; --i)
+      std::swap(_laneOrder[i - 1], _laneOrder[static_cast<size_t>(_random.Value() * static_cast<float>(i)) % i]);
+    const Engine::Transform* target = _target.Get();
+    if (!target || !_thornTemplate) co_return;
+    const float z = target->position().z + _thornAhead;
+    const float hp = std::max(StartHP() * _hitPointsScale * _thornHitPoints, 1.0f);
+    const int count = std::min(attack._shots, static_cast<int>(_laneOrder.size()));
+    PlaySound(SoundClip::BossShot, 0.6f);
+    if (Engine::Log::Wants(Engine::LogLevel::Debug))
+      Engine::Log::Debug("Boss shot at frame " + std::to_string(Engine::Time::frameCount()) + ": " +
+                         std::to_string(count) + " thorns");
+    for (int k = 0; k < count; ++k) {
+      const float x = (static_cast<float>(_laneOrder[static_cast<size_t>(k)]) - (lanes - 1) * 0.5f) * _laneWidth;
+      // A little apart along the track, so they land one after another.
+      const Engine::Vec3 landing(x, 0, z + 0.6f * static_cast<float>(k));
+      Engine::GameObject* thorn =
+          SimplePool::RixPool::GetObject(_thornTemplate, landing, Engine::Quat(1, 0, 0, 0), transform()->parent());
+      if (!thorn) continue;
+      thorn->SetActive(true);
+      if (Block3D* block = thorn->GetComponent<Block3D>()) {
+        block->SetBlockType(BaseCore::BlockType::Thorn);
+        block->Initialize(hp);
+      }
+      if (ThornDrop* drop = thorn->GetComponentInChildren<ThornDrop>()) drop->Drop(landing, _thornHeight, attack._tell);
+    }
+    co_return;
+  }
+  // Aimed shots and spreads: the tell on the chosen guns, then the shots.
+  ChooseGuns(attack._allGuns, _firing);
+  if (_firing.empty()) co_return;
+  // Kept across the waits as handles: a gun may be shot away meanwhile.
+  // Attacks never overlap (the next one waits for this one's time), so one
+  // list serves them all.
+  std::vector<Engine::Ref<WeaponBonusController>>& guns = _firingGuns;
+  guns.clear();
+  for (WeaponBonusController* w : _firing) {
+    guns.emplace_back(w);
+    if (BossGun* gun = w->gameObject()->GetComponent<BossGun>()) gun->StartTell(attack._tell);
+  }
+  PlaySound(SoundClip::BossTell, 0.55f);
+  co_await Engine::WaitSeconds(attack._tell);
+  const float speed = attack._speed > 0 ? attack._speed : _bulletSpeed;
+  for (int shot = 0; shot < std::max(attack._shots, 1); ++shot) {
+    if (!_isAlive) break;
+    if (shot > 0) co_await Engine::WaitSeconds(attack._interval);
+    if (!_isAlive) break;
+    bool fired = false;
+    for (const Engine::Ref<WeaponBonusController>& ref : guns) {
+      WeaponBonusController* weapon = ref.Get();
+      if (!weapon || !weapon->IsAlive || !weapon->gameObject()->activeInHierarchy()) continue;
+      BossGun* gun = weapon->gameObject()->GetComponent<BossGun>();
+      if (gun && _target.Get()) gun->AimAt(_target->position());
+      weapon->ManualShoot(attack._variant, 1, speed);
+      fired = true;
+      if (Engine::Log::Wants(Engine::LogLevel::Debug))
+        Engine::Log::Debug("Boss shot at frame " + std::to_string(Engine::Time::frameCount()) + " from " +
+                           weapon->gameObject()->Path());
+    }
+    if (fired) PlaySound(SoundClip::BossShot, 0.7f);
+  }
+  for (const Engine::Ref<WeaponBonusController>& ref : guns)
+    if (WeaponBonusController* weapon = ref.Get())
+      if (BossGun* gun = weapon->gameObject()->GetComponent<BossGun>()) gun->StopTell();
 }
 
 Engine::Vec3 BossAI::ClusterCenter() const {
@@ -276,6 +484,7 @@ Engine::Sequence BossAI::MoveBlock(Engine::Ref<Engine::Transform> blockT) {
 Engine::Sequence BossAI::FinishGame() {
   if (BulletsController* bullets = Controllers::Bullets.Get()) bullets->StopAllEnemyBullets();
   _isAlive = false;
+  PlaySound(SoundClip::BossDown, 1.0f);
   GameController* game = Controllers::Game.Get();
   // The vehicle was lost meanwhile: no win after a loss.
   if (!game || game->GameFinished()) co_return;

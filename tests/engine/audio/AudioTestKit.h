@@ -2,6 +2,7 @@
 // Helpers for tests that touch the audio output: WAV files made in memory,
 // environment switches for SDL's audio driver, and the peak of raw output.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,40 @@ inline std::vector<uint8_t> MakeWav(const WavLayout& s) {
   uint32_t riff = static_cast<uint32_t>(b.size() - 8);
   std::memcpy(&b[4], &riff, 4);
   return b;
+}
+
+// A 16-bit PCM WAV file of a sine at `freq` Hz (a whole number of periods
+// in `frames` makes a seamless loop), the same on every channel.
+inline std::vector<uint8_t> MakeSineWav(uint32_t frames, double freq, double amplitude, int channels = 2,
+                                        int rate = 44100) {
+  const uint32_t data = frames * uint32_t(channels) * 2;
+  std::vector<uint8_t> b;
+  b.reserve(44 + data);
+  Tag(b, "RIFF");
+  Put(b, 36 + data, 4);
+  Tag(b, "WAVE");
+  Tag(b, "fmt ");
+  Put(b, 16, 4);
+  Put(b, 1, 2);
+  Put(b, uint32_t(channels), 2);
+  Put(b, uint32_t(rate), 4);
+  Put(b, uint32_t(rate * channels * 2), 4);
+  Put(b, uint32_t(channels * 2), 2);
+  Put(b, 16, 2);
+  Tag(b, "data");
+  Put(b, data, 4);
+  for (uint32_t f = 0; f < frames; ++f) {
+    const double v = amplitude * std::sin(2 * 3.14159265358979323846 * freq * f / rate);
+    for (int c = 0; c < channels; ++c) Put(b, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767))), 2);
+  }
+  return b;
+}
+
+// Signed 16-bit samples of raw output.
+inline std::vector<int16_t> Samples16(const std::string& raw) {
+  std::vector<int16_t> v(raw.size() / 2);
+  std::memcpy(v.data(), raw.data(), v.size() * 2);
+  return v;
 }
 
 // Sets an environment variable for one scope (the test run sets the audio

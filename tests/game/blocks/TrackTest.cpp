@@ -530,13 +530,14 @@ TEST_F(TrackTest, HitPointsFollowThePlayersLevelAndStage) {
     line->ShowBonuses(0.4f);
     for (const auto& ref : line->Blocks()) expectHP(ref.Get(), 2 * base(0.4f));
     line->Recycle();
-    // A boss's blocks: 0.75 of the base at the end of the track.
+    // A boss's blocks: 0.75 of the base at the end of the track, times the
+    // boss's own toughness.
     Engine::GameObject* bossGo = Engine::Instantiate(
         Engine::TemplateRef(Engine::Assets::GetTemplate("bosses/BossScout")), ahead, Engine::Identity(), nullptr);
     auto* boss = bossGo->GetComponent<Game::BossAI>();
     boss->Init();
     ASSERT_FALSE(boss->Blocks().empty());
-    for (const auto& ref : boss->Blocks()) expectHP(ref.Get(), 0.75f * base(1.0f));
+    for (const auto& ref : boss->Blocks()) expectHP(ref.Get(), 0.75f * base(1.0f) * boss->_hitPointsScale);
     Engine::Destroy(bossGo);
     ctx.Step();
   }

@@ -154,14 +154,16 @@ TEST_F(BossTest, ThornStaysAtExactlyHalfAndComesLooseJustBelow) {
 }
 
 TEST_F(BossTest, NearestGunFiresEarlierOnATieAndABossWithoutGunsNeverShoots) {
-  // The tower's two guns stand in its middle column, one behind the other.
-  BossAI* boss = TemplateBoss("BossTower", 11.0f);
+  // The fortress's two guns stand at either end of its middle row, as far
+  // from the vehicle on its left as on its right.
+  const float x = player->transform()->position().x;
+  BossAI* boss = TemplateBoss("BossFortress", 11.0f);
   boss->Init();
   ASSERT_EQ(boss->WeaponControllers().size(), 2u);
-  const float front = boss->WeaponControllers()[0]->transform()->position().z;
-  ASSERT_EQ(boss->WeaponControllers()[0]->transform()->position().x,
-            boss->WeaponControllers()[1]->transform()->position().x);
-  ASSERT_LT(front, boss->WeaponControllers()[1]->transform()->position().z);
+  const Engine::Transform* first = boss->WeaponControllers()[0]->transform();
+  const Engine::Transform* second = boss->WeaponControllers()[1]->transform();
+  ASSERT_FLOAT_EQ(first->position().x - x, x - second->position().x);
+  ASSERT_EQ(first->position().z, second->position().z);
   {
     // The debug line that scripts/screens.sh times its boss pictures by:
     // this frame and the gun that fired.
@@ -177,7 +179,8 @@ TEST_F(BossTest, NearestGunFiresEarlierOnATieAndABossWithoutGunsNeverShoots) {
   ASSERT_EQ(EnemyBullets(), 1);
   for (const auto& b : Controllers::Bullets->ActiveBullets()) {
     if (b->Type == BulletType::Enemy) {
-      EXPECT_NEAR(b->transform()->position().z, front - 0.75f, 0.01f);
+      EXPECT_NEAR(b->transform()->position().z, first->position().z - 0.75f, 0.01f);
+      EXPECT_NEAR(b->transform()->position().x, first->position().x, 0.01f);
     }
   }
   EXPECT_EQ(boss->ShootTime(), 0.0f);
@@ -201,8 +204,9 @@ TEST_F(BossTest, BlocksStartAtThreeQuartersOfTheEndOfTrackHitPoints) {
   boss->Init();
   const Game::BlockFactory* factory = Controllers::BlockFactory.Get();
   for (const auto& ref : boss->Blocks()) {
-    // The class multiplier and the random 0.95-1.05 apply on top, then rounding.
-    const float base = 0.75f * atEnd * factory->GetColorMult(ref->ColorType());
+    // The boss's own scale, the class multiplier and the random 0.95-1.05
+    // apply on top, then rounding.
+    const float base = 0.75f * atEnd * boss->_hitPointsScale * factory->GetColorMult(ref->ColorType());
     EXPECT_GE(ref->FullHP(), std::floor(base * 0.95f)) << ref->gameObject()->name();
     EXPECT_LE(ref->FullHP(), std::ceil(base * 1.05f)) << ref->gameObject()->name();
   }
@@ -260,6 +264,41 @@ TEST(BossTemplate, AChildOfTheBlocksParentWithoutABlockStopsLoading) {
     EXPECT_NE(m.find("object 'Bad'"), std::string::npos) << m;
     EXPECT_NE(m.find("BossAI._blocksParent"), std::string::npos) << m;
     EXPECT_NE(m.find("Decoration"), std::string::npos) << m;
+  }
+}
+
+// Attacks that cannot be played stop loading with the field named.
+TEST(BossTemplate, AttacksThatCannotBePlayedStopLoading) {
+  TestKit::GameTestContext ctx;
+  ctx.runtime().LoadScene("Main");
+  struct Case {
+    const char* fields;
+    const char* field;  // expected in the message
+  };
+  const Case cases[] = {
+      {R"("_attacks": [{"_kind": "Aimed", "_tell": -0.5}])", "_attacks[0]._tell"},
+      {R"("_attacks": [{"_kind": "Aimed"}, {"_kind": "Spread", "_shots": 0}])", "_attacks[1]._shots"},
+      {R"("_attacks": [{"_kind": "Spread", "_variant": -1}])", "_attacks[0]._variant"},
+      {R"("_attacks": [{"_kind": "Thorns", "_shots": 2}])", "_thornTemplate"},
+      {R"("_attacks": [{"_kind": "Thorns"}], "_thornTemplate": "shooting/BulletEnemy")", "no Block3D"},
+      {R"("_lanes": 0)", "_lanes"},
+      {R"("_hitPointsScale": 0)", "_hitPointsScale"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    const nlohmann::json j = nlohmann::json::parse(std::string(R"({"name": "Bad", "components": [{"type": "BossAI",
+      "_center": ".", "_blocksParent": "Blocks", )") +
+                                                   c.fields + R"(}], "children": [{"name": "Blocks", "children": [
+      {"template": "blocks/Block", "name": "B0"}]}]})");
+    try {
+      auto t = Engine::CompileTemplate("bosses/Bad", "templates/bosses/Bad.json", j);
+      Engine::ValidateTemplate(*t);
+      ADD_FAILURE() << "loaded";
+    } catch (const Engine::DataError& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find("templates/bosses/Bad.json"), std::string::npos) << m;
+      EXPECT_NE(m.find(c.field), std::string::npos) << m;
+    }
   }
 }
 

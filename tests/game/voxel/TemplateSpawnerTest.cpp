@@ -246,7 +246,8 @@ TEST(SceneryTest, NothingStandsOnTheRoadThroughARunAndTheEndlessStretch) {
   ctx.runtime().LoadScene("Main");
   ctx.StepSeconds(0.5f);
   // Nothing to stop the vehicle: no rows, no swinging bar, and a shield that
-  // is topped up for the boss's shots.
+  // is kept at its top level (three) for the boss's shots: spreads from two
+  // guns can land several bullets in one frame.
   if (Game::Level* level = BaseCore::Controllers::Level.Get())
     if (level->_blockSpawner) level->_blockSpawner->SetEnabled(false);
   if (Engine::GameObject* hazards = ctx.scene().Find("Level01/MovingHazards")) hazards->SetActive(false);
@@ -262,7 +263,8 @@ TEST(SceneryTest, NothingStandsOnTheRoadThroughARunAndTheEndlessStretch) {
   std::string first;
   float lastZ = -1000;
   for (int frame = 0; frame < 60 * 60; ++frame) {
-    if (!player->HasShield()) BaseCore::Events::UpdateBonus(BaseCore::BonusType::Shield, -1, 1);
+    if (player->ShieldLevel() < 3)
+      BaseCore::Events::UpdateBonus(BaseCore::BonusType::Shield, player->ShieldLevel(), 3 - player->ShieldLevel());
     // The power-up choice pauses the run: take the first offer.
     if (Game::SelectPowerUp* select = BaseCore::Controllers::SelectPowerUp.Get(); select && select->IsShown())
       select->ActivePowerUp(0);
