@@ -2,7 +2,7 @@
 # The tool is deterministic, so every build writes the same bytes.
 set(SFX_NAMES Ball Ball2 Ball3 Ball4 BallHit BallHit2 BallHit3 BlockCrash BlockCrash2 Laser TankDie
   Swing Blade PowerUp Boss Win Lose Button Coin1 Coin2 Coin3 Coin4 Coin5 BossHit BossHit2 BossShot BossTell
-  BossDown ThornLand)
+  BossDown ThornLand Denied)
 
 add_executable(sfxgen ${CMAKE_SOURCE_DIR}/tools/sfxgen/sfxgen.cpp)
 

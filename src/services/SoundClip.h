@@ -27,9 +27,10 @@ enum class SoundClip : int32_t {
   BossTell = 14,   // a boss gun charges (its tell)
   BossDown = 15,   // the boss's last block gone
   ThornLand = 16,  // a thorn thrown by the boss lands on the track
+  Denied = 17,     // a buy the bank cannot cover
 };
 
 // The number of clips a provider's list has room for (every value but None).
-inline constexpr int kSoundClipCount = 16;
+inline constexpr int kSoundClipCount = 17;
 
 const Engine::EnumInfo& DescribeEnum(SoundClip);

@@ -34,7 +34,8 @@ const Engine::EnumInfo& DescribeEnum(SoundClip) {
                                                                           {"BossShot", 13},
                                                                           {"BossTell", 14},
                                                                           {"BossDown", 15},
-                                                                          {"ThornLand", 16}});
+                                                                          {"ThornLand", 16},
+                                                                          {"Denied", 17}});
   return info;
 }
 

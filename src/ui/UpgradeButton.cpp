@@ -16,6 +16,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/blocks/BlockTexts.h"
+#include "services/SoundClip.h"
+#include "services/SoundProvider.h"
 #include "services/VibrationProvider.h"
 
 CD_REGISTER_COMPONENT(UpgradeButton);
@@ -100,6 +102,7 @@ void UpgradeButton::OnClick() {
 }
 
 void UpgradeButton::Refuse() {
+  if (SoundProvider* sound = BaseCore::Controllers::SoundProvider.Get()) sound->PlaySound2D(SoundClip::Denied, 0.6f);
   Engine::Transform* shaken = _refuseShake.Get();
   Engine::Label* price = _priceText.Get();
   if (!_restKnown) {

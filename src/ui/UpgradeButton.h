@@ -4,8 +4,8 @@
 // currency changes, and buys a level when clicked (bind the button's click
 // to OnClick). Refreshes on every change of the currency while enabled.
 // A click the bank cannot cover buys nothing and does not vibrate; it says
-// so: _refuseShake (the buy button) shakes sideways and the price flashes
-// red for a moment, on real time.
+// so: _refuseShake (the buy button) shakes sideways, the price flashes red
+// for a moment, on real time, and the "Denied" sound plays.
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"

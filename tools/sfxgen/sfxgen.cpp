@@ -430,6 +430,27 @@ Buffer Button() {
   return b;
 }
 
+// A buy the bank cannot cover: a soft low "uh-uh", two short muted buzzes
+// falling a tone, far from the coins' bright chime.
+Buffer Denied() {
+  Buffer b(Samples(0.26));
+  Osc tone[2], sub[2];
+  LowPass lp;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double v = 0;
+    for (int k = 0; k < 2; ++k) {
+      double s = t - 0.13 * k;
+      if (s < 0) continue;
+      const double f = k == 0 ? 233.08 : 207.65;  // A#3, G#3
+      v += (tone[k].Soft(f) * 0.5 + sub[k].Sine(f * 0.5)) * Env(s, 0.004, 0.06);
+    }
+    b[i] = lp.Run(v, 1400);
+  }
+  Finish(b, 0.02);
+  return b;
+}
+
 // A coin: a bright two-note "ding-ding", the second a fourth above, each a
 // sine with a soft third partial ringing down. Five takes on a pentatonic
 // scale (Coin1..Coin5): coins coming in quick succession climb it, so a
@@ -598,6 +619,7 @@ const std::vector<Clip>& Clips() {
       {"BossTell", BossTell},
       {"BossDown", BossDown},
       {"ThornLand", ThornLand},
+      {"Denied", Denied},
   };
   return clips;
 }
