@@ -160,7 +160,21 @@ function(cd_web_executable target)
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/packed/generated.stamp
     DEPENDS ${generated} ${CMAKE_SOURCE_DIR}/scripts/web_package.py ${CMAKE_SOURCE_DIR}/src/engine/render/Draw2D.cpp
     COMMENT "Packing the generated assets for the page")
-  add_custom_target(cd_web_staged DEPENDS ${CMAKE_BINARY_DIR}/packed/generated.stamp)
+  # The music, staged apart by web_package.py, as a package of its own that
+  # the page loads after its first frame (music.data, and music.js that puts
+  # it in the file system under /generated/music).
+  set(packager ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py)
+  if(NOT EXISTS ${packager})
+    set(packager /usr/share/emscripten/tools/file_packager.py)
+  endif()
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/music.data ${CMAKE_BINARY_DIR}/music.js
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${Python3_EXECUTABLE} ${packager}
+      ${CMAKE_BINARY_DIR}/music.data --preload ${CMAKE_BINARY_DIR}/packed/late/music@/generated/music
+      --js-output=${CMAKE_BINARY_DIR}/music.js --no-heap-copy
+    DEPENDS ${CMAKE_BINARY_DIR}/packed/generated.stamp
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    COMMENT "Packing the music for the page to load after its first frame")
+  add_custom_target(cd_web_staged DEPENDS ${CMAKE_BINARY_DIR}/packed/generated.stamp ${CMAKE_BINARY_DIR}/music.data)
   add_dependencies(${target} cd_web_staged)
   # The toolchain's JavaScript optimiser needs Debian's node modules (acorn),
   # also when the build is run by hand rather than by scripts/web.sh.
@@ -169,7 +183,7 @@ function(cd_web_executable target)
     -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sENVIRONMENT=web -sMINIFY_HTML=0
-    -sEXPORTED_RUNTIME_METHODS=FS
+    -sEXPORTED_RUNTIME_METHODS=FS,FS_createPath,FS_createDataFile,FS_createPreloadedFile,addRunDependency,removeRunDependency
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${WEB_LIBRARY_FUNCS}
     -lidbfs.js
     "SHELL:--shell-file ${WEB_DIR}/shell.html"

@@ -198,7 +198,7 @@ python3 - "$out" <<'PY'
 import os, sys
 out = sys.argv[1]
 total = [0, 0, 0]
-for name in ("cubedrive.html", "cubedrive.js", "cubedrive.wasm", "cubedrive.data"):
+for name in ("cubedrive.html", "cubedrive.js", "cubedrive.wasm", "cubedrive.data"):  # music.* come after the first frame
     sizes = [os.path.getsize(os.path.join(out, name + s)) if os.path.exists(os.path.join(out, name + s)) else 0
              for s in ("", ".gz", ".br")]
     total = [t + s for t, s in zip(total, sizes)]

@@ -5,7 +5,11 @@
        A copy of a native build's generated assets for the page's data file,
        with the font cut down to the characters the game draws (the full
        font is a third of the download; the glyphs the game bakes are the
-       same, see Draw2D.cpp).
+       same, see Draw2D.cpp), and the sound effects turned from 16-bit PCM
+       into IMA ADPCM (a quarter of the bytes; sox, the way the music is
+       stored already). The music goes to OUT_DIR/../late/music
+       instead: it is a package of its own, music.data, that the page loads
+       after its first frame (it is more than the rest of the game together).
 
    web_package.py worker BUILD_DIR PAGE_DIR
        Only writes sw.js for the files as they are (a test makes a "new
@@ -31,8 +35,10 @@ import subprocess
 import sys
 
 PAGE_FILES = ["cubedrive.html", "cubedrive.js", "cubedrive.wasm", "cubedrive.data"]
+# Downloaded after the first frame (the music); cached by the worker all the same.
+LATE_FILES = ["music.js", "music.data"]
 ICONS = ["icon-192.png", "icon-512.png", "icon-maskable-512.png", "apple-touch-icon.png"]
-COMPRESSED = PAGE_FILES + ["sw.js", "manifest.webmanifest"]
+COMPRESSED = PAGE_FILES + LATE_FILES + ["sw.js", "manifest.webmanifest"]
 
 
 def fail(message):
@@ -60,6 +66,29 @@ def stage(generated, out, draw2d_cpp):
     if os.path.isdir(out):
         shutil.rmtree(out)
     shutil.copytree(generated, out)
+    sounds = os.path.join(out, "sounds")
+    if os.path.isdir(sounds):
+        sox = shutil.which("sox")
+        if not sox:
+            fail("sox is missing (apt-get install sox)")
+        for name in sorted(os.listdir(sounds)):
+            if not name.endswith(".wav"):
+                continue
+            path = os.path.join(sounds, name)
+            # -R and -D: no random dither, the same bytes on every build.
+            run = subprocess.run([sox, "-R", "-D", path, "-e", "ima-adpcm", path + ".ima.wav"],
+                                 capture_output=True, text=True)
+            if run.returncode != 0:
+                fail("sox could not encode " + name + ":\n" + run.stderr)
+            os.replace(path + ".ima.wav", path)
+    late = os.path.join(os.path.dirname(os.path.abspath(out)), "late", "music")
+    if os.path.isdir(late):
+        shutil.rmtree(late)
+    os.makedirs(os.path.dirname(late), exist_ok=True)
+    if os.path.isdir(os.path.join(out, "music")):
+        shutil.move(os.path.join(out, "music"), late)
+    else:
+        os.makedirs(late)
     font = os.path.join(out, "fonts", "Main.ttf")
     if os.path.isfile(font):
         unicodes = ",".join("U+%04X" % c for c in drawn_codepoints(draw2d_cpp))
@@ -85,7 +114,7 @@ def gzip_bytes(data):
 def write_worker(build, page_dir):
     """sw.js for the files in `build`: each with its hash and size, and the
     cache's version, a hash of all of it. Returns the version."""
-    cached = [("./", "cubedrive.html")] + [(n, n) for n in PAGE_FILES[1:]] + \
+    cached = [("./", "cubedrive.html")] + [(n, n) for n in PAGE_FILES[1:] + LATE_FILES] + \
              [("manifest.webmanifest", "manifest.webmanifest")] + [("icons/" + n, "icons/" + n) for n in ICONS]
     entries = [[url, sha256(os.path.join(build, name)), os.path.getsize(os.path.join(build, name))]
                for url, name in cached]
@@ -99,7 +128,7 @@ def write_worker(build, page_dir):
 
 
 def finish(build, page_dir, icon_dir):
-    for name in PAGE_FILES:
+    for name in PAGE_FILES + LATE_FILES:
         if not os.path.isfile(os.path.join(build, name)):
             fail("no " + name + " in " + build)
     os.makedirs(os.path.join(build, "icons"), exist_ok=True)

@@ -26,6 +26,8 @@ FILES = {
     "/cubedrive.js": ("cubedrive.js", "text/javascript; charset=utf-8"),
     "/cubedrive.wasm": ("cubedrive.wasm", "application/wasm"),
     "/cubedrive.data": ("cubedrive.data", "application/octet-stream"),
+    "/music.js": ("music.js", "text/javascript; charset=utf-8"),
+    "/music.data": ("music.data", "application/octet-stream"),
     "/sw.js": ("sw.js", "text/javascript; charset=utf-8"),
     "/manifest.webmanifest": ("manifest.webmanifest", "application/manifest+json"),
 }

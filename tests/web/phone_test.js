@@ -231,7 +231,7 @@ async function newBuildCheck() {
   const os = require('os');
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'cubedrive-update-'));
   const a = path.resolve(buildDir);
-  const served = ['cubedrive.js', 'cubedrive.wasm', 'cubedrive.data', 'manifest.webmanifest'];
+  const served = ['cubedrive.js', 'cubedrive.wasm', 'cubedrive.data', 'music.js', 'music.data', 'manifest.webmanifest'];
   const link = (dir, name, from) => {
     for (const suffix of ['', '.gz', '.br'])
       if (fs.existsSync(path.join(from, name + suffix))) fs.symlinkSync(path.join(from, name + suffix), path.join(dir, name + suffix));
@@ -355,6 +355,12 @@ async function main() {
     check(canvas[0] === 780 && canvas[1] === 1688, 'the canvas draws at the device pixel ratio (' + canvas.join(' x ') + ')');
     const menu = await picture(page, 'menu');
     check(colourCount(menu) > 40, 'the menu is drawn (' + colourCount(menu) + ' colours)');
+    // The music is not in the first download: its own package follows the
+    // first frame and lands in the file system, where the game finds it.
+    const musicHere = async () => page.evaluate(() =>
+      ['MenuLoop', 'RunLoop', 'BossLoop'].every((n) => Module.FS.analyzePath('/generated/music/' + n + '.wav').exists));
+    for (let i = 0; i < 100 && !(await musicHere()); ++i) await new Promise((r) => setTimeout(r, 100));
+    check(await musicHere(), 'the music package arrives after the first frame');
 
     // The vibration switch, in the settings: off, a button tap is silent; on
     // again, the switch itself buzzes once (50 ms) through the browser's
@@ -501,6 +507,8 @@ async function main() {
     const offline = await picture(page, 'offline');
     check(colourCount(offline) > 40 && await page.evaluate(() => typeof navigator.vibrate === 'undefined'),
           'offline the page loads from the service worker and a run plays (no vibration call there either)');
+    for (let i = 0; i < 100 && !(await musicHere()); ++i) await new Promise((r) => setTimeout(r, 100));
+    check(await musicHere(), 'offline the music comes from the service worker too');
     await context.setOffline(false);
 
     check(log.errors.length === 0, 'no console errors');

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Module.h"
 #include "engine/Runtime.h"
+#include "engine/Time.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/MusicTrack.h"
 
@@ -196,6 +197,17 @@ class AudioModule final : public Module {
     if (!headless) Audio::OpenDevice();
   }
   ~AudioModule() override { Audio::CloseDevice(); }
+  // The music asked for is still downloading (the browser build): look for
+  // it twice a second and start it the moment it is there.
+  void EndFrame() override {
+    MusicTrack* music = Audio::CurrentMusic();
+    if (!music || !music->pending()) return;
+    const float now = Time::unscaledTime();
+    if (now < _nextLook) return;
+    _nextLook = now + 0.5f;
+    if (music->Arrive()) Audio::RestartMusic();
+  }
+  float _nextLook = 0;
   std::string StatsReport() override {
     const MusicTrack* music = Audio::CurrentMusic();
     return "audio: " + std::string(Audio::IsDeviceOpen() ? Audio::DriverName() : "no device") + ", " +
@@ -346,6 +358,13 @@ void Audio::PlayMusic(MusicTrack* track, float fadeSeconds) {
   *slot = MusicVoice{track, data, frames, 0, 0.0f, 1.0f, 1.0f / fadeFrames};
 }
 MusicTrack* Audio::CurrentMusic() { return S().music; }
+
+void Audio::RestartMusic(float fadeSeconds) {
+  State& s = S();
+  MusicTrack* track = s.music;
+  s.music = nullptr;
+  PlayMusic(track, fadeSeconds);
+}
 
 void Audio::SetMusicVolume(float volume) {
   State& s = S();

@@ -59,6 +59,8 @@ class Audio {
   // plays changes nothing, so it never restarts by accident.
   static void PlayMusic(MusicTrack* track, float fadeSeconds = 1.0f);
   static MusicTrack* CurrentMusic();
+  // Starts the music asked for again (a track whose file has just arrived).
+  static void RestartMusic(float fadeSeconds = 1.0f);
   // The music's level under the effects, 0..1 (ramped over 50 ms).
   static void SetMusicVolume(float volume);
   static float MusicVolume();

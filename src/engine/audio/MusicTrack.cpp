@@ -27,6 +27,15 @@ const bool kMusicFolder = [] {
 std::unique_ptr<MusicTrack> MusicTrack::Load(const std::string& name) {
   std::string rel = std::string(ResourceFolder()) + "/" + name + ".wav";
   std::string file = Assets::Find(rel);
+  // The page's music package comes after its first frame: what is not there
+  // yet is pending (a wrong name fails the desktop's load and tests).
+  if (file.empty() && LateArrivals()) {
+    auto track = std::make_unique<MusicTrack>();
+    track->SetName(name);
+    track->_file = rel;
+    track->_pending = true;
+    return track;
+  }
   if (file.empty()) throw DataError(rel, "", "", "missing music track \"" + name + "\"");
   std::ifstream in(file, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -54,6 +63,35 @@ std::unique_ptr<MusicTrack> MusicTrack::FromWav(const std::string& name, std::ve
 
 MusicTrack::~MusicTrack() { ReleasePcm(); }
 
+namespace {
+#ifdef __EMSCRIPTEN__
+bool g_lateArrivals = true;
+#else
+bool g_lateArrivals = false;
+#endif
+}  // namespace
+
+void MusicTrack::SetLateArrivals(bool late) { g_lateArrivals = late; }
+bool MusicTrack::LateArrivals() { return g_lateArrivals; }
+
+bool MusicTrack::Arrive() {
+  if (!_pending) return true;
+  const std::string file = Assets::Find(_file);
+  if (file.empty()) return false;
+  _pending = false;
+  try {
+    std::unique_ptr<MusicTrack> loaded = Load(name());
+    _info = loaded->_info;
+    _bytes = std::move(loaded->_bytes);
+    _file = loaded->_file;
+  } catch (const DataError& e) {
+    _pcmFailed = true;
+    Log::Warning(std::string("music: ") + e.what() + "; it stays silent");
+    return false;
+  }
+  return true;
+}
+
 std::vector<int16_t> MusicTrack::DecodeFile(std::string& problem) const {
   std::vector<int16_t> pcm;
   if (_info.format == WavInfo::kImaAdpcm) {
@@ -72,7 +110,7 @@ std::vector<int16_t> MusicTrack::DecodeFile(std::string& problem) const {
 
 const int16_t* MusicTrack::DevicePcm(uint32_t& frames) {
   frames = _pcmFrames;
-  if (!_pcm.empty() || _pcmFailed || !Audio::IsDeviceOpen()) return _pcm.empty() ? nullptr : _pcm.data();
+  if (_pending || !_pcm.empty() || _pcmFailed || !Audio::IsDeviceOpen()) return _pcm.empty() ? nullptr : _pcm.data();
   std::string problem;
   std::vector<int16_t> source = DecodeFile(problem);
   const int srcCh = _info.channels, srcRate = _info.sampleRate;

@@ -4,7 +4,11 @@
 // designer data ("_runTrack": "RunLoop"). Each one is a seamless loop.
 //
 // Loading reads the file and its header, so headless runs know a track's
-// length without a device. With a device open the track is decoded once (IMA
+// length without a device. The browser build downloads the music after its
+// first frame (a package of its own, so the first download stays small): a
+// track whose file is not there yet loads as pending and reads its file
+// once it has arrived (Arrive(), which the audio module calls while the
+// music asked for is pending); until then it plays as silence. With a device open the track is decoded once (IMA
 // ADPCM or PCM) and converted to the output's rate and channels: the mixer
 // then plays it from memory, with nothing to decode or allocate per frame.
 #include <cstdint>
@@ -28,6 +32,16 @@ class MusicTrack : public Resource {
                                              const std::string& fileForMessages = "");
   ~MusicTrack() override;
 
+  // Still waiting for its file (the browser build's late music package).
+  bool pending() const { return _pending; }
+  // Whether a missing file loads as a pending track rather than failing the
+  // load: on in the browser build, whose music arrives late; off elsewhere,
+  // where a missing track is bad designer data (tests switch it on).
+  static void SetLateArrivals(bool late);
+  static bool LateArrivals();
+  // Reads the file if it has arrived since; true when the track is ready.
+  bool Arrive();
+
   float length() const { return static_cast<float>(_info.Seconds()); }
   int frequency() const { return _info.sampleRate; }
   int channels() const { return _info.channels; }
@@ -45,6 +59,7 @@ class MusicTrack : public Resource {
   std::vector<int16_t> DecodeFile(std::string& problem) const;
 
   WavInfo _info;
+  bool _pending = false;
   std::vector<uint8_t> _bytes;
   std::vector<int16_t> _pcm;
   uint32_t _pcmFrames = 0;

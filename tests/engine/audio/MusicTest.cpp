@@ -162,6 +162,40 @@ TEST(MusicFileTest, GeneratedLoopsLoadHeadlessByName) {
   }
 }
 
+// The browser build's music arrives after its first frame: a track asked for
+// before its file is there plays as silence, and starts once the file lands.
+TEST(MusicOutputTest, ATrackWhoseFileArrivesLateStartsWhenItLands) {
+  const std::string dir = TestKit::MakeTempDir();
+  {
+    TestKit::TestContext ctx;
+    std::vector<std::string> roots = Engine::Assets::Roots();
+    roots.insert(roots.begin(), dir);
+    Engine::Assets::SetRoots(roots);
+    MusicTrack::SetLateArrivals(true);
+    MusicTrack* track = Engine::Assets::Get<MusicTrack>("LateTone");
+    ASSERT_NE(track, nullptr);
+    EXPECT_TRUE(track->pending());
+    Audio::PlayMusic(track);
+    EXPECT_EQ(Audio::CurrentMusic(), track);
+    ctx.StepSeconds(0.6f);
+    EXPECT_TRUE(track->pending()) << "no file yet";
+    const std::vector<uint8_t> wav = TestKit::MakeSineWav(4400, 441, 0.5);
+    TestKit::WriteFile(dir + "/music/LateTone.wav", std::string(wav.begin(), wav.end()));
+    ctx.StepSeconds(0.6f);
+    EXPECT_FALSE(track->pending());
+    EXPECT_NEAR(track->length(), 0.1f, 1e-3f);
+    EXPECT_EQ(Audio::CurrentMusic(), track);
+    if (Audio::IsDeviceOpen()) {
+      uint32_t frames = 0;
+      EXPECT_NE(track->DevicePcm(frames), nullptr);
+      EXPECT_GT(frames, 0u);
+    }
+    MusicTrack::SetLateArrivals(false);
+    Audio::PlayMusic(nullptr);
+  }
+  TestKit::RemoveTree(dir);
+}
+
 TEST(MusicOutputTest, PlayingTheSameTrackAgainChangesNothingAndNullStops) {
   TestKit::TestContext ctx;
   Engine::Assets::AddResource("music", MusicTrack::FromWav("ToneA", TestKit::MakeSineWav(4400, 441, 0.5)));
