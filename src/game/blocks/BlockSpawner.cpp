@@ -1,5 +1,6 @@
 #include "game/blocks/BlockSpawner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,14 +18,18 @@
 #include "engine/GameObject.h"
 #include "engine/JsonParse.h"
 #include "engine/Random.h"
+#include "engine/ScratchVector.h"
 #include "engine/Transform.h"
+#include "engine/physics/Collider.h"
 #include "game/blocks/BlockFactory.h"
 #include "game/blocks/BlockLine.h"
 #include "game/blocks/BlockLinePresetSO.h"
 #include "game/blocks/BonusLine.h"
 #include "game/blocks/Difficulty.h"
+#include "game/boss/BossAI.h"
 #include "game/boss/EnemyHitPoints.h"
 #include "game/boss/MovingObstacle.h"
+#include "game/play/Obstacle.h"
 #include "game/play/Player.h"
 #include "game/shooting/EnemyShotStats.h"
 
@@ -35,6 +40,43 @@ CD_REGISTER_COMPONENT(BlockSpawner);
 namespace {
 
 constexpr int kLineKinds = static_cast<int>(BaseCore::BlockLineType::Moving) + 1;
+// The kinds laid as rows of blocks standing still (Line, Chess_2, Chess_3).
+constexpr int kRowKinds = static_cast<int>(BaseCore::BlockLineType::Moving);
+// Half the size of a block's trigger across and along the track.
+constexpr float kBlockHalf = 0.53f;
+// How far before and after what is being laid the check near hazards looks:
+// more than the vehicle needs to cross the whole track at the sideways
+// speed it is allowed.
+constexpr float kLookAround = 8;
+// Layouts of one preset tried near hazards, at most.
+constexpr int kMaxLayouts = 64;
+// Units the spawn point may move on to find room for a bonus line.
+constexpr int kBonusTries = 16;
+
+bool IsRow(int kind) { return kind >= 0 && kind < kRowKinds; }
+
+bool Overlaps(const TrackWay::Box& b, float z0, float z1) { return b.z0 < z1 && b.z1 > z0; }
+
+// The first value of `key` on the template's root as a vector of three, or
+// `fallback`.
+Engine::Vec3 RootVec3(const Engine::Template& t, const char* key, const Engine::Vec3& fallback) {
+  const nlohmann::json* v = t.RootComponentField(key);
+  if (!v || !v->is_array() || v->size() != 3) return fallback;
+  for (const auto& e : *v)
+    if (!e.is_number()) return fallback;
+  return Engine::Vec3((*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>());
+}
+
+// The local x of each cell the template names in `field` (a list of paths).
+void CellsX(const Engine::Template& t, const char* field, std::vector<float>& out) {
+  out.clear();
+  const nlohmann::json* cells = t.RootComponentField(field);
+  if (!cells || !cells->is_array()) return;
+  for (const auto& c : *cells) {
+    Engine::Vec3 at(0.0f);
+    if (c.is_string() && t.ChildPosition(c.get<std::string>(), at)) out.push_back(at.x);
+  }
+}
 
 // The BlockLineType written on the root of a line template, or -1 when it
 // names no kind; 0 (Line, the default) when the template does not say.
@@ -89,9 +131,42 @@ bool BlockSpawner::ValidateData(std::string& field, std::string& problem) const 
       problem = "is empty";
       return false;
     }
-  bool needsEnemies = false;
+  bool needsEnemies = false, needsHazards = false;
   for (const BlockLinePresetSO* preset : _blockLinePresets)
-    for (BaseCore::BlockLineType type : preset->Lines()) needsEnemies |= type == BaseCore::BlockLineType::Enemy;
+    for (BaseCore::BlockLineType type : preset->Lines()) {
+      needsEnemies |= type == BaseCore::BlockLineType::Enemy;
+      needsHazards |= type == BaseCore::BlockLineType::Hazard;
+    }
+  if (needsHazards && _hazardLines.empty()) {
+    field = "_hazardLines";
+    problem = "a preset has a Hazard entry, but there is no hazard to lay";
+    return false;
+  }
+  for (size_t i = 0; i < _hazardLines.size(); ++i) {
+    const HazardLineSet& set = _hazardLines[i];
+    const Engine::Template* t = set.Template.get();
+    const bool fixed = t && t->RootHasComponent("Obstacle") && t->RootHasComponent("BoxCollider");
+    bool lanesOk = !set.Lanes.empty();
+    for (float x : set.Lanes) lanesOk = lanesOk && std::isfinite(x);
+    if (fixed && lanesOk) continue;
+    field = "_hazardLines[" + std::to_string(i) + "]";
+    if (!t) problem = "has no Template";
+    else if (!fixed)
+      problem =
+          "template '" + set.Template.name() + "' needs an Obstacle and its BoxCollider on its root (a fixed hazard)";
+    else problem = "needs at least one lane (x across the track), each a number";
+    return false;
+  }
+  if (!(_sideSpeed > 0) || !std::isfinite(_sideSpeed)) {
+    field = "_sideSpeed";
+    problem = "must be above 0, is " + std::to_string(_sideSpeed);
+    return false;
+  }
+  if (!(_hazardClearance >= 0) || !std::isfinite(_hazardClearance)) {
+    field = "_hazardClearance";
+    problem = "must be 0 or more, is " + std::to_string(_hazardClearance);
+    return false;
+  }
   if (needsEnemies && _enemyLines.empty()) {
     field = "_enemyLines";
     problem = "a preset has an Enemy entry, but there is no enemy to lay";
@@ -132,6 +207,41 @@ bool BlockSpawner::ValidateData(std::string& field, std::string& problem) const 
 void BlockSpawner::Awake() {
   _presetProbs.assign(_blockLinePresets.size(), 0.0f);
   _laid.reserve(64);
+  _hazards.reserve(64);
+  _rows.reserve(512);
+  _movingRows.reserve(64);
+  _check.reserve(256);
+  _planLines.reserve(32);
+  _choice.reserve(32);
+  _chosen.reserve(32);
+  _plan.reserve(32);
+  ReadShapes();
+}
+
+void BlockSpawner::ReadShapes() {
+  _shapes.assign(static_cast<size_t>(kRowKinds), RowShape{});
+  for (int kind = 0; kind < kRowKinds && kind < static_cast<int>(_blockLineTemplates.size()); ++kind) {
+    const Engine::Template* t = _blockLineTemplates[static_cast<size_t>(kind)].get();
+    if (!t) continue;
+    RowShape& shape = _shapes[static_cast<size_t>(kind)];
+    CellsX(*t, "_cells", shape.cellsX);
+    const nlohmann::json* mirror = t->RootComponentField("_mirror");
+    shape.canMirror = mirror && mirror->is_boolean() && mirror->get<bool>();
+  }
+  _bonusCellsX.clear();
+  if (const Engine::Template* t = _bonusLineTemplate.get()) CellsX(*t, "_blockCells", _bonusCellsX);
+  _hazardShapes.clear();
+  for (const HazardLineSet& set : _hazardLines) {
+    TrackWay::Box box;
+    if (const Engine::Template* t = set.Template.get()) {
+      const Engine::Vec3 scale = t->RootScale();
+      const Engine::Vec3 center = RootVec3(*t, "center", Engine::Vec3(0.0f)) * scale;
+      const Engine::Vec3 half = RootVec3(*t, "size", Engine::Vec3(1.0f)) * scale * 0.5f;
+      box = {center.x - std::fabs(half.x), center.x + std::fabs(half.x), center.z - std::fabs(half.z),
+             center.z + std::fabs(half.z)};
+    }
+    _hazardShapes.push_back(box);
+  }
 }
 
 void BlockSpawner::Start() {
@@ -185,13 +295,24 @@ void BlockSpawner::Initiation() {
   _totalDistance = glm::length(end - _nextPoint);
   _progress = 0;
   _distance = 0;
-  // The stage does not change during a run: the next stage is a new run.
+  // The stage and the level do not change during a run: the next stage is
+  // a new run.
   const BaseCore::PlayerState* state = BaseCore::App::PlayerState();
   _stage = state ? state->PlayerStage() : 0;
+  _playerLevel = state ? state->PlayerLevel() : 0;
+  if (const Player* player = BaseCore::Controllers::Player.Get(); player && player->PlayerSettings().speed > 0)
+    _forwardSpeed = player->PlayerSettings().speed;
+  _presetProbs.assign(_blockLinePresets.size(), 0.0f);
   _presetsLaid = 0;
   _bonusLinesLaid = 0;
   _bonusLinesDropped = 0;
   _enemiesLaid = 0;
+  _hazardsLaid = 0;
+  _hazardDetours = 0;
+  _rows.clear();
+  _movingRows.clear();
+  _plan.clear();
+  CollectLevelHazards();
   _spawningPreset = false;
   _checking = true;
   _sequenceCheckLineDistance = StartSequence(CheckLineDistance());
@@ -233,16 +354,30 @@ Engine::Sequence BlockSpawner::CheckLineDistance() {
       return (_distance + static_cast<float>(_blockLinePresets[i]->Lines().size())) / _totalDistance;
     };
     for (size_t i = 0; i < count; ++i)
-      _presetProbs[i] = fits(i) > 1 ? 0.0f : _blockLinePresets[i]->GetProb(_progress, _stage);
+      _presetProbs[i] = fits(i) > 1 ? 0.0f : _blockLinePresets[i]->GetProb(_progress, _stage, _playerLevel);
+    bool laid = false, refused = false;
     for (size_t attempt = 0; attempt < 2 * count; ++attempt) {
       const int k = BlockFactory::Choose(_presetProbs);
       if (fits(static_cast<size_t>(k)) < 1) {
+        // No layout of it leaves a way past a hazard here: another one.
+        if (!PlanPreset(k)) {
+          _presetProbs[static_cast<size_t>(k)] = 0;
+          refused = true;
+          continue;
+        }
         // Laid as a sequence of its own, so that stopping the loop lets a
         // preset being laid finish.
         const Engine::SequenceHandle preset = StartSequence(SpawnPreset(k));
         co_await Engine::WaitFor(preset);
+        laid = true;
         break;
       }
+    }
+    // Nothing fits beside the hazard: try a unit further on.
+    if (!laid && refused) {
+      Advance(1);
+      _progress = _distance / _totalDistance;
+      ++_hazardDetours;
     }
   }
   // The stretch is full; the run goes on until the boss. A bonus line asked
@@ -279,10 +414,20 @@ Engine::Sequence BlockSpawner::SpawnPreset(int presetID) {
   _spawningPreset = true;
   const BlockLinePresetSO& preset = *_blockLinePresets[static_cast<size_t>(presetID)];
   Engine::Transform* parent = _blocksParent ? _blocksParent.Get() : transform();
-  for (BaseCore::BlockLineType type : preset.Lines()) {
+  // The layout chosen near a hazard (empty: as drawn). PlanPreset ran just
+  // before and nothing plans again while this preset is laid.
+  const bool planned = _plan.size() == preset.Lines().size();
+  for (size_t i = 0; i < preset.Lines().size(); ++i) {
+    const BaseCore::BlockLineType type = preset.Lines()[i];
     const int index = static_cast<int>(type);
     if (type == BaseCore::BlockLineType::Enemy) {
       SpawnEnemy();
+      _movingRows.push_back(_nextPoint.z);
+      Advance(1);
+      continue;
+    }
+    if (type == BaseCore::BlockLineType::Hazard) {
+      if (planned) SpawnHazard(_planLines[i].hazardSet, _plan[i]);
       Advance(1);
       continue;
     }
@@ -295,11 +440,18 @@ Engine::Sequence BlockSpawner::SpawnPreset(int presetID) {
     go->SetActive(true);
     _laid.push_back(go);
     if (BlockLine* line = go->GetComponent<BlockLine>()) {
+      if (planned && IsRow(index) && line->Mirrored() != (_plan[i] == 1)) {
+        line->SetMirrored(_plan[i] == 1);
+        ++_hazardDetours;
+      }
+      if (IsRow(index)) AddRowBoxes(index, line->Mirrored(), _nextPoint.z, _rows);
+      else _movingRows.push_back(_nextPoint.z);
       line->SetProgress(_progress);
       co_await line->SpawnBlocksSequence(_progress);
     }
     Advance(1);
   }
+  _plan.clear();
   AdvanceGap();
   ++_presetsLaid;
   _spawningPreset = false;
@@ -307,6 +459,22 @@ Engine::Sequence BlockSpawner::SpawnPreset(int presetID) {
 
 void BlockSpawner::SpawnBonusLine() {
   if (!_bonusLineTemplate) return;
+  // Beside a hazard, a few units on until its blocks leave a way through.
+  if (NearHazard(_nextPoint.z, _nextPoint.z)) {
+    for (int tries = 0; tries < kBonusTries && (_distance + 1) / _totalDistance < 1; ++tries) {
+      _check.clear();
+      const float z0 = _nextPoint.z - kLookAround, z1 = _nextPoint.z + kLookAround;
+      for (const TrackWay::Box& b : _hazards)
+        if (Overlaps(b, z0, z1)) _check.push_back(b);
+      for (const TrackWay::Box& b : _rows)
+        if (Overlaps(b, z0, z1)) _check.push_back(b);
+      AddBonusBoxes(_nextPoint.z, _check);
+      if (_way.Passable(_check.data(), _check.size(), z0, z1, WayVehicle())) break;
+      Advance(1);
+      ++_hazardDetours;
+    }
+  }
+  AddBonusBoxes(_nextPoint.z, _rows);
   Engine::Transform* parent = _blocksParent ? _blocksParent.Get() : transform();
   Engine::GameObject* go = SimplePool::RixPool::GetObject(_bonusLineTemplate, _nextPoint, Engine::Identity(), parent);
   go->SetActive(true);
@@ -334,6 +502,177 @@ void BlockSpawner::SpawnEnemy() {
   if (EnemyHitPoints* enemy = go->GetComponent<EnemyHitPoints>()) enemy->Lay(_progress);
   ++_enemiesLaid;
   ++EnemyShotStats::laid;
+}
+
+void BlockSpawner::SpawnHazard(int set, int lane) {
+  if (set < 0 || set >= static_cast<int>(_hazardLines.size())) return;
+  const HazardLineSet& hazard = _hazardLines[static_cast<size_t>(set)];
+  if (!hazard.Template || lane < 0 || lane >= static_cast<int>(hazard.Lanes.size())) return;
+  const float x = hazard.Lanes[static_cast<size_t>(lane)];
+  Engine::Transform* parent = _blocksParent ? _blocksParent.Get() : transform();
+  Engine::GameObject* go =
+      SimplePool::RixPool::GetObject(hazard.Template, _nextPoint + Engine::Vec3(x, 0, 0), Engine::Identity(), parent);
+  go->SetActive(true);
+  _laid.push_back(go);
+  AddHazardBox(set, lane, _nextPoint.z, _hazards);
+  ++_hazardsLaid;
+}
+
+TrackWay::Vehicle BlockSpawner::WayVehicle() const {
+  TrackWay::Vehicle v;
+  v.forward = _forwardSpeed;
+  v.side = _sideSpeed;
+  return v;
+}
+
+void BlockSpawner::CollectLevelHazards() {
+  _hazards.clear();
+  Engine::Transform* root = transform()->root();
+  if (!root) return;
+  const float from = _nextPoint.z - kLookAround;
+  const float to = (_endPoint ? _endPoint->position().z : _nextPoint.z) + kLookAround;
+  Engine::ScratchVector<Obstacle*, BlockSpawner> found;
+  root->gameObject()->GetComponentsInChildren(*found);
+  const Engine::Transform* own = _blocksParent ? _blocksParent.Get() : transform();
+  for (const Obstacle* o : *found) {
+    // What this spawner laid, and a boss's blocks and thorns, are no fixed hazard.
+    if (o->transform()->IsChildOf(own) || o->GetComponentInParent<BossAI>()) continue;
+    const Engine::Collider* col = o->gameObject()->GetComponent<Engine::Collider>();
+    if (!col || !col->isActiveAndEnabled()) continue;
+    const Engine::Bounds b = col->bounds();
+    TrackWay::Box box{b.min().x, b.max().x, b.min().z, b.max().z};
+    // A moving one over all it can reach (as the bot sees it): a turning
+    // one all round its pivot, a sweeping one between both ends.
+    if (const MovingObstacle* mover = o->GetComponentInParent<MovingObstacle>()) {
+      mover->ReachX(b.center, b.extents, box.x0, box.x1);
+      const Engine::Transform* t = mover->transform();
+      if (mover->isRotating) {
+        const Engine::Vec3 pivot = t->position(), d = b.center - pivot;
+        const float reach = glm::length(Engine::Vec2(d.x, d.z)) + glm::length(Engine::Vec2(b.extents.x, b.extents.z));
+        box.z0 = std::min(box.z0, pivot.z - reach);
+        box.z1 = std::max(box.z1, pivot.z + reach);
+      }
+      if (mover->isMoving) {
+        const Engine::Vec3 amplitude =
+            t->parent() ? t->parent()->TransformDirection(mover->moveAmplitude) : mover->moveAmplitude;
+        box.z0 -= std::fabs(amplitude.z);
+        box.z1 += std::fabs(amplitude.z);
+      }
+    }
+    if (Overlaps(box, from, to)) _hazards.push_back(box);
+  }
+}
+
+bool BlockSpawner::NearHazard(float z0, float z1) const {
+  const float reach = std::max(kLookAround, _hazardClearance + 1);
+  for (const TrackWay::Box& b : _hazards)
+    if (Overlaps(b, z0 - reach, z1 + reach)) return true;
+  return false;
+}
+
+void BlockSpawner::AddRowBoxes(int kind, bool mirrored, float z, std::vector<TrackWay::Box>& out) const {
+  if (!IsRow(kind) || static_cast<size_t>(kind) >= _shapes.size()) return;
+  const float x0 = _nextPoint.x;
+  for (float cx : _shapes[static_cast<size_t>(kind)].cellsX) {
+    const float x = x0 + (mirrored ? -cx : cx);
+    out.push_back({x - kBlockHalf, x + kBlockHalf, z - kBlockHalf, z + kBlockHalf});
+  }
+}
+
+void BlockSpawner::AddBonusBoxes(float z, std::vector<TrackWay::Box>& out) const {
+  for (float cx : _bonusCellsX) {
+    const float x = _nextPoint.x + cx;
+    out.push_back({x - kBlockHalf, x + kBlockHalf, z - kBlockHalf, z + kBlockHalf});
+  }
+}
+
+void BlockSpawner::AddHazardBox(int set, int lane, float z, std::vector<TrackWay::Box>& out) const {
+  if (set < 0 || set >= static_cast<int>(_hazardLines.size()) || static_cast<size_t>(set) >= _hazardShapes.size())
+    return;
+  const HazardLineSet& hazard = _hazardLines[static_cast<size_t>(set)];
+  if (lane < 0 || lane >= static_cast<int>(hazard.Lanes.size())) return;
+  const TrackWay::Box& shape = _hazardShapes[static_cast<size_t>(set)];
+  const float x = _nextPoint.x + hazard.Lanes[static_cast<size_t>(lane)];
+  out.push_back({x + shape.x0, x + shape.x1, z + shape.z0, z + shape.z1});
+}
+
+bool BlockSpawner::PlanPreset(int presetID) {
+  _plan.clear();
+  const std::vector<BaseCore::BlockLineType>& lines = _blockLinePresets[static_cast<size_t>(presetID)]->Lines();
+  const float z0 = _nextPoint.z, z1 = z0 + static_cast<float>(lines.size()) - 1;
+  bool hasHazard = false;
+  for (BaseCore::BlockLineType type : lines) hasHazard |= type == BaseCore::BlockLineType::Hazard;
+  if (!hasHazard && !NearHazard(z0, z1)) return true;  // nothing near: as drawn
+  _planLines.clear();
+  int layouts = 1;
+  for (BaseCore::BlockLineType type : lines) {
+    PlanLine& line = _planLines.emplace_back();
+    line.kind = static_cast<int>(type);
+    if (IsRow(line.kind) && static_cast<size_t>(line.kind) < _shapes.size() &&
+        _shapes[static_cast<size_t>(line.kind)].canMirror)
+      line.choices = 2;
+    if (type == BaseCore::BlockLineType::Hazard && !_hazardLines.empty()) {
+      line.hazardSet = Engine::Random::Range(0, static_cast<int>(_hazardLines.size()));
+      line.choices = std::max(1, static_cast<int>(_hazardLines[static_cast<size_t>(line.hazardSet)].Lanes.size()));
+    }
+    layouts = std::min(kMaxLayouts, layouts * line.choices);
+  }
+  // Every layout in turn (each entry's choice a digit); one of those that
+  // fit is taken, each as likely as the others.
+  _fits = 0;
+  _choice.assign(_planLines.size(), 0);
+  for (int n = 0; n < layouts; ++n) {
+    int rest = n;
+    for (size_t i = 0; i < _planLines.size(); ++i) {
+      _choice[i] = rest % _planLines[i].choices;
+      rest /= _planLines[i].choices;
+    }
+    if (!LayoutFits(_planLines, _choice, z0)) continue;
+    ++_fits;
+    if (Engine::Random::Range(0, _fits) == 0) _chosen = _choice;
+  }
+  if (_fits == 0) {
+    ++_hazardDetours;
+    return false;
+  }
+  _plan = _chosen;
+  return true;
+}
+
+bool BlockSpawner::LayoutFits(const std::vector<PlanLine>& lines, const std::vector<int>& choice, float z0) {
+  const float last = z0 + static_cast<float>(lines.size()) - 1;
+  const float from = z0 - kLookAround, to = last + kLookAround;
+  _check.clear();
+  for (const TrackWay::Box& b : _hazards)
+    if (Overlaps(b, from, to)) _check.push_back(b);
+  const size_t fixedHazards = _check.size();
+  // The layout's own hazards first, so that the belts and enemies can be
+  // held against them too.
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].kind == static_cast<int>(BaseCore::BlockLineType::Hazard))
+      AddHazardBox(lines[i].hazardSet, choice[i], z0 + static_cast<float>(i), _check);
+  const size_t hazards = _check.size();
+  auto clear = [&](float z, size_t first, size_t end) {
+    for (size_t h = first; h < end; ++h)
+      if (Overlaps(_check[h], z - 0.5f - _hazardClearance, z + 0.5f + _hazardClearance)) return false;
+    return true;
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int kind = lines[i].kind;
+    const float z = z0 + static_cast<float>(i);
+    if (kind == static_cast<int>(BaseCore::BlockLineType::Moving) ||
+        kind == static_cast<int>(BaseCore::BlockLineType::Enemy)) {
+      if (!clear(z, 0, hazards)) return false;
+    }
+  }
+  // The belts and enemies laid before keep their distance from new hazards.
+  for (float z : _movingRows)
+    if (!clear(z, fixedHazards, hazards)) return false;
+  for (const TrackWay::Box& b : _rows)
+    if (Overlaps(b, from, to)) _check.push_back(b);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (IsRow(lines[i].kind)) AddRowBoxes(lines[i].kind, choice[i] == 1, z0 + static_cast<float>(i), _check);
+  return _way.Passable(_check.data(), _check.size(), from, to, WayVehicle());
 }
 
 void BlockSpawner::RecyclePassed() {
