@@ -176,20 +176,21 @@ def theme(name):
 # Player levels (0-based) from which each band's hazards stand on the track,
 # besides the level's own (the opening spike bar at z 26, the swing bar at
 # 117.5). The block spawner keeps its rows clear of them (a row never shuts
-# the way past one, belts and sentries keep 6 units off), so they stand
+# the way past one, belts and sentries keep 4.5 units off), so they stand
 # among the rows: each leaves one side of the track free, and they
 # alternate sides so the way weaves. Levels 1-2 get two short spike bars
-# against the walls; 3-5 add a swinging bar; 6-9 the spinning blade; 10 on,
-# five of them. Nothing before z 40: nothing may end a run in its first
-# seconds (FirstSecondsTest).
+# against the walls; 3-5 a swinging bar between two; 6-9 the spinning
+# blade; 10 on, two blades, a long bar and a swinging one. About 20 units
+# apart at the closest, so that belts and sentries still find room between
+# them. Nothing before z 40: nothing may end a run in its first seconds
+# (FirstSecondsTest).
 SPIKE, SPIKE_LONG = "obstacles/SpikeBarShort", "obstacles/SpikeBarLong"
 SWING, BLADE = "obstacles/SwingBar", "obstacles/SpinBlade"
 BANDS = [
     (0, [(SPIKE, (2.2, 0, 54)), (SPIKE, (-2.2, 0, 86))]),
-    (2, [(SPIKE, (2.2, 0, 46)), (SWING, (-1.5, 0, 68)), (SPIKE, (-2.2, 0, 92))]),
-    (5, [(SPIKE, (-2.2, 0, 44)), (BLADE, (1.9, 0, 62)), (SPIKE, (2.2, 0, 80)), (SWING, (-1.5, 0, 98))]),
-    (9, [(BLADE, (-1.9, 0, 42)), (SPIKE_LONG, (2.0, 0, 56)), (SWING, (1.5, 0, 72)), (SPIKE, (-2.2, 0, 86)),
-         (BLADE, (1.9, 0, 100))]),
+    (2, [(SPIKE, (2.2, 0, 46)), (SWING, (-1.5, 0, 70)), (SPIKE, (2.2, 0, 94))]),
+    (5, [(SPIKE, (-2.2, 0, 44)), (BLADE, (1.9, 0, 66)), (SWING, (-1.5, 0, 92))]),
+    (9, [(BLADE, (-1.9, 0, 44)), (SPIKE_LONG, (2.0, 0, 64)), (SWING, (1.5, 0, 84)), (BLADE, (-1.9, 0, 102))]),
 ]
 
 

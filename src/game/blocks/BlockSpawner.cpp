@@ -52,6 +52,9 @@ constexpr float kLookAround = 8;
 constexpr int kMaxLayouts = 64;
 // Units the spawn point may move on to find room for a bonus line.
 constexpr int kBonusTries = 16;
+// How far before the spawn point anything laid there reaches, and more:
+// where the vehicle can be is carried up to that far short of it.
+constexpr float kReachBack = 2.5f;
 
 bool IsRow(int kind) { return kind >= 0 && kind < kRowKinds; }
 
@@ -313,6 +316,8 @@ void BlockSpawner::Initiation() {
   _movingRows.clear();
   _plan.clear();
   CollectLevelHazards();
+  _reach = TrackWay::Reach{};
+  _reachZ = _nextPoint.z - kLookAround;
   _spawningPreset = false;
   _checking = true;
   _sequenceCheckLineDistance = StartSequence(CheckLineDistance());
@@ -350,7 +355,10 @@ Engine::Sequence BlockSpawner::CheckLineDistance() {
     if (glm::dot(d, d) >= _spawnDistance * _spawnDistance) continue;
     const size_t count = _blockLinePresets.size();
     if (count == 0) continue;
+    // How far along the stretch the preset would end; a preset not on the
+    // player's level never fits (not even as the draw's fallback).
     auto fits = [&](size_t i) {
+      if (!_blockLinePresets[i]->ComesOnLevel(_playerLevel)) return 2.0f;
       return (_distance + static_cast<float>(_blockLinePresets[i]->Lines().size())) / _totalDistance;
     };
     for (size_t i = 0; i < count; ++i)
@@ -378,6 +386,7 @@ Engine::Sequence BlockSpawner::CheckLineDistance() {
       Advance(1);
       _progress = _distance / _totalDistance;
       ++_hazardDetours;
+      Commit();
     }
   }
   // The stretch is full; the run goes on until the boss. A bonus line asked
@@ -453,6 +462,7 @@ Engine::Sequence BlockSpawner::SpawnPreset(int presetID) {
   }
   _plan.clear();
   AdvanceGap();
+  Commit();
   ++_presetsLaid;
   _spawningPreset = false;
 }
@@ -462,14 +472,10 @@ void BlockSpawner::SpawnBonusLine() {
   // Beside a hazard, a few units on until its blocks leave a way through.
   if (NearHazard(_nextPoint.z, _nextPoint.z)) {
     for (int tries = 0; tries < kBonusTries && (_distance + 1) / _totalDistance < 1; ++tries) {
-      _check.clear();
-      const float z0 = _nextPoint.z - kLookAround, z1 = _nextPoint.z + kLookAround;
-      for (const TrackWay::Box& b : _hazards)
-        if (Overlaps(b, z0, z1)) _check.push_back(b);
-      for (const TrackWay::Box& b : _rows)
-        if (Overlaps(b, z0, z1)) _check.push_back(b);
+      const float to = _nextPoint.z + kLookAround;
+      GatherAround(_reachZ, to);
       AddBonusBoxes(_nextPoint.z, _check);
-      if (_way.Passable(_check.data(), _check.size(), z0, z1, WayVehicle())) break;
+      if (WayOn(to)) break;
       Advance(1);
       ++_hazardDetours;
     }
@@ -484,6 +490,7 @@ void BlockSpawner::SpawnBonusLine() {
   ++TotalBonusLines;
   Advance(1);
   AdvanceGap();
+  Commit();
 }
 
 void BlockSpawner::SpawnEnemy() {
@@ -544,14 +551,23 @@ void BlockSpawner::CollectLevelHazards() {
     // A moving one over all it can reach (as the bot sees it): a turning
     // one all round its pivot, a sweeping one between both ends.
     if (const MovingObstacle* mover = o->GetComponentInParent<MovingObstacle>()) {
-      mover->ReachX(b.center, b.extents, box.x0, box.x1);
       const Engine::Transform* t = mover->transform();
+      Engine::Vec3 extents = b.extents;
       if (mover->isRotating) {
+        // The box turning about the pivot: the bot sees it within its
+        // bounds at each angle, at most the two half sides added up away
+        // from its centre (at 45 degrees), so that is its reach here.
+        Engine::Vec3 half = b.extents;
+        if (const auto* box3 = dynamic_cast<const Engine::BoxCollider*>(col))
+          half = glm::abs(box3->size() * o->transform()->lossyScale()) * 0.5f;
+        const float side = (half.x + half.z) * 0.70710678f;
+        extents = Engine::Vec3(side, b.extents.y, side);
         const Engine::Vec3 pivot = t->position(), d = b.center - pivot;
-        const float reach = glm::length(Engine::Vec2(d.x, d.z)) + glm::length(Engine::Vec2(b.extents.x, b.extents.z));
+        const float reach = glm::length(Engine::Vec2(d.x, d.z)) + half.x + half.z;
         box.z0 = std::min(box.z0, pivot.z - reach);
         box.z1 = std::max(box.z1, pivot.z + reach);
       }
+      mover->ReachX(b.center, extents, box.x0, box.x1);
       if (mover->isMoving) {
         const Engine::Vec3 amplitude =
             t->parent() ? t->parent()->TransformDirection(mover->moveAmplitude) : mover->moveAmplitude;
@@ -641,10 +657,10 @@ bool BlockSpawner::PlanPreset(int presetID) {
 
 bool BlockSpawner::LayoutFits(const std::vector<PlanLine>& lines, const std::vector<int>& choice, float z0) {
   const float last = z0 + static_cast<float>(lines.size()) - 1;
-  const float from = z0 - kLookAround, to = last + kLookAround;
+  const float to = last + kLookAround;
   _check.clear();
   for (const TrackWay::Box& b : _hazards)
-    if (Overlaps(b, from, to)) _check.push_back(b);
+    if (Overlaps(b, _reachZ - kReachBack, to + kReachBack)) _check.push_back(b);
   const size_t fixedHazards = _check.size();
   // The layout's own hazards first, so that the belts and enemies can be
   // held against them too.
@@ -669,10 +685,36 @@ bool BlockSpawner::LayoutFits(const std::vector<PlanLine>& lines, const std::vec
   for (float z : _movingRows)
     if (!clear(z, fixedHazards, hazards)) return false;
   for (const TrackWay::Box& b : _rows)
-    if (Overlaps(b, from, to)) _check.push_back(b);
+    if (Overlaps(b, _reachZ - kReachBack, to + kReachBack)) _check.push_back(b);
   for (size_t i = 0; i < lines.size(); ++i)
     if (IsRow(lines[i].kind)) AddRowBoxes(lines[i].kind, choice[i] == 1, z0 + static_cast<float>(i), _check);
-  return _way.Passable(_check.data(), _check.size(), from, to, WayVehicle());
+  return WayOn(to);
+}
+
+void BlockSpawner::GatherAround(float z0, float z1) {
+  _check.clear();
+  for (const TrackWay::Box& b : _hazards)
+    if (Overlaps(b, z0 - kReachBack, z1 + kReachBack)) _check.push_back(b);
+  for (const TrackWay::Box& b : _rows)
+    if (Overlaps(b, z0 - kReachBack, z1 + kReachBack)) _check.push_back(b);
+}
+
+bool BlockSpawner::WayOn(float to) {
+  _trial = _reach;
+  return _way.Sweep(_check.data(), _check.size(), _reachZ, to, WayVehicle(), _trial);
+}
+
+void BlockSpawner::Commit() {
+  // Nothing laid from here on reaches further back than its rows' depth
+  // and the vehicle's length with its margin (under 2 units).
+  const int steps = static_cast<int>((_nextPoint.z - kReachBack - _reachZ) / TrackWay::kStep);
+  if (steps <= 0) return;
+  const float to = _reachZ + TrackWay::kStep * static_cast<float>(steps);
+  GatherAround(_reachZ, to);
+  // A way already lost (hazards placed with none between them) starts
+  // afresh rather than shutting every row after it.
+  if (!_way.Sweep(_check.data(), _check.size(), _reachZ, to, WayVehicle(), _reach)) _reach = TrackWay::Reach{};
+  _reachZ = to;
 }
 
 void BlockSpawner::RecyclePassed() {

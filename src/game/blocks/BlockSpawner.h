@@ -213,6 +213,16 @@ class BlockSpawner : public Engine::Component {
   void AddRowBoxes(int kind, bool mirrored, float z, std::vector<TrackWay::Box>& out) const;
   void AddHazardBox(int set, int lane, float z, std::vector<TrackWay::Box>& out) const;
   TrackWay::Vehicle WayVehicle() const;
+  // Carries where the vehicle can be up to just short of the spawn point
+  // (nothing laid later reaches back there) through what is laid: the
+  // checks start from it.
+  void Commit();
+  // Whether the boxes of _check, from where the vehicle can be now, leave a
+  // way on to `to`.
+  bool WayOn(float to);
+  // Gathers the level's hazards and the rows laid that meet [z0, z1] into
+  // _check (cleared first).
+  void GatherAround(float z0, float z1);
   void Advance(float units);
   void AdvanceGap();
   void RecyclePassed();
@@ -237,6 +247,8 @@ class BlockSpawner : public Engine::Component {
   int _playerLevel = 0;
   float _forwardSpeed = 5.5f;
   TrackWay _way;
+  TrackWay::Reach _reach, _trial;  // committed up to _reachZ; a check's copy
+  float _reachZ = 0;
   std::vector<RowShape> _shapes;             // per line kind Line, Chess_2, Chess_3
   std::vector<float> _bonusCellsX;           // the bonus line's blocks
   std::vector<TrackWay::Box> _hazardShapes;  // per _hazardLines entry, about where it stands

@@ -12,8 +12,10 @@
 // the set of centre positions the vehicle can be at (a few intervals
 // across): it spreads sideways by what the vehicle can cover over each step
 // and loses what the boxes block there. A way exists when something is left
-// at the far end. Plain data in and out; no allocation (the interval sets
-// are fixed arrays).
+// at the far end. The set can be carried from one stretch to the next
+// (Sweep), so that a check starts from where the vehicle can really be
+// after what is already laid. Plain data in and out; no allocation (the
+// interval sets are fixed arrays).
 #include <array>
 #include <cstddef>
 
@@ -33,26 +35,41 @@ class TrackWay {
     float marginZ = 0.3f;  // the same along the track
   };
 
+  struct Span {
+    float lo, hi;
+  };
+  static constexpr size_t kMaxSpans = 64;
+  using Spans = std::array<Span, kMaxSpans>;
+  // Where the vehicle's centre can be across the track, left to right.
+  struct Reach {
+    bool anywhere = true;  // not known yet: wherever it is free
+    size_t count = 0;
+    Spans spans{};
+  };
+
   // `trackHalfWidth`: from the middle to the inside of a wall.
   explicit TrackWay(float trackHalfWidth = 3.6f) : _halfWidth(trackHalfWidth) {}
 
   // True when a vehicle entering the stretch at zFrom (anywhere it is free
   // to be there) can drive on to zTo without touching a box.
   bool Passable(const Box* boxes, size_t count, float zFrom, float zTo, const Vehicle& v) const;
+  // The same from `reach` at zFrom, which becomes what is reachable at zTo;
+  // false (and nothing reachable) when the way is shut on the way.
+  bool Sweep(const Box* boxes, size_t count, float zFrom, float zTo, const Vehicle& v, Reach& reach) const;
 
-  // The step along the track the sweep takes.
+  // The step along the track the sweep takes, and how many it takes from
+  // zFrom to zTo (at least one; the last may end a little past zTo).
   static constexpr float kStep = 0.05f;
+  static int Steps(float zFrom, float zTo) {
+    const float n = (zTo - zFrom) / kStep - 1e-3f;
+    return n < 1 ? 1 : static_cast<int>(n) + (n > static_cast<float>(static_cast<int>(n)) ? 1 : 0);
+  }
 
  private:
-  struct Span {
-    float lo, hi;
-  };
-  static constexpr size_t kMaxSpans = 64;
-  using Spans = std::array<Span, kMaxSpans>;
-
   float _halfWidth;
   // Scratch of one check.
-  mutable Spans _blocked{}, _free{}, _reach{}, _next{};
+  mutable Spans _blocked{}, _free{}, _next{};
+  mutable Reach _scratch{};
 };
 
 }  // namespace Game
