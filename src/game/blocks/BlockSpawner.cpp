@@ -218,7 +218,6 @@ void BlockSpawner::Awake() {
   _choice.reserve(32);
   _chosen.reserve(32);
   _plan.reserve(32);
-  ReadShapes();
 }
 
 void BlockSpawner::ReadShapes() {
@@ -315,6 +314,7 @@ void BlockSpawner::Initiation() {
   _rows.clear();
   _movingRows.clear();
   _plan.clear();
+  ReadShapes();
   CollectLevelHazards();
   _reach = TrackWay::Reach{};
   _reachZ = _nextPoint.z - kLookAround;
