@@ -715,6 +715,19 @@ void BlockSpawner::Commit() {
   // afresh rather than shutting every row after it.
   if (!_way.Sweep(_check.data(), _check.size(), _reachZ, to, WayVehicle(), _reach)) _reach = TrackWay::Reach{};
   _reachZ = to;
+  // What lies behind the carried reach no check looks at again (a long
+  // stretch would otherwise keep every row it ever laid).
+  const float behind = _reachZ - kReachBack - 1;
+  auto passed = [behind](const TrackWay::Box& b) { return b.z1 < behind; };
+  _rows.erase(std::remove_if(_rows.begin(), _rows.end(), passed), _rows.end());
+  // Hazards stay while a preset after the spawn point could count as near
+  // them.
+  const float far = _reachZ + kReachBack - std::max(kLookAround, _hazardClearance + 1) - 1;
+  _hazards.erase(std::remove_if(_hazards.begin(), _hazards.end(), [far](const TrackWay::Box& b) { return b.z1 < far; }),
+                 _hazards.end());
+  const float clear = behind - _hazardClearance - 1;
+  _movingRows.erase(std::remove_if(_movingRows.begin(), _movingRows.end(), [clear](float z) { return z < clear; }),
+                    _movingRows.end());
 }
 
 void BlockSpawner::RecyclePassed() {
