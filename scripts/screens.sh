@@ -339,7 +339,8 @@ for t in $THEMES; do
   shot "$n-theme-$name" "theme-$name" "${seed:-1}" "${at:-}" 540x960 yes "Level $((lv + 1)): the $name look, 8 s into the run"
   read -r seed at <<<"$(WIN=1080x2340 alive_seed "theme-$name" OnGameStarted 8)" || true
   shot "$n-theme-$name-tall" "theme-$name" "${seed:-1}" "${at:-}" 1080x2340 yes "Level $((lv + 1)): the $name look (1080x2340)"
-  shot "$n-theme-$name-menu" "theme-$name" 1 "$(f 1.2)" 540x960 no "Level $((lv + 1)): the menu over the $name look"
+  # (seed 99: no headless run of it to hold the picture against; the menu waits)
+  shot "$n-theme-$name-menu" "theme-$name" 99 "$(f 1.2)" 540x960 no "Level $((lv + 1)): the menu over the $name look"
 done
 
 if [ -n "${SCREENS_ONLY:-}" ]; then

@@ -273,9 +273,10 @@ def spawner(start_z, end_z):
             "_blockLinePresets": ["LinePreset" + n for n in PRESETS],
             "_enemyLines": ENEMY_LINES, "_hazardLines": HAZARD_LINES,
             # Near a hazard a way through may ask 5 units a second sideways of
-            # the vehicle (the bot manages 8), and belts and sentries keep 4.5
-            # units off along the track (their ways move).
-            "_sideSpeed": 5, "_hazardClearance": 4.5,
+            # the vehicle (the bot manages 8); rows of blocks keep 2 units off
+            # it along the track (never a bar right behind blocks the guns
+            # clear), belts and sentries 4.5 (their ways move).
+            "_sideSpeed": 5, "_rowMargin": 2, "_hazardClearance": 4.5,
         }],
         "children": [{"name": "From", "position": [0, 0, start_z]}, {"name": "To", "position": [0, 0, end_z]},
                      {"name": "Lines"}],

@@ -180,9 +180,11 @@ def theme(name):
 # among the rows: each leaves one side of the track free, and they
 # alternate sides so the way weaves. Levels 1-2 get two short spike bars
 # against the walls; 3-5 a swinging bar between two; 6-9 the spinning
-# blade; 10 on, two blades, a long bar and a swinging one. About 20 units
-# apart at the closest, so that belts and sentries still find room between
-# them. Nothing before z 40: nothing may end a run in its first seconds
+# blade; 10 on, two blades, a long bar and a swinging one, 24 units apart
+# so that a gauntlet (four rows over 15 units, each 2 off any hazard) and
+# the belts and sentries (4.5 off) still find room between them, the last
+# blade far enough from the level's last swing bar (on the other side) to
+# swing across between the two. Nothing before z 40: nothing may end a run in its first seconds
 # (FirstSecondsTest).
 SPIKE, SPIKE_LONG = "obstacles/SpikeBarShort", "obstacles/SpikeBarLong"
 SWING, BLADE = "obstacles/SwingBar", "obstacles/SpinBlade"
@@ -190,7 +192,7 @@ BANDS = [
     (0, [(SPIKE, (2.2, 0, 54)), (SPIKE, (-2.2, 0, 86))]),
     (2, [(SPIKE, (2.2, 0, 46)), (SWING, (-1.5, 0, 70)), (SPIKE, (2.2, 0, 94))]),
     (5, [(SPIKE, (-2.2, 0, 44)), (BLADE, (1.9, 0, 66)), (SWING, (-1.5, 0, 92))]),
-    (9, [(BLADE, (-1.9, 0, 44)), (SPIKE_LONG, (2.0, 0, 64)), (SWING, (1.5, 0, 84)), (BLADE, (-1.9, 0, 102))]),
+    (9, [(BLADE, (-1.9, 0, 44)), (SPIKE_LONG, (2.0, 0, 68)), (SWING, (1.5, 0, 92)), (BLADE, (-1.9, 0, 108))]),
 ]
 
 

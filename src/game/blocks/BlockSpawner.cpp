@@ -165,6 +165,11 @@ bool BlockSpawner::ValidateData(std::string& field, std::string& problem) const 
     problem = "must be above 0, is " + std::to_string(_sideSpeed);
     return false;
   }
+  if (!(_rowMargin >= 0) || !std::isfinite(_rowMargin)) {
+    field = "_rowMargin";
+    problem = "must be 0 or more, is " + std::to_string(_rowMargin);
+    return false;
+  }
   if (!(_hazardClearance >= 0) || !std::isfinite(_hazardClearance)) {
     field = "_hazardClearance";
     problem = "must be 0 or more, is " + std::to_string(_hazardClearance);
@@ -474,8 +479,11 @@ void BlockSpawner::SpawnBonusLine() {
     for (int tries = 0; tries < kBonusTries && (_distance + 1) / _totalDistance < 1; ++tries) {
       const float to = _nextPoint.z + kLookAround;
       GatherAround(_reachZ, to);
+      bool clear = true;
+      for (const TrackWay::Box& b : _hazards)
+        clear = clear && !Overlaps(b, _nextPoint.z - kBlockHalf - _rowMargin, _nextPoint.z + kBlockHalf + _rowMargin);
       AddBonusBoxes(_nextPoint.z, _check);
-      if (WayOn(to)) break;
+      if (clear && WayOn(to)) break;
       Advance(1);
       ++_hazardDetours;
     }
@@ -655,6 +663,12 @@ bool BlockSpawner::PlanPreset(int presetID) {
   return true;
 }
 
+bool BlockSpawner::RowClear(float z, size_t first, size_t end) const {
+  for (size_t h = first; h < end; ++h)
+    if (Overlaps(_check[h], z - kBlockHalf - _rowMargin, z + kBlockHalf + _rowMargin)) return false;
+  return true;
+}
+
 bool BlockSpawner::LayoutFits(const std::vector<PlanLine>& lines, const std::vector<int>& choice, float z0) {
   const float last = z0 + static_cast<float>(lines.size()) - 1;
   const float to = last + kLookAround;
@@ -684,6 +698,11 @@ bool BlockSpawner::LayoutFits(const std::vector<PlanLine>& lines, const std::vec
   // The belts and enemies laid before keep their distance from new hazards.
   for (float z : _movingRows)
     if (!clear(z, fixedHazards, hazards)) return false;
+  // Rows of blocks keep theirs from every hazard.
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (IsRow(lines[i].kind) && !RowClear(z0 + static_cast<float>(i), 0, hazards)) return false;
+  for (const TrackWay::Box& row : _rows)
+    if (!RowClear(0.5f * (row.z0 + row.z1), fixedHazards, hazards)) return false;
   for (const TrackWay::Box& b : _rows)
     if (Overlaps(b, _reachZ - kReachBack, to + kReachBack)) _check.push_back(b);
   for (size_t i = 0; i < lines.size(); ++i)

@@ -31,7 +31,8 @@
 // those of Hazard entries. Near one, a preset is laid only in a layout that
 // leaves the vehicle a way through at its speed (TrackWay: the rows with the
 // hazards and the rows laid just before, the vehicle moving sideways at
-// _sideSpeed at most); a Line whose way is shut is laid mirrored, another
+// _sideSpeed at most), its rows _rowMargin or more from any hazard along the
+// track; a Line whose way is shut is laid mirrored, another
 // preset is drawn when none of its layouts fits, and when none fits the
 // spawn point moves on a unit. Belts and track enemies (their ways move)
 // keep _hazardClearance from any hazard along the track. Away from the
@@ -95,9 +96,11 @@ class BlockSpawner : public Engine::Component {
   // The hazards of Hazard entries (needed when a preset has one).
   std::vector<HazardLineSet> _hazardLines;
   // Near hazards: the sideways speed (units per second) a way through may
-  // ask of the vehicle, and how far along the track belts and enemies keep
-  // from a hazard.
+  // ask of the vehicle, how far along the track a row of blocks keeps from
+  // a hazard (edge to edge: the hazard stands in the open, never right
+  // behind blocks the guns clear away) and how far belts and enemies keep.
   float _sideSpeed = 5;
+  float _rowMargin = 2;
   float _hazardClearance = 6;
   // Lines further than this behind the vehicle go back to the pool.
   float _recycleBehind = 12;
@@ -178,6 +181,7 @@ class BlockSpawner : public Engine::Component {
         .Field("_enemyLines", &BlockSpawner::_enemyLines)
         .Field("_hazardLines", &BlockSpawner::_hazardLines)
         .Field("_sideSpeed", &BlockSpawner::_sideSpeed)
+        .Field("_rowMargin", &BlockSpawner::_rowMargin)
         .Field("_hazardClearance", &BlockSpawner::_hazardClearance)
         .Field("_recycleBehind", &BlockSpawner::_recycleBehind);
   }
@@ -206,6 +210,8 @@ class BlockSpawner : public Engine::Component {
   // layout of it leaves a way through; otherwise _plan holds the layout
   // (empty: as drawn, nothing near).
   bool PlanPreset(int presetID);
+  // Whether a row at z keeps _rowMargin from the hazards _check[first, end).
+  bool RowClear(float z, size_t first, size_t end) const;
   // Whether one layout (choice per entry) leaves a way through.
   bool LayoutFits(const std::vector<PlanLine>& lines, const std::vector<int>& choice, float z0);
   // The bonus line's blocks at z, as boxes.
