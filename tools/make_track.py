@@ -235,9 +235,9 @@ PRESETS = {
     "BeltSentry": (["Moving"] + E4 + ["Empty"] * 2 + ["Enemy"], None, (0.3, 1.0, 0.1, 0.3), (0.0, 1.0, 0.2, 0.5)),
     # From level 10: spike bars between the rows (HAZARD_LINES), at the side
     # that leaves a way on (the spawner picks the lane).
-    "SpikeRun": (["Line"] + E4 + ["Hazard"] + E4 + ["Line"],
+    "SpikeRun": (["Line"] + E4 + ["Hazard"] + E4 + ["Line"] + E4 + ["Chess_3"],
                  (0.2, 1.0, 0.2, 0.4), (0.0, 1.0, 0.3, 0.6), (0.0, 1.0, 0.4, 0.7)),
-    "SpikeZigzag": (["Chess_3"] + E4 + ["Hazard"] + E4 + ["Chess_2"],
+    "SpikeZigzag": (["Chess_3"] + E4 + ["Hazard"] + E4 + ["Chess_2"] + E4 + ["Chess_3"],
                     (0.4, 1.0, 0.1, 0.3), (0.0, 1.0, 0.3, 0.5), (0.0, 1.0, 0.3, 0.6)),
 }
 
@@ -273,10 +273,11 @@ def spawner(start_z, end_z):
             "_blockLinePresets": ["LinePreset" + n for n in PRESETS],
             "_enemyLines": ENEMY_LINES, "_hazardLines": HAZARD_LINES,
             # Near a hazard a way through may ask 5 units a second sideways of
-            # the vehicle (the bot manages 8); rows of blocks keep 2 units off
-            # it along the track (never a bar right behind blocks the guns
-            # clear), belts and sentries 4.5 (their ways move).
-            "_sideSpeed": 5, "_rowMargin": 2, "_hazardClearance": 4.5,
+            # the vehicle (the bot manages 8); a block in line with a hazard
+            # stands 3 units before it or more (never a bar right behind
+            # blocks the guns clear), belts and sentries keep 4.5 off any
+            # hazard (their ways move).
+            "_sideSpeed": 5, "_rowMargin": 3, "_hazardClearance": 4.5,
         }],
         "children": [{"name": "From", "position": [0, 0, start_z]}, {"name": "To", "position": [0, 0, end_z]},
                      {"name": "Lines"}],

@@ -50,6 +50,8 @@ constexpr float kBlockHalf = 0.53f;
 constexpr float kLookAround = 8;
 // Layouts of one preset tried near hazards, at most.
 constexpr int kMaxLayouts = 64;
+// Blocks just past a hazard in line with it keep this much off it.
+constexpr float kTouch = 0.5f;
 // Units the spawn point may move on to find room for a bonus line.
 constexpr int kBonusTries = 16;
 // How far before the spawn point anything laid there reaches, and more:
@@ -479,10 +481,13 @@ void BlockSpawner::SpawnBonusLine() {
     for (int tries = 0; tries < kBonusTries && (_distance + 1) / _totalDistance < 1; ++tries) {
       const float to = _nextPoint.z + kLookAround;
       GatherAround(_reachZ, to);
-      bool clear = true;
-      for (const TrackWay::Box& b : _hazards)
-        clear = clear && !Overlaps(b, _nextPoint.z - kBlockHalf - _rowMargin, _nextPoint.z + kBlockHalf + _rowMargin);
+      // GatherAround puts the hazards first, then the rows.
+      size_t fixed = 0;
+      for (const TrackWay::Box& b : _hazards) fixed += Overlaps(b, _reachZ - kReachBack, to + kReachBack) ? 1 : 0;
+      const size_t own = _check.size();
       AddBonusBoxes(_nextPoint.z, _check);
+      bool clear = true;
+      for (size_t b = own; b < _check.size(); ++b) clear = clear && BlockClear(_check[b], 0, fixed);
       if (clear && WayOn(to)) break;
       Advance(1);
       ++_hazardDetours;
@@ -663,9 +668,20 @@ bool BlockSpawner::PlanPreset(int presetID) {
   return true;
 }
 
-bool BlockSpawner::RowClear(float z, size_t first, size_t end) const {
-  for (size_t h = first; h < end; ++h)
-    if (Overlaps(_check[h], z - kBlockHalf - _rowMargin, z + kBlockHalf + _rowMargin)) return false;
+bool BlockSpawner::BlockClear(const TrackWay::Box& block, size_t first, size_t end) const {
+  // In line with a hazard: the vehicle's width either side of the block.
+  constexpr float kInLine = 0.85f;
+  for (size_t h = first; h < end; ++h) {
+    const TrackWay::Box& hazard = _check[h];
+    if (hazard.x1 <= block.x0 - kInLine || hazard.x0 >= block.x1 + kInLine) continue;
+    // Before the hazard, the margin: breaking through the block must not
+    // drive the vehicle into it. After it, only not touching.
+    if (block.z1 <= hazard.z0) {
+      if (hazard.z0 - block.z1 < _rowMargin) return false;
+    } else if (block.z0 < hazard.z1 + kTouch) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -698,15 +714,18 @@ bool BlockSpawner::LayoutFits(const std::vector<PlanLine>& lines, const std::vec
   // The belts and enemies laid before keep their distance from new hazards.
   for (float z : _movingRows)
     if (!clear(z, fixedHazards, hazards)) return false;
-  // Rows of blocks keep theirs from every hazard.
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (IsRow(lines[i].kind) && !RowClear(z0 + static_cast<float>(i), 0, hazards)) return false;
-  for (const TrackWay::Box& row : _rows)
-    if (!RowClear(0.5f * (row.z0 + row.z1), fixedHazards, hazards)) return false;
+  // Blocks in line with a hazard keep theirs from it: the layout's own, and
+  // those laid before from the layout's hazards.
   for (const TrackWay::Box& b : _rows)
-    if (Overlaps(b, _reachZ - kReachBack, to + kReachBack)) _check.push_back(b);
+    if (Overlaps(b, _reachZ - kReachBack, to + kReachBack)) {
+      if (!BlockClear(b, fixedHazards, hazards)) return false;
+      _check.push_back(b);
+    }
+  const size_t own = _check.size();
   for (size_t i = 0; i < lines.size(); ++i)
     if (IsRow(lines[i].kind)) AddRowBoxes(lines[i].kind, choice[i] == 1, z0 + static_cast<float>(i), _check);
+  for (size_t b = own; b < _check.size(); ++b)
+    if (!BlockClear(_check[b], 0, hazards)) return false;
   return WayOn(to);
 }
 

@@ -31,8 +31,8 @@
 // those of Hazard entries. Near one, a preset is laid only in a layout that
 // leaves the vehicle a way through at its speed (TrackWay: the rows with the
 // hazards and the rows laid just before, the vehicle moving sideways at
-// _sideSpeed at most), its rows _rowMargin or more from any hazard along the
-// track; a Line whose way is shut is laid mirrored, another
+// _sideSpeed at most), and no block stands within _rowMargin before a hazard
+// in line with it; a Line whose way is shut is laid mirrored, another
 // preset is drawn when none of its layouts fits, and when none fits the
 // spawn point moves on a unit. Belts and track enemies (their ways move)
 // keep _hazardClearance from any hazard along the track. Away from the
@@ -96,11 +96,11 @@ class BlockSpawner : public Engine::Component {
   // The hazards of Hazard entries (needed when a preset has one).
   std::vector<HazardLineSet> _hazardLines;
   // Near hazards: the sideways speed (units per second) a way through may
-  // ask of the vehicle, how far along the track a row of blocks keeps from
-  // a hazard (edge to edge: the hazard stands in the open, never right
-  // behind blocks the guns clear away) and how far belts and enemies keep.
+  // ask of the vehicle, how far before a hazard a block in line with it
+  // stands (edge to edge: a hazard is never right behind blocks the guns
+  // clear away) and how far belts and enemies keep from any hazard.
   float _sideSpeed = 5;
-  float _rowMargin = 2;
+  float _rowMargin = 3;
   float _hazardClearance = 6;
   // Lines further than this behind the vehicle go back to the pool.
   float _recycleBehind = 12;
@@ -210,8 +210,9 @@ class BlockSpawner : public Engine::Component {
   // layout of it leaves a way through; otherwise _plan holds the layout
   // (empty: as drawn, nothing near).
   bool PlanPreset(int presetID);
-  // Whether a row at z keeps _rowMargin from the hazards _check[first, end).
-  bool RowClear(float z, size_t first, size_t end) const;
+  // Whether a block keeps its distance from the hazards _check[first, end)
+  // in line with it: _rowMargin before one, clear of it after.
+  bool BlockClear(const TrackWay::Box& block, size_t first, size_t end) const;
   // Whether one layout (choice per entry) leaves a way through.
   bool LayoutFits(const std::vector<PlanLine>& lines, const std::vector<int>& choice, float z0);
   // The bonus line's blocks at z, as boxes.

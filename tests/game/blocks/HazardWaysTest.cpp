@@ -3,8 +3,9 @@
 // stage's own mix, over a few seeds; then the bot's planner, treating every
 // block and hazard as solid (moving ones over all they reach) and seeing 3 s
 // ahead, drives it from the start to the finish, planning again every half
-// second. Every laid row must leave it a way. Belts and sentries, whose ways
-// move, must keep their distance from the hazards instead.
+// second. Every laid row must leave it a way, and no block may stand just
+// before a hazard in line with it. Belts and sentries, whose ways move, must
+// keep their distance from the hazards instead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +141,13 @@ class HazardWays : public ::testing::Test {
   // "" when the drive gets through and every belt and enemy keeps off the
   // hazards; otherwise where and why not.
   std::string Drive(const Game::BlockSpawner& s, float clearance) {
+    // No block stands just before a hazard in line with it (breaking
+    // through it would drive the vehicle into the hazard).
+    for (const Solid& h : solids)
+      for (const Solid& b : solids)
+        if (h.hazard && !b.hazard && b.z1 <= h.z0 && h.z0 - b.z1 < s._rowMargin - 0.01f && b.x1 + 0.85f > h.x0 &&
+            b.x0 - 0.85f < h.x1)
+          return b.path + " at z " + std::to_string(b.z0) + " stands right before " + h.path + " in line with it";
     for (float z : belts)
       for (const Solid& h : solids)
         if (h.hazard && h.z0 < z + 0.5f + clearance && h.z1 > z - 0.5f - clearance) {

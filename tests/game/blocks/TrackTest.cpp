@@ -822,12 +822,13 @@ TEST_F(TrackTest, AnEnemyEntryLaysAPooledSentryThatIsShotDownAndComesBackWholeWi
   EXPECT_LE(again, 7 * gun->ShootInterval() + 0.02f);
 }
 
-// A spike bar three units after a Line (as near as a row may come): only the
-// side away from the row's way leaves one, so the bar stands there, or the
-// row is laid the other way round; both come up.
+// A spike bar two units before a Line (blocks may stand that close after a
+// hazard, never before one in line with it): only the side away from the
+// row's way leaves a way, so the bar stands there, or the row is laid the
+// other way round; both come up.
 TEST_F(TrackTest, AHazardEntryStandsWhereItAndTheRowBesideItLeaveAWay) {
   std::vector<std::unique_ptr<BlockLinePresetSO>> list;
-  list.push_back(Preset({BlockLineType::Line, BlockLineType::Empty, BlockLineType::Empty, BlockLineType::Hazard}));
+  list.push_back(Preset({BlockLineType::Hazard, BlockLineType::Empty, BlockLineType::Line}));
   BlockSpawner* s = MakeSpawner(std::move(list), 100);
   s->_spawnDistance = 5;  // one preset
   s->_hazardLines = {{Engine::TemplateRef(Engine::Assets::GetTemplate("obstacles/SpikeBarShort")), {-2.2f, 2.2f}}};
@@ -841,7 +842,8 @@ TEST_F(TrackTest, AHazardEntryStandsWhereItAndTheRowBesideItLeaveAWay) {
     const auto bars = Laid<Game::Obstacle>();
     ASSERT_EQ(rows.size(), 1u);
     ASSERT_EQ(bars.size(), 1u);
-    EXPECT_FLOAT_EQ(bars[0]->transform()->position().z, kZ + 3);
+    EXPECT_FLOAT_EQ(bars[0]->transform()->position().z, kZ);
+    EXPECT_FLOAT_EQ(rows[0]->transform()->position().z, kZ + 2);
     // Unmirrored, the Line's way is right of the middle: the bar goes left.
     const bool mirrored = rows[0]->Mirrored(), barRight = bars[0]->transform()->position().x > 0;
     EXPECT_EQ(barRight, mirrored) << "seed " << seed;
