@@ -231,12 +231,17 @@ PRESETS = {
               (0.3, 1.0, 0.2, 0.4), (0.0, 1.0, 0.3, 0.5), (0.0, 1.0, 0.3, 0.6)),
     # From level 6: gauntlets with a sentry in them, and a belt covered by one.
     "SentryGauntlet": (["Line"] + E4 + ["Chess_3"] + E4 + ["Enemy"] + E4 + ["Chess_2"],
-                       (0.6, 1.0, 0.1, 0.2), (0.2, 1.0, 0.2, 0.5), (0.0, 1.0, 0.4, 0.8)),
-    "BeltSentry": (["Moving"] + E4 + ["Empty"] * 2 + ["Enemy"], None, (0.3, 1.0, 0.1, 0.3), (0.0, 1.0, 0.2, 0.5)),
+                       (0.6, 1.0, 0.1, 0.2), (0.2, 1.0, 0.3, 0.6), (0.0, 1.0, 0.6, 1.0)),
+    "BeltSentry": (["Moving"] + E4 + ["Empty"] * 2 + ["Enemy"], None, (0.3, 1.0, 0.2, 0.4), (0.0, 1.0, 0.4, 0.7)),
     # From level 10: spike bars between the rows (HAZARD_LINES), at the side
-    # that leaves a way on (the spawner picks the lane).
-    "SpikeRun": (["Line"] + E4 + ["Hazard"] + E4 + ["Line"] + E4 + ["Chess_3"],
-                 (0.2, 1.0, 0.2, 0.4), (0.0, 1.0, 0.3, 0.6), (0.0, 1.0, 0.4, 0.7)),
+    # that leaves a way on (the spawner picks the lane), a sentry waiting
+    # after one from the second stage (on the first it cost the bot a third
+    # of its attempts at level 10). The sentries weigh heavier from level 6 on the later
+    # stages: belts and sentries keep off the hazards, and with their first
+    # weights the levels with four hazards were cleared in about a third of
+    # their attempts against a fifth to a quarter before (docs/balance.md).
+    "SpikeRun": (["Line"] + E4 + ["Hazard"] + E4 + ["Line"] + E4 + ["Empty", "Enemy"],
+                 None, (0.0, 1.0, 0.3, 0.6), (0.0, 1.0, 0.4, 0.7)),
     "SpikeZigzag": (["Chess_3"] + E4 + ["Hazard"] + E4 + ["Chess_2"] + E4 + ["Chess_3"],
                     (0.4, 1.0, 0.1, 0.3), (0.0, 1.0, 0.3, 0.5), (0.0, 1.0, 0.3, 0.6)),
 }

@@ -176,15 +176,15 @@ def theme(name):
 # Player levels (0-based) from which each band's hazards stand on the track,
 # besides the level's own (the opening spike bar at z 26, the swing bar at
 # 117.5). The block spawner keeps its rows clear of them (a row never shuts
-# the way past one, belts and sentries keep 4.5 units off), so they stand
-# among the rows: each leaves one side of the track free, and they
-# alternate sides so the way weaves. Levels 1-2 get two short spike bars
-# against the walls; 3-5 a swinging bar between two; 6-9 the spinning
-# blade; 10 on, two blades, a long bar and a swinging one, 24 units apart
-# so that a gauntlet (four rows over 15 units, each 2 off any hazard) and
-# the belts and sentries (4.5 off) still find room between them, the last
-# blade far enough from the level's last swing bar (on the other side) to
-# swing across between the two. Nothing before z 40: nothing may end a run in its first seconds
+# the way past one, no block stands just before one in line with it, belts
+# and sentries keep 4.5 units off), so they stand among the rows: each
+# leaves one side of the track free, and they alternate sides so the way
+# weaves. Levels 1-2 get two short spike bars against the walls; 3-5 a
+# swinging bar between two; 6-9 the spinning blade; 10 on, two blades, a
+# long bar and a swinging one, 24 units apart so that the belts and
+# sentries still find room between them, the last blade far enough from
+# the level's last swing bar (on the other side) to swing across between
+# the two. Nothing before z 40: nothing may end a run in its first seconds
 # (FirstSecondsTest).
 SPIKE, SPIKE_LONG = "obstacles/SpikeBarShort", "obstacles/SpikeBarLong"
 SWING, BLADE = "obstacles/SwingBar", "obstacles/SpinBlade"
