@@ -238,7 +238,7 @@ void BlockSpawner::ReadShapes() {
     shape.canMirror = mirror && mirror->is_boolean() && mirror->get<bool>();
   }
   _bonusCellsX.clear();
-  if (const Engine::Template* t = _bonusLineTemplate.get()) CellsX(*t, "_blockCells", _bonusCellsX);
+  if (const Engine::Template* t = _bonusLineTemplate.get()) CellsX(*t, "_blocks", _bonusCellsX);
   _hazardShapes.clear();
   for (const HazardLineSet& set : _hazardLines) {
     TrackWay::Box box;
