@@ -37,7 +37,7 @@ class UILevelTheme : public Engine::Component {
 
   static void Reflect(Engine::ClassBuilder<UILevelTheme>& b) {
     b.Field("text", &UILevelTheme::text)
-        .Field("_shadow", &UILevelTheme::_shadow)
+        .Field("_shadow", &UILevelTheme::_shadow, Engine::kMayBeEmpty)
         .Field("_prefix", &UILevelTheme::_prefix)
         .Field("_separator", &UILevelTheme::_separator);
   }

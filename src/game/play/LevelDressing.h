@@ -142,7 +142,7 @@ class LevelDressing : public Engine::Component {
 
   static void Reflect(Engine::ClassBuilder<LevelDressing>& b) {
     b.Field("_bands", &LevelDressing::_bands)
-        .Field("_hazardsParent", &LevelDressing::_hazardsParent)
+        .Field("_hazardsParent", &LevelDressing::_hazardsParent, Engine::kMayBeEmpty)
         .Field("_scenery", &LevelDressing::_scenery);
   }
 
