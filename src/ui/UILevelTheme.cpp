@@ -1,5 +1,7 @@
 #include "ui/UILevelTheme.h"
 
+#include <cstdint>
+
 #include "core/App.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
@@ -28,7 +30,8 @@ void UILevelTheme::LevelCreatedCompletely(Game::Level*) { Refresh(); }
 
 std::string UILevelTheme::Line(int playerLevel, const std::string& title) const {
   if (title.empty()) return "";
-  return _prefix + std::to_string(playerLevel + 1) + _separator + title;
+  // Counted from 1; in 64 bits, so the largest level a save can hold shows.
+  return _prefix + std::to_string(static_cast<int64_t>(playerLevel) + 1) + _separator + title;
 }
 
 void UILevelTheme::Refresh() {

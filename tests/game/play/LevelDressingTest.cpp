@@ -29,6 +29,7 @@
 #include "game/play/Level.h"
 #include "game/play/LevelDressing.h"
 #include "game/voxel/TemplateSpawner.h"
+#include "ui/UILevelTheme.h"
 
 using BaseCore::App;
 using BaseCore::Controllers;
@@ -111,6 +112,13 @@ TEST(LevelBands, BadThemesAndBandsStopLoadingNamingTheField) {
       EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << c.field << ": " << e.what();
     }
   }
+}
+
+TEST(LevelThemeLine, CountsFromOneAndShowsTheLargestLevelASaveCanHold) {
+  Game::UI::UILevelTheme line;
+  EXPECT_EQ(line.Line(0, "MEADOW"), "LEVEL 1  -  MEADOW");
+  EXPECT_EQ(line.Line(2147483647, "NIGHT"), "LEVEL 2147483648  -  NIGHT");
+  EXPECT_EQ(line.Line(4, ""), "");  // a level without a look of its own
 }
 
 class DressingTest : public ::testing::Test {
