@@ -8,6 +8,9 @@
 // of the whole laying (the goal is none), "frames" how many frames it took.
 // The vehicle stands at the spawn point, so the lines of the preset before
 // go back to the pool on the way.
+// BM_LayPresetBesideHazards: the same rows 5 units apart, with a spike bar
+// every 20 units against either wall in turn, so that every preset is laid
+// near one: its layouts are checked for a way through (TrackWay) first.
 // BM_ConveyorMoving: one frame of a conveyor with 10 cells moving (a cell
 // leaving and a fresh cell and block entering about once a second).
 #include <benchmark/benchmark.h>
@@ -66,7 +69,8 @@ struct TrackScene {
   Game::BlockSpawner* spawner = nullptr;
   Game::BlockLinePresetSO preset;
 
-  TrackScene() {
+  // `hazards`: spike bars placed in the spawner's level, 20 units apart.
+  explicit TrackScene(int hazards = 0) {
     RuntimeOptions o;
     o.headless = true;
     o.fixedDt = kDt;
@@ -78,7 +82,13 @@ struct TrackScene {
     BlockSplitter::FallbackCubesParent = rt->scene().Find("Cubes")->transform();
     vehicle = rt->scene().Find("Vehicle")->transform();
     preset.SetName("ThreeLines");
-    preset._lines = {BaseCore::BlockLineType::Line, BaseCore::BlockLineType::Chess_3, BaseCore::BlockLineType::Line};
+    using K = BaseCore::BlockLineType;
+    preset._lines = {K::Line, K::Chess_3, K::Line};
+    // Rows one unit apart leave no way through, which only a check beside
+    // a hazard would notice: there the rows stand 5 apart, as in the game.
+    if (hazards > 0)
+      preset._lines = {K::Line,  K::Empty, K::Empty, K::Empty, K::Empty, K::Chess_3,
+                       K::Empty, K::Empty, K::Empty, K::Empty, K::Line};
     preset._startProb = preset._endProb = 1;
     GameObject* go = rt->scene().CreateObject("Spawner");
     go->SetActive(false);
@@ -92,6 +102,11 @@ struct TrackScene {
     for (const char* name : {"track/Line", "track/Chess2", "track/Chess3", "track/Conveyor"})
       spawner->_blockLineTemplates.emplace_back(Assets::GetTemplate(name));
     spawner->_blockLinePresets.push_back(&preset);
+    for (int i = 0; i < hazards; ++i) {
+      const float x = i % 2 == 0 ? 2.2f : -2.2f;
+      Instantiate(TemplateRef(Assets::GetTemplate("obstacles/SpikeBarShort")), Vec3(x, 0, 15.0f + 20.0f * i),
+                  Identity(), go->transform());
+    }
     go->SetActive(true);
     rt->Tick(kDt);
     spawner->Initiation();
@@ -119,8 +134,8 @@ struct TrackScene {
   }
 };
 
-void BM_LayPreset(benchmark::State& state) {
-  TrackScene s;
+void LayPresets(benchmark::State& state, int hazards) {
+  TrackScene s(hazards);
   long allocs = 0, n = 0, frames = 0;
   for (auto _ : state) {
     double seconds = 0;
@@ -135,7 +150,11 @@ void BM_LayPreset(benchmark::State& state) {
   state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(std::max(1L, n));
   state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(std::max(1L, n));
 }
+void BM_LayPreset(benchmark::State& state) { LayPresets(state, 0); }
 BENCHMARK(BM_LayPreset)->UseManualTime()->Unit(benchmark::kMillisecond);
+// 1500 presets of 15.5 to 18 units: the bars reach past the last one.
+void BM_LayPresetBesideHazards(benchmark::State& state) { LayPresets(state, 1400); }
+BENCHMARK(BM_LayPresetBesideHazards)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1500);
 
 void BM_ConveyorMoving(benchmark::State& state) {
   TrackScene s;

@@ -3,6 +3,7 @@
 # (not committed):
 #
 #   scripts/screens.sh [BUILD_DIR]        (default: build)
+#   SCREENS_ONLY=6 scripts/screens.sh     only the shots whose names start so
 #
 # Every picture comes from a seeded bot run (--autoplay --fixed-dt) of the
 # real game. Where play would take too long to get somewhere, the run reads
@@ -81,6 +82,10 @@ for patch in patches:
             g = child(d, group)
             g["children"] = [h for h in g["children"] if h["position"][2] < finish - 4]
         save(p, d)
+        bands = load("config/LevelBands.json")  # and none of the bands' hazards
+        for band in bands["_bands"]:
+            band["Hazards"] = [h for h in band["Hazards"] if h["Position"][2] < finish - 4]
+        save("config/LevelBands.json", bands)
     elif key == "bossscale":      # BOSS:X: that boss's own hit-point scale times X
         template, factor = value.split(":")
         p = "templates/bosses/%s.json" % template; d = load(p)
@@ -223,6 +228,13 @@ variant gates gates
 variant win stages=1 boss=0:BossScout basehp=0.75 nopress=Win
 variant stageclear boss=0:BossScout basehp=0.75
 variant upgrades show=Menu,Menu/Upgrades
+# Each look at the first level it comes on (the themes change every two
+# levels: meadow, desert, snow, night).
+THEMES="meadow:0 desert:2 snow:4 night:6"
+for t in $THEMES; do
+  IFS=: read -r name lv <<<"$t"
+  variant "theme-$name" stage=0 level="$lv"
+done
 # Each boss on the real track: its stage of the first level with only that
 # boss in the stage's set, the blocks on the way at a third of their hit
 # points so that the bot reaches the finish, the boss's own scaled back up
@@ -316,6 +328,26 @@ shot 47-win-panel-tall win 1 "$(plus "$(WIN=1080x2340 frame_of win 1 OnGameWin)"
 # The upgrades pop-up over the menu.
 shot 51-upgrades upgrades 1 "$(f 1.2)" 540x960 no "The upgrades pop-up"
 shot 52-upgrades-tall upgrades 1 "$(f 1.2)" 1080x2340 no "The upgrades pop-up (1080x2340)"
+
+# Each look at a moment of play, 8 s into the run, at both sizes; and the
+# menu, which names the level and its look over the road wearing it.
+n=60
+for t in $THEMES; do
+  IFS=: read -r name lv <<<"$t"
+  n=$((n + 1))
+  read -r seed at <<<"$(alive_seed "theme-$name" OnGameStarted 8)" || true
+  shot "$n-theme-$name" "theme-$name" "${seed:-1}" "${at:-}" 540x960 yes "Level $((lv + 1)): the $name look, 8 s into the run"
+  read -r seed at <<<"$(WIN=1080x2340 alive_seed "theme-$name" OnGameStarted 8)" || true
+  shot "$n-theme-$name-tall" "theme-$name" "${seed:-1}" "${at:-}" 1080x2340 yes "Level $((lv + 1)): the $name look (1080x2340)"
+  # (seed 99: no headless run of it to hold the picture against; the menu waits)
+  shot "$n-theme-$name-menu" "theme-$name" 99 "$(f 1.2)" 540x960 no "Level $((lv + 1)): the menu over the $name look"
+done
+
+if [ -n "${SCREENS_ONLY:-}" ]; then
+  kept=()
+  for s in "${SHOTS[@]}"; do [[ "$s" == "$SCREENS_ONLY"* ]] && kept+=("$s"); done
+  SHOTS=("${kept[@]}")
+fi
 
 printf '%s\0' "${SHOTS[@]}" | xargs -0 -P "$JOBS" -I{} bash -c 'render "$@"' _ {}
 

@@ -135,6 +135,11 @@ def menu():
         shadow_label("Title1","CUBE",250,WHITE,rt((0,1),(1,1),(0.5,1),(0,-330),(0,250)),offset=14),
         shadow_label("Title2","DRIVE",250,YELLOW,rt((0,1),(1,1),(0.5,1),(0,-560),(0,250)),offset=14),
         node("Tagline",[rt((0,1),(1,1),(0.5,1),(0,-820),(0,80)), lab("SMASH THE BLOCKS. BEAT THE BOSS.",48,[1,1,1,0.85])]),
+        # The level to be played and its look ("LEVEL 3  -  DESERT"): the road
+        # behind the menu already wears it.
+        dict(shadow_label("Theme","",64,YELLOW,rt((0,1),(1,1),(0.5,1),(0,-930),(0,90)),offset=6,alpha=0.5),
+             components=[rt((0,1),(1,1),(0.5,1),(0,-930),(0,90)),
+                         {"type":"UILevelTheme","text":"Menu/Main/Theme/Text","_shadow":"Menu/Main/Theme/Shadow"}]),
         chunky("Upgrade", rt((0.5,0),(0.5,0),(0.5,0.5),(0,780),(620,170)), PURPLE, PURPLE_D, text="UPGRADES", size=70,
                icon="IconUp", icon_size=80, text_dx=50, click=[call(R,"PanelMenu","OnClick_ShowUpgrades")],
                blob={"unscaledTime":True}),

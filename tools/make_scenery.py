@@ -7,7 +7,10 @@
 and, in assets/templates/levels/Level01.json and LevelCustom.json, gives each
 spike bar (Hazards/*) and the finish line (Finish/Line) a VoxelRenderer of its
 model in place of the cubes it was built of. Colliders and behaviour stay as
-they are.
+they are. It also writes the spike bars as templates of their own, for the
+hazards placed by level band and those the block spawner lays between rows:
+
+  assets/templates/obstacles/SpikeBarShort.json, SpikeBarLong.json
 
 Run from the repository root; the output is committed. The models are
 designer data from then on (README, "Voxel art"): this script leaves existing
@@ -84,9 +87,28 @@ def level(path):
         print("wrote", path)
 
 
+def spike_template(name, width):
+    """A fixed hazard: the Obstacle and its box on the root, drawn by the model."""
+    return {"name": name, "layer": "Enemy", "components": [
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.35, 0], "size": [width, 0.7, 0.4]},
+        {"type": "Obstacle", "_damage": 1},
+        BARS[width].renderer(MODELS, material="VoxelFine")]}
+
+
+def write_template(rel, data):
+    path = os.path.join("assets/templates", rel + ".json")
+    out = json.dumps(data, indent=1) + "\n"
+    if not os.path.exists(path) or open(path).read() != out:
+        with open(path, "w") as f:
+            f.write(out)
+        print("wrote", path)
+
+
 def main():
     for path in LEVELS:
         level(path)
+    write_template("obstacles/SpikeBarShort", spike_template("SpikeBarShort", 2.8))
+    write_template("obstacles/SpikeBarLong", spike_template("SpikeBarLong", 3.2))
     for path in write_models_once(MODELS, "--models" in sys.argv[1:]):
         print("wrote", path)
 

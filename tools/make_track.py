@@ -8,8 +8,10 @@ Outputs (re-run after editing this script, never edit them by hand):
   assets/templates/track/Line.json, Chess2.json, Chess3.json   block lines (cells only)
   assets/templates/track/Conveyor.json, ConveyorCell.json      the Moving line and its cell
   assets/templates/track/BonusLine.json                        the gate row
-  assets/config/LinePreset*.json                               the presets and their windows per stage
-                                                               (Enemy entries lay the sentries of ENEMY_LINES)
+  assets/config/LinePreset*.json                               the presets, their windows per stage and
+                                                               their player levels (Enemy entries lay the
+                                                               sentries of ENEMY_LINES, Hazard entries the
+                                                               spike bars of HAZARD_LINES)
   assets/materials/Belt.json, BeltCell.json, Gate*.json        their materials
 and, in assets/templates/levels/Level01.json and LevelCustom.json, only the
 "Spawner" object, the Level's "_blockSpawner" field and the side walls'
@@ -218,6 +220,40 @@ PRESETS = {
     "Sentry": (["Enemy"], None, (0.2, 1.0, 0.2, 0.4), (0.0, 1.0, 0.3, 0.5)),
     "Ambush": (["Chess_2"] + E4 + ["Enemy"], None, (0.5, 1.0, 0.1, 0.3), (0.1, 1.0, 0.3, 0.7)),
     "Crossfire": (["Enemy"] + ["Empty"] * 5 + ["Enemy"], None, None, (0.3, 1.0, 0.3, 0.6)),
+    # Later player levels bring rows of their own (LEVELS below), so that
+    # levels 1, 3, 6 and 10 play differently, not only with more hit points.
+    # From level 3: zigzags through a belt, and a weave of three rows
+    # (a belt comes on the first stage too now, late and seldom: the player
+    # has met them on level 1's later stages).
+    "BeltZigzag": (["Chess_2"] + E4 + ["Moving"] + E4 + ["Chess_3"],
+                   (0.5, 1.0, 0.1, 0.25), (0.0, 1.0, 0.3, 0.6), (0.0, 1.0, 0.4, 0.7)),
+    "Weave": (["Line"] + E4 + ["Chess_2"] + E4 + ["Line"],
+              (0.3, 1.0, 0.2, 0.4), (0.0, 1.0, 0.3, 0.5), (0.0, 1.0, 0.3, 0.6)),
+    # From level 6: gauntlets with a sentry in them, and a belt covered by one.
+    "SentryGauntlet": (["Line"] + E4 + ["Chess_3"] + E4 + ["Enemy"] + E4 + ["Chess_2"],
+                       (0.6, 1.0, 0.1, 0.2), (0.2, 1.0, 0.3, 0.6), (0.0, 1.0, 0.6, 1.0)),
+    "BeltSentry": (["Moving"] + E4 + ["Empty"] * 2 + ["Enemy"], None, (0.3, 1.0, 0.2, 0.4), (0.0, 1.0, 0.4, 0.7)),
+    # From level 10: spike bars between the rows (HAZARD_LINES), at the side
+    # that leaves a way on (the spawner picks the lane), a sentry waiting
+    # after one from the second stage (on the first it cost the bot a third
+    # of its attempts at level 10). The sentries weigh heavier from level 6 on the later
+    # stages: belts and sentries keep off the hazards, and with their first
+    # weights the levels with four hazards were cleared in about a third of
+    # their attempts against a fifth to a quarter before (docs/balance.md).
+    "SpikeRun": (["Line"] + E4 + ["Hazard"] + E4 + ["Line"] + E4 + ["Empty", "Enemy"],
+                 None, (0.0, 1.0, 0.3, 0.6), (0.0, 1.0, 0.4, 0.7)),
+    "SpikeZigzag": (["Chess_3"] + E4 + ["Hazard"] + E4 + ["Chess_2"] + E4 + ["Chess_3"],
+                    (0.4, 1.0, 0.1, 0.3), (0.0, 1.0, 0.3, 0.5), (0.0, 1.0, 0.3, 0.6)),
+}
+
+# The player levels (0-based: level 3 is 2) a preset comes on, from and to
+# (None: no end); presets not named here come on every level. The single
+# middle rows give way from level 6, the single rows from level 10.
+LEVELS = {
+    "Middle": (0, 4), "Single": (0, 8),
+    "BeltZigzag": (2, None), "Weave": (2, None),
+    "SentryGauntlet": (5, None), "BeltSentry": (5, None),
+    "SpikeRun": (9, None), "SpikeZigzag": (9, None),
 }
 
 # What an Enemy entry lays: a template and the lanes (x) it may stand at.
@@ -226,6 +262,9 @@ ENEMY_LINES = [
     {"Template": "enemies/Sentry", "Lanes": [-2.4, -1.2, 0.0, 1.2, 2.4]},
     {"Template": "enemies/SentrySweep", "Lanes": [-0.9, 0.0, 0.9]},
 ]
+# What a Hazard entry lays: a short spike bar against either wall (it covers
+# 2.8 of the 7.2), the lane drawn among those that leave a way through.
+HAZARD_LINES = [{"Template": "obstacles/SpikeBarShort", "Lanes": [-2.2, 2.2]}]
 
 
 def spawner(start_z, end_z):
@@ -237,7 +276,13 @@ def spawner(start_z, end_z):
             "_blockLineTemplates": ["track/Line", "track/Chess2", "track/Chess3", "track/Conveyor"],
             "_bonusLineTemplate": "track/BonusLine",
             "_blockLinePresets": ["LinePreset" + n for n in PRESETS],
-            "_enemyLines": ENEMY_LINES,
+            "_enemyLines": ENEMY_LINES, "_hazardLines": HAZARD_LINES,
+            # Near a hazard a way through may ask 5 units a second sideways of
+            # the vehicle (the bot manages 8); a block in line with a hazard
+            # stands 3 units before it or more (never a bar right behind
+            # blocks the guns clear), belts and sentries keep 4.5 off any
+            # hazard (their ways move).
+            "_sideSpeed": 5, "_rowMargin": 3, "_hazardClearance": 4.5,
         }],
         "children": [{"name": "From", "position": [0, 0, start_z]}, {"name": "To", "position": [0, 0, end_z]},
                      {"name": "Lines"}],
@@ -294,8 +339,12 @@ def main():
         # A stage the preset does not come on gets a window of weight 0.
         windows = [{"StartProgress": w[0], "EndProgress": w[1], "StartProb": w[2], "EndProb": w[3]} if w else
                    {"StartProgress": 0.0, "EndProgress": 1.0, "StartProb": 0.0, "EndProb": 0.0} for w in stages]
-        write("assets/config/LinePreset%s.json" % name, {
-            "type": "BlockLinePresetSO", "_lines": lines, "_stageWindows": windows})
+        preset = {"type": "BlockLinePresetSO", "_lines": lines, "_stageWindows": windows}
+        if name in LEVELS:
+            first, last = LEVELS[name]
+            preset["_fromLevel"] = first
+            preset["_toLevel"] = -1 if last is None else last
+        write("assets/config/LinePreset%s.json" % name, preset)
     write("assets/materials/Belt.json", {"type": "Material", "color": "#3A4150", "texture": "Stripes",
                                          "castShadows": False})
     write("assets/materials/BeltCell.json", {"type": "Material", "color": "#8A93A6", "castShadows": False})

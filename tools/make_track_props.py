@@ -1,20 +1,27 @@
 #!/usr/bin/env python3
-"""Writes the moving obstacles and the scenery beside the track:
+"""Writes the moving obstacles, the scenery beside the track and the looks
+and hazards that change with the player level:
 
   assets/templates/obstacles/SwingBar.json   a spiked bar sliding across half the track on a rail
   assets/templates/obstacles/SpinBlade.json  a two-bladed spinner that turns and shifts across a lane
-  assets/templates/scenery/*.json            trees, bushes, rocks and cottages of cubes for the template spawner
-  assets/materials/Props.json                the one material of every prop cube
-  assets/templates/levels/Level01.json       only its objects "MovingHazards", "GroundFar",
+  assets/templates/scenery/*.json            each theme's trees, rocks, buildings ... for the template spawner
+  assets/models/scenery/*.vox                their voxel models (tools/scenery_art.py; written once,
+                                             designers own them after: --models writes them again)
+  assets/config/Theme*.json                  the themes: colours by material, sky, sun, scenery set
+  assets/config/LevelBands.json              which theme each player level gets, and each band's hazards
+  assets/materials/Props.json                the one material of every obstacle cube
+  assets/templates/levels/Level01.json       only its objects "MovingHazards", "BandHazards", "GroundFar",
                                              "SceneryStart" and "SceneryAhead" (replaced by
-                                             name, or appended; everything else is kept)
+                                             name, or appended; everything else is kept) and the
+                                             root's LevelDressing
 
 Run from the repository root; the output is committed.
 
-Every prop is made of the built-in Cube mesh and a handful of shared
-materials, so the renderer draws all copies of a material in one instanced
-call. Each scenery template carries one trigger box on the "Scenery" layer
-(which collides with nothing) so the spawner can keep copies apart.
+The obstacles are made of the built-in Cube mesh and one shared material,
+so the renderer draws all their cubes in one instanced call; each scenery
+model is one instanced call for all its copies. Each scenery template
+carries one trigger box on the "Scenery" layer (which collides with
+nothing) so the spawner can keep copies apart.
 
 The obstacles are rigs: a static root with the rail drawn on the track, and a
 moving child with a kinematic Rigidbody (its solid box pushes loose cubes),
@@ -22,17 +29,16 @@ a MovingObstacle and, on a grandchild, the Obstacle trigger that costs the
 vehicle a shield or the run."""
 import json
 import os
+import sys
 
-# Every prop cube shares one material and carries its colour as a
-# per-renderer override, so all of them, obstacles and scenery alike, are
-# one instanced batch: the scenery adds a draw call or two, not one per
-# colour.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import scenery_art  # noqa: E402
+from voxwrite import write_models_once  # noqa: E402
+
+# Every obstacle cube shares one material and carries its colour as a
+# per-renderer override, so all of them are one instanced batch.
 PROPS = "Props"
-COLORS = {
-    "Steel": "#9AA5B1", "SteelDark": "#434B57", "Hazard": "#F2C230", "Thorn": "#E63946",
-    "Bark": "#7A5232", "Leaves": "#58A95E", "LeavesDark": "#3D8249", "Rock": "#8F949B", "RockDark": "#6E737A",
-    "Wall": "#E4D6BC", "Roof": "#B85440", "Window": "#5B83AD",
-}
+COLORS = {"Steel": "#9AA5B1", "SteelDark": "#434B57", "Hazard": "#F2C230", "Thorn": "#E63946"}
 
 
 def r(v):
@@ -116,68 +122,89 @@ def spin_blade():
     return {"name": "SpinBlade", "children": [rail(span + 2 * amp), blade]}
 
 
-# --- scenery --------------------------------------------------------------------
+# --- scenery and themes -----------------------------------------------------------
 
-def scenery(name, footprint, height, children):
+# The level's look changes as the player climbs (LevelDressing, in the game):
+# each theme colours the level's renderers by material, sets the sky (the
+# camera's background, which the fog fades to) and the sun, and brings its
+# own scenery set. Block colours and their labels must stay readable on
+# every theme: tests/game/play/LevelDressingTest.cpp holds each theme's
+# lit blocks against the meadow's and against its road.
+#
+# name: (title, {material: colour}, sky, (sun colour, intensity, ambient),
+#        scenery models by name with how often each is drawn)
+THEMES = {
+    "Meadow": ("MEADOW", {"Ground": "#7FB77E", "Track": "#5A6373", "TrackEdge": "#E8E3D9"}, "#8EC5E8",
+               ("#FFF4E0", 0.95, "#7C8799"),
+               [("TreeRound", 2), ("TreePine", 1), ("Rocks", 1), ("House", 1), ("Bushes", 1)]),
+    "Desert": ("DESERT", {"Ground": "#E3C07A", "Track": "#6E6259", "TrackEdge": "#F4E9D2"}, "#F2D3A2",
+               ("#FFE9C9", 0.9, "#847868"),
+               [("Saguaro", 2), ("BarrelCacti", 1), ("Mesa", 1), ("Adobe", 1), ("Palm", 1), ("DryBush", 1)]),
+    "Snow": ("SNOW", {"Ground": "#EEF3F8", "Track": "#4D5868", "TrackEdge": "#B8CADF"}, "#CFDFEE",
+             ("#F0F4FF", 0.84, "#8290A6"),
+             [("SnowPine", 2), ("SnowTree", 1), ("SnowRocks", 1), ("Cabin", 1), ("Snowman", 1), ("IceCrystals", 1)]),
+    "Night": ("NIGHT", {"Ground": "#2F4A3A", "Track": "#373E4E", "TrackEdge": "#C8CDE0"}, "#1B2240",
+              ("#C8D2FF", 0.8, "#56628A"),
+              [("NightTree", 2), ("NightPine", 1), ("NightHouse", 1), ("Lamp", 2), ("NightBushes", 1),
+               ("NightRocks", 1)]),
+}
+LEVELS_PER_THEME = 2
+MODELS = {}
+ART = {}
+for maker in (scenery_art.meadow, scenery_art.desert, scenery_art.snow, scenery_art.night):
+    ART.update(maker())
+
+
+def scenery(name):
+    """A template drawing one model, with a trigger box on the "Scenery"
+    layer (which collides with nothing) so the spawner keeps copies apart."""
+    grid, footprint, height = ART[name]
     return {"name": name, "layer": "Scenery",
-            "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, height / 2, 0],
-                            "size": r((footprint[0], height, footprint[1]))}],
-            "children": children}
+            "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, round(height / 2, 4), 0],
+                            "size": r((footprint[0], height, footprint[1]))},
+                           grid.renderer(MODELS)]}
 
 
-def tree_round():
-    return scenery("TreeRound", (2.4, 2.4), 4.8, [
-        cube("Trunk", (0, 0.8, 0), (0.5, 1.6, 0.5), "Bark"),
-        cube("Crown", (0, 2.3, 0), (2.2, 1.5, 2.2), "Leaves"),
-        cube("Crown", (0.15, 3.3, -0.1), (1.6, 0.9, 1.6), "LeavesDark", rot=(0, 20, 0)),
-        cube("Crown", (-0.05, 4.05, 0.05), (0.9, 0.6, 0.9), "Leaves", rot=(0, 40, 0)),
-    ])
+def theme(name):
+    title, colors, sky, (sun, intensity, ambient), props = THEMES[name]
+    return {"type": "LevelThemeSO", "_title": title,
+            "_colors": [{"Material": m, "Color": c} for m, c in colors.items()], "_sky": sky,
+            "_lightColor": sun, "_lightIntensity": intensity, "_ambientColor": ambient,
+            "_scenery": ["scenery/" + n for n, times in props for _ in range(times)]}
 
 
-def tree_pine():
-    kids = [cube("Trunk", (0, 0.5, 0), (0.4, 1.0, 0.4), "Bark")]
-    for k, (w, y) in enumerate([(2.0, 1.3), (1.55, 2.2), (1.1, 3.05), (0.6, 3.8)]):
-        kids.append(cube("Tier", (0, y, 0), (w, 0.75, w), "LeavesDark" if k % 2 == 0 else "Leaves", rot=(0, 45 * k, 0)))
-    return scenery("TreePine", (2.0, 2.0), 4.2, kids)
+# Player levels (0-based) from which each band's hazards stand on the track,
+# besides the level's own (the opening spike bar at z 26, the swing bar at
+# 117.5). The block spawner keeps its rows clear of them (a row never shuts
+# the way past one, no block stands just before one in line with it, belts
+# and sentries keep 4.5 units off), so they stand among the rows: each
+# leaves one side of the track free, and they alternate sides so the way
+# weaves. Levels 1-2 get two short spike bars against the walls; 3-5 a
+# swinging bar between two; 6-9 the spinning blade; 10 on, two blades, a
+# long bar and a swinging one, 24 units apart so that the belts and
+# sentries still find room between them, the last blade far enough from
+# the level's last swing bar (on the other side) to swing across between
+# the two. Nothing before z 40: nothing may end a run in its first seconds
+# (FirstSecondsTest).
+SPIKE, SPIKE_LONG = "obstacles/SpikeBarShort", "obstacles/SpikeBarLong"
+SWING, BLADE = "obstacles/SwingBar", "obstacles/SpinBlade"
+BANDS = [
+    (0, [(SPIKE, (2.2, 0, 54)), (SPIKE, (-2.2, 0, 86))]),
+    (2, [(SPIKE, (2.2, 0, 46)), (SWING, (-1.5, 0, 70)), (SPIKE, (2.2, 0, 94))]),
+    (5, [(SPIKE, (-2.2, 0, 44)), (BLADE, (1.9, 0, 66)), (SWING, (-1.5, 0, 92))]),
+    (9, [(BLADE, (-1.9, 0, 44)), (SPIKE_LONG, (2.0, 0, 68)), (SWING, (1.5, 0, 92)), (BLADE, (-1.9, 0, 108))]),
+]
 
 
-def rocks():
-    return scenery("Rocks", (2.6, 2.0), 1.4, [
-        cube("Rock", (0, 0.45, 0), (1.4, 0.9, 1.2), "Rock", rot=(0, 18, 0)),
-        cube("Rock", (0.85, 0.3, 0.35), (0.8, 0.6, 0.7), "RockDark", rot=(0, -25, 8)),
-        cube("Rock", (-0.7, 0.22, -0.45), (0.6, 0.44, 0.55), "RockDark", rot=(6, 40, 0)),
-        cube("Rock", (0.1, 1.0, 0.05), (0.7, 0.35, 0.6), "RockDark", rot=(0, 50, 0)),
-    ])
+def level_bands():
+    return {"type": "LevelBandsSO", "_themes": ["Theme" + n for n in THEMES], "_levelsPerTheme": LEVELS_PER_THEME,
+            "_bands": [{"FromLevel": lv, "Hazards": [{"Template": t, "Position": r(p)} for t, p in hazards]}
+                       for lv, hazards in BANDS]}
 
 
-def house():
-    k = 0.72  # a cottage: smaller than the trees are tall
-    kids = [cube("Walls", (0, 1.1 * k, 0), (3.0 * k, 2.2 * k, 2.6 * k), "Wall")]
-    for w, d, y in [(3.3, 2.9, 2.35), (2.5, 2.1, 2.65), (1.6, 1.3, 2.95), (0.7, 0.5, 3.2)]:
-        kids.append(cube("Roof", (0, y * k, 0), (w * k, 0.3 * k, d * k), "Roof"))
-    for x in (-0.8, 0.8):
-        for z in (-1.31, 1.31):
-            kids.append(cube("Window", (x * k, 1.35 * k, z * k), (0.55 * k, 0.55 * k, 0.04), "Window"))
-    kids.append(cube("Door", (1.51 * k, 0.6 * k, 0.3 * k), (0.04, 1.2 * k, 0.6 * k), "Bark"))
-    kids.append(cube("Chimney", (0.9 * k, 3.1 * k, -0.5 * k), (0.35 * k, 0.8 * k, 0.35 * k), "RockDark"))
-    return scenery("House", (3.3 * k, 2.9 * k), 3.5 * k, kids)
-
-
-def bush():
-    return scenery("Bushes", (2.0, 1.6), 1.0, [
-        cube("Bush", (0, 0.35, 0), (0.9, 0.7, 0.9), "Leaves", rot=(0, 15, 0)),
-        cube("Bush", (0.7, 0.28, 0.3), (0.7, 0.56, 0.7), "LeavesDark", rot=(0, 40, 0)),
-        cube("Bush", (-0.6, 0.25, -0.25), (0.6, 0.5, 0.6), "LeavesDark", rot=(0, -20, 0)),
-    ])
-
-
-# --- the level ------------------------------------------------------------------
-
-# Round trees are listed twice: the commonest. Nothing tall: the camera looks
-# down the track from low behind the vehicle, and a tall house beside the
-# track would hide the track's edge ahead.
-SCENERY = ["scenery/TreeRound", "scenery/TreePine", "scenery/TreeRound", "scenery/Rocks", "scenery/House",
-           "scenery/Bushes"]
+# The meadow's set: what the level's spawners list before a theme gives
+# them its own (a level without LevelDressing keeps it).
+SCENERY = theme("Meadow")["_scenery"]
 
 
 def spawner(name, area_pos, area_size, fields, follow_camera):
@@ -204,14 +231,9 @@ def spawner(name, area_pos, area_size, fields, follow_camera):
 
 
 def level_objects():
-    # The block spawner lays its rows from z 14 to 114 without knowing about
-    # fixed hazards, so a hazard there often shuts the one way through a row
-    # (two stage-1 runs in three ended so, at z 80 and 103). Only the stretch
-    # between the last row and the finish line keeps one, 3.5 units past the
-    # last possible row (at z 115 it still cost one stage-1 attempt in ten:
-    # the bot keeps out of the half the bar sweeps, and a row at 113 with its
-    # way on that half had none left); the spin blade waits for a spawner
-    # that leaves room around fixed hazards.
+    # Every level ends on a swing bar between the last rows and the finish
+    # line; the hazards among the rows come with the player level (BANDS).
+    # The block spawner keeps its rows clear of all of them.
     hazards = {"name": "MovingHazards", "children": [
         obstacle("obstacles/SwingBar", "SwingBar1", (1.5, 0, 117.5)),  # a last switch before the finish
     ]}
@@ -231,17 +253,26 @@ def level_objects():
     ahead = spawner("SceneryAhead", (0, 0, 61.5), (22, 0, 24), {"_needBlocks": 54, "_respawn": True,
                                                                 "_maxSpawnPerFrame": 2, "_maxChecksPerFrame": 10},
                     True)
-    return [hazards, ground_far, start, ahead]
+    # The band's hazards are placed here when the level is built.
+    band_hazards = {"name": "BandHazards"}
+    return [hazards, band_hazards, ground_far, start, ahead]
 
 
 def obstacle(template, name, pos):
     return {"template": template, "name": name, "position": r(pos)}
 
 
+def dressing():
+    return {"type": "LevelDressing", "_bands": "LevelBands", "_hazardsParent": "BandHazards",
+            "_scenery": ["SceneryStart", "SceneryAhead"]}
+
+
 def place_in_level(path):
     with open(path) as f:
         text = f.read()
     level = json.loads(text)
+    comps = [c for c in level["components"] if c["type"] != "LevelDressing"]
+    level["components"] = comps + [dressing()]
     for obj in level_objects():
         kids = level["children"]
         for i, k in enumerate(kids):
@@ -267,10 +298,14 @@ def main():
     write("assets/materials/%s.json" % PROPS, {"type": "Material", "color": "#FFFFFF"})
     write("assets/templates/obstacles/SwingBar.json", swing_bar())
     write("assets/templates/obstacles/SpinBlade.json", spin_blade())
-    for make in (tree_round, tree_pine, rocks, house, bush):
-        t = make()
-        write("assets/templates/scenery/%s.json" % t["name"], t)
+    for name in ART:
+        write("assets/templates/scenery/%s.json" % name, scenery(name))
+    for name in THEMES:
+        write("assets/config/Theme%s.json" % name, theme(name))
+    write("assets/config/LevelBands.json", level_bands())
     place_in_level("assets/templates/levels/Level01.json")
+    for path in write_models_once(MODELS, "--models" in sys.argv[1:]):
+        print("wrote", path)
 
 
 if __name__ == "__main__":

@@ -152,6 +152,18 @@ class VoxGrid:
                     for b in ys:
                         self.cell(a, b, c, colour, glow)
 
+    def ball(self, center, radius, colour, glow=False, squash=1.0):
+        """The cells whose centres lie within `radius` of `center` (a sphere,
+        its height times `squash`)."""
+        ry = radius * squash
+        spans = [self._span(a, center[a] - r, center[a] + r, center[a]) for a, r in enumerate((radius, ry, radius))]
+        for a in spans[0]:
+            for b in spans[1]:
+                for c in spans[2]:
+                    p = [self.o[k] + (i + 0.5) * self.vs - center[k] for k, i in enumerate((a, b, c))]
+                    if (p[0] / radius) ** 2 + (p[1] / ry) ** 2 + (p[2] / radius) ** 2 <= 1.0 + 1e-6:
+                        self.cell(a, b, c, colour, glow)
+
     def renderer(self, models, shadows=True, material=None):
         """The VoxelRenderer that draws this model where its cells were laid out;
         the model joins `models` (name -> grid) to be written. Without a

@@ -13,24 +13,31 @@ void RixPool::Awake() {
   // A duplicate pool stays out of the way: it is not registered and makes
   // no copies.
   if (Instance() != this) return;
-  Engine::Transform* self = transform();
   for (const TemplateData& data : templateDatas) {
     if (!data._template) continue;
     const int key = data._template.GetInstanceID();
-    auto& queue = _pools[key];
-    for (int i = 0; i < data.initPoolSize; ++i) {
-      Engine::GameObject* copy = Engine::Instantiate(data._template);
-      copy->transform()->SetParent(self, true);  // keeps the template's pose
-      _objectToPoolDict[copy->GetInstanceID()] = key;
-      queue.push(copy);
-      copy->SetActive(false);
-    }
+    for (int i = 0; i < data.initPoolSize; ++i) AddIdle(data._template, key);
   }
   templateDatas.clear();
   templateDatas.shrink_to_fit();
 }
 
 RixPool* RixPool::Live() { return IsInstantiated() ? Instance() : nullptr; }
+
+void RixPool::AddIdle(const Engine::TemplateRef& t, int key) {
+  Engine::GameObject* copy = Engine::Instantiate(t);
+  copy->transform()->SetParent(transform(), true);  // keeps the template's pose
+  _objectToPoolDict[copy->GetInstanceID()] = key;
+  _pools[key].push(copy);
+  copy->SetActive(false);
+}
+
+void RixPool::Warm(const Engine::TemplateRef& t, int count) {
+  RixPool* pool = Live();
+  if (!pool || !t) return;
+  const int key = t.GetInstanceID();
+  while (static_cast<int>(pool->_pools[key].size()) < count) pool->AddIdle(t, key);
+}
 
 Engine::GameObject* RixPool::MakeCopy(const Engine::TemplateRef& t, int key) {
   Engine::GameObject* copy = Engine::Instantiate(t);

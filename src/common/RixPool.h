@@ -48,6 +48,11 @@ class RixPool : public RixSingleton<RixPool> {
   // a live pool).
   static int ReturnPooledUnder(Engine::Transform* root);
 
+  // Makes idle copies of the template until at least `count` wait in its
+  // queue (a level warming the scenery of its look before play, so that
+  // play takes copies instead of making them). Nothing without a live pool.
+  static void Warm(const Engine::TemplateRef& t, int count);
+
   // Idle copies of a template (tests and statistics).
   size_t IdleCount(const Engine::TemplateRef& t) const;
 
@@ -57,6 +62,8 @@ class RixPool : public RixSingleton<RixPool> {
   static RixPool* Live();
   Engine::GameObject* Take(const Engine::TemplateRef& t);
   Engine::GameObject* MakeCopy(const Engine::TemplateRef& t, int key);
+  // A fresh copy put to sleep in the template's queue.
+  void AddIdle(const Engine::TemplateRef& t, int key);
 
   void CollectPooled(Engine::Transform* t);
 

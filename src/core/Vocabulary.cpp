@@ -42,7 +42,8 @@ const Engine::EnumInfo& DescribeEnum(ColorBlockType) {
 }
 const Engine::EnumInfo& DescribeEnum(BlockLineType) {
   static const Engine::EnumInfo info = Engine::MakeEnumInfo(
-      "BlockLineType", {{"Line", 0}, {"Chess_2", 1}, {"Chess_3", 2}, {"Moving", 3}, {"Empty", 4}, {"Enemy", 5}});
+      "BlockLineType",
+      {{"Line", 0}, {"Chess_2", 1}, {"Chess_3", 2}, {"Moving", 3}, {"Empty", 4}, {"Enemy", 5}, {"Hazard", 6}});
   return info;
 }
 const Engine::EnumInfo& DescribeEnum(BulletType) {

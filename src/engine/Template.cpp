@@ -80,6 +80,27 @@ const Json* Template::RootComponentField(const char* key) const {
   return nullptr;
 }
 
+bool Template::ChildPosition(const std::string& path, Vec3& out) const {
+  const CompiledNode* node = _root.get();
+  size_t from = 0;
+  while (node && from <= path.size()) {
+    const size_t slash = path.find('/', from);
+    const std::string part = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+    const CompiledNode* found = nullptr;
+    for (const CompiledNode& child : node->children)
+      if (child.name == part) {
+        found = &child;
+        break;
+      }
+    node = found;
+    if (slash == std::string::npos) break;
+    from = slash + 1;
+  }
+  if (!node) return false;
+  out = node->hasPosition || !node->nested ? node->position : node->nested->RootPosition();
+  return true;
+}
+
 Template::Template(std::string name, std::string file) : _name(std::move(name)), _file(std::move(file)) {}
 Template::~Template() = default;
 

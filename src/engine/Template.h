@@ -50,6 +50,9 @@ class Template : public Object {
   // (as written in this template's own file, not a nested one's) that
   // gives it; null when none does.
   const nlohmann::json* RootComponentField(const char* key) const;
+  // The local position of the object at `path` below the root ("Cell0",
+  // "Cells/Cell0"), as a fresh copy places it; false when there is none.
+  bool ChildPosition(const std::string& path, Vec3& out) const;
 
  private:
   friend class Assets;

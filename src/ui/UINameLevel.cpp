@@ -1,5 +1,7 @@
 #include "ui/UINameLevel.h"
 
+#include <cstdint>
+
 #include "core/App.h"
 #include "core/Events.h"
 #include "core/PlayerState.h"
@@ -26,7 +28,9 @@ void UINameLevel::OnDestroy() {
 void UINameLevel::LevelCreatedCompletely(Game::Level*) { UpdateText(""); }
 
 std::string UINameLevel::Caption(int playerLevel, int playerStage) const {
-  return _prefix + std::to_string(playerLevel + 1) + "-" + std::to_string(playerStage + 1);
+  // Counted from 1; in 64 bits, so the largest level a save can hold shows.
+  return _prefix + std::to_string(static_cast<int64_t>(playerLevel) + 1) + "-" +
+         std::to_string(static_cast<int64_t>(playerStage) + 1);
 }
 
 void UINameLevel::UpdateText(const std::string&) {

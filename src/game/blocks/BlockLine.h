@@ -44,6 +44,10 @@ class BlockLine : public Engine::Component {
   // Blocks back to the pool, then the line.
   virtual void Recycle();
   bool Mirrored() const { return _mirrored; }
+  // Lays the line mirrored or not instead of as drawn (a line that cannot
+  // be mirrored stays as it is). The spawner sets it before the blocks are
+  // laid, where only one layout leaves a way past a hazard.
+  void SetMirrored(bool mirrored) { _mirrored = _mirror && mirrored; }
 
   // Counters of the whole run of the program (--stats): lines laid, blocks
   // made by lines and conveyors.

@@ -29,6 +29,10 @@ float BlockLinePresetSO::GetProb(float progress, int stage) const {
   return _stageWindows[stage < 0 ? 0 : std::min(static_cast<size_t>(stage), last)].GetProb(progress);
 }
 
+float BlockLinePresetSO::GetProb(float progress, int stage, int playerLevel) const {
+  return ComesOnLevel(playerLevel) ? GetProb(progress, stage) : 0.0f;
+}
+
 namespace {
 // Checks one window; `prefix` is "" for the preset's own fields ("_startProb")
 // or "_stageWindows[i]." for a stage's ("_stageWindows[1].StartProb").
@@ -57,6 +61,12 @@ void BlockLinePresetSO::OnLoaded() {
   for (size_t i = 0; i < _stageWindows.size(); ++i)
     CheckWindow(_stageWindows[i], "_stageWindows[" + std::to_string(i) + "].");
   if (_lines.empty()) throw Engine::DataError("", "", "_lines", "a preset needs at least one line");
+  if (_fromLevel < 0)
+    throw Engine::DataError("", "", "_fromLevel", "a player level is 0 or more, is " + std::to_string(_fromLevel));
+  if (_toLevel >= 0 && _toLevel < _fromLevel)
+    throw Engine::DataError("", "", "_toLevel",
+                            "must be -1 (no end) or not below _fromLevel (" + std::to_string(_fromLevel) + "), is " +
+                                std::to_string(_toLevel));
 }
 
 }  // namespace Game

@@ -5,8 +5,9 @@
 // _endProb at _endProgress and is 0 outside that window. A preset may give
 // each stage of a level its own window instead (_stageWindows, entry i for
 // stage i), so that a level's stages climb in difficulty; the spawner reads
-// the window of the player's stage. Read by the spawner; nothing writes it at
-// run time.
+// the window of the player's stage. A preset may also be kept to a range of
+// player levels (_fromLevel, _toLevel), so that later levels bring rows of
+// their own. Read by the spawner; nothing writes it at run time.
 #include <vector>
 
 #include "core/BlockLineType.h"
@@ -45,6 +46,10 @@ class BlockLinePresetSO : public Engine::ConfigAsset {
   // the player can reach (LevelStages) has its entry. A stage past the last
   // entry uses the last one.
   std::vector<PresetWindow> _stageWindows;
+  // The player levels (0-based, as PlayerState.PlayerLevel) the preset comes
+  // on: from _fromLevel to _toLevel, both included; _toLevel -1 has no end.
+  int _fromLevel = 0;
+  int _toLevel = -1;
 
   const std::vector<BaseCore::BlockLineType>& Lines() const { return _lines; }
   const std::vector<PresetWindow>& StageWindows() const { return _stageWindows; }
@@ -54,9 +59,15 @@ class BlockLinePresetSO : public Engine::ConfigAsset {
   // The weight on `stage` (0-based): its entry of _stageWindows, or the own
   // window when there are none.
   float GetProb(float progress, int stage) const;
+  // The same at a player level: 0 outside the preset's levels.
+  float GetProb(float progress, int stage, int playerLevel) const;
+  bool ComesOnLevel(int playerLevel) const {
+    return playerLevel >= _fromLevel && (_toLevel < 0 || playerLevel <= _toLevel);
+  }
 
   // Rejects a window outside [0, 1] or reversed, a negative weight (in the
-  // own window or a stage's) and a preset without lines.
+  // own window or a stage's), a preset without lines and a level range that
+  // starts below 0 or ends before it starts.
   void OnLoaded() override;
 
   static void Reflect(Engine::ClassBuilder<BlockLinePresetSO>& b) {
@@ -65,7 +76,9 @@ class BlockLinePresetSO : public Engine::ConfigAsset {
         .Field("_startProgress", &BlockLinePresetSO::_startProgress)
         .Field("_endProgress", &BlockLinePresetSO::_endProgress)
         .Field("_lines", &BlockLinePresetSO::_lines)
-        .Field("_stageWindows", &BlockLinePresetSO::_stageWindows);
+        .Field("_stageWindows", &BlockLinePresetSO::_stageWindows)
+        .Field("_fromLevel", &BlockLinePresetSO::_fromLevel)
+        .Field("_toLevel", &BlockLinePresetSO::_toLevel);
   }
 };
 

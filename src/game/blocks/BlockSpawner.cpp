@@ -1,5 +1,6 @@
 #include "game/blocks/BlockSpawner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,14 +18,18 @@
 #include "engine/GameObject.h"
 #include "engine/JsonParse.h"
 #include "engine/Random.h"
+#include "engine/ScratchVector.h"
 #include "engine/Transform.h"
+#include "engine/physics/Collider.h"
 #include "game/blocks/BlockFactory.h"
 #include "game/blocks/BlockLine.h"
 #include "game/blocks/BlockLinePresetSO.h"
 #include "game/blocks/BonusLine.h"
 #include "game/blocks/Difficulty.h"
+#include "game/boss/BossAI.h"
 #include "game/boss/EnemyHitPoints.h"
 #include "game/boss/MovingObstacle.h"
+#include "game/play/Obstacle.h"
 #include "game/play/Player.h"
 #include "game/shooting/EnemyShotStats.h"
 
@@ -35,6 +40,48 @@ CD_REGISTER_COMPONENT(BlockSpawner);
 namespace {
 
 constexpr int kLineKinds = static_cast<int>(BaseCore::BlockLineType::Moving) + 1;
+// The kinds laid as rows of blocks standing still (Line, Chess_2, Chess_3).
+constexpr int kRowKinds = static_cast<int>(BaseCore::BlockLineType::Moving);
+// Half the size of a block's trigger across and along the track.
+constexpr float kBlockHalf = 0.53f;
+// How far before and after what is being laid the check near hazards looks:
+// more than the vehicle needs to cross the whole track at the sideways
+// speed it is allowed.
+constexpr float kLookAround = 8;
+// Layouts of one preset tried near hazards, at most.
+constexpr int kMaxLayouts = 64;
+// Blocks just past a hazard in line with it keep this much off it.
+constexpr float kTouch = 0.5f;
+// Units the spawn point may move on to find room for a bonus line.
+constexpr int kBonusTries = 16;
+// How far before the spawn point anything laid there reaches, and more:
+// where the vehicle can be is carried up to that far short of it.
+constexpr float kReachBack = 2.5f;
+
+bool IsRow(int kind) { return kind >= 0 && kind < kRowKinds; }
+
+bool Overlaps(const TrackWay::Box& b, float z0, float z1) { return b.z0 < z1 && b.z1 > z0; }
+
+// The first value of `key` on the template's root as a vector of three, or
+// `fallback`.
+Engine::Vec3 RootVec3(const Engine::Template& t, const char* key, const Engine::Vec3& fallback) {
+  const nlohmann::json* v = t.RootComponentField(key);
+  if (!v || !v->is_array() || v->size() != 3) return fallback;
+  for (const auto& e : *v)
+    if (!e.is_number()) return fallback;
+  return Engine::Vec3((*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>());
+}
+
+// The local x of each cell the template names in `field` (a list of paths).
+void CellsX(const Engine::Template& t, const char* field, std::vector<float>& out) {
+  out.clear();
+  const nlohmann::json* cells = t.RootComponentField(field);
+  if (!cells || !cells->is_array()) return;
+  for (const auto& c : *cells) {
+    Engine::Vec3 at(0.0f);
+    if (c.is_string() && t.ChildPosition(c.get<std::string>(), at)) out.push_back(at.x);
+  }
+}
 
 // The BlockLineType written on the root of a line template, or -1 when it
 // names no kind; 0 (Line, the default) when the template does not say.
@@ -89,9 +136,47 @@ bool BlockSpawner::ValidateData(std::string& field, std::string& problem) const 
       problem = "is empty";
       return false;
     }
-  bool needsEnemies = false;
+  bool needsEnemies = false, needsHazards = false;
   for (const BlockLinePresetSO* preset : _blockLinePresets)
-    for (BaseCore::BlockLineType type : preset->Lines()) needsEnemies |= type == BaseCore::BlockLineType::Enemy;
+    for (BaseCore::BlockLineType type : preset->Lines()) {
+      needsEnemies |= type == BaseCore::BlockLineType::Enemy;
+      needsHazards |= type == BaseCore::BlockLineType::Hazard;
+    }
+  if (needsHazards && _hazardLines.empty()) {
+    field = "_hazardLines";
+    problem = "a preset has a Hazard entry, but there is no hazard to lay";
+    return false;
+  }
+  for (size_t i = 0; i < _hazardLines.size(); ++i) {
+    const HazardLineSet& set = _hazardLines[i];
+    const Engine::Template* t = set.Template.get();
+    const bool fixed = t && t->RootHasComponent("Obstacle") && t->RootHasComponent("BoxCollider");
+    bool lanesOk = !set.Lanes.empty();
+    for (float x : set.Lanes) lanesOk = lanesOk && std::isfinite(x);
+    if (fixed && lanesOk) continue;
+    field = "_hazardLines[" + std::to_string(i) + "]";
+    if (!t) problem = "has no Template";
+    else if (!fixed)
+      problem =
+          "template '" + set.Template.name() + "' needs an Obstacle and its BoxCollider on its root (a fixed hazard)";
+    else problem = "needs at least one lane (x across the track), each a number";
+    return false;
+  }
+  if (!(_sideSpeed > 0) || !std::isfinite(_sideSpeed)) {
+    field = "_sideSpeed";
+    problem = "must be above 0, is " + std::to_string(_sideSpeed);
+    return false;
+  }
+  if (!(_rowMargin >= 0) || !std::isfinite(_rowMargin)) {
+    field = "_rowMargin";
+    problem = "must be 0 or more, is " + std::to_string(_rowMargin);
+    return false;
+  }
+  if (!(_hazardClearance >= 0) || !std::isfinite(_hazardClearance)) {
+    field = "_hazardClearance";
+    problem = "must be 0 or more, is " + std::to_string(_hazardClearance);
+    return false;
+  }
   if (needsEnemies && _enemyLines.empty()) {
     field = "_enemyLines";
     problem = "a preset has an Enemy entry, but there is no enemy to lay";
@@ -132,6 +217,40 @@ bool BlockSpawner::ValidateData(std::string& field, std::string& problem) const 
 void BlockSpawner::Awake() {
   _presetProbs.assign(_blockLinePresets.size(), 0.0f);
   _laid.reserve(64);
+  _hazards.reserve(64);
+  _rows.reserve(512);
+  _movingRows.reserve(64);
+  _check.reserve(256);
+  _planLines.reserve(32);
+  _choice.reserve(32);
+  _chosen.reserve(32);
+  _plan.reserve(32);
+}
+
+void BlockSpawner::ReadShapes() {
+  _shapes.assign(static_cast<size_t>(kRowKinds), RowShape{});
+  for (int kind = 0; kind < kRowKinds && kind < static_cast<int>(_blockLineTemplates.size()); ++kind) {
+    const Engine::Template* t = _blockLineTemplates[static_cast<size_t>(kind)].get();
+    if (!t) continue;
+    RowShape& shape = _shapes[static_cast<size_t>(kind)];
+    CellsX(*t, "_cells", shape.cellsX);
+    const nlohmann::json* mirror = t->RootComponentField("_mirror");
+    shape.canMirror = mirror && mirror->is_boolean() && mirror->get<bool>();
+  }
+  _bonusCellsX.clear();
+  if (const Engine::Template* t = _bonusLineTemplate.get()) CellsX(*t, "_blocks", _bonusCellsX);
+  _hazardShapes.clear();
+  for (const HazardLineSet& set : _hazardLines) {
+    TrackWay::Box box;
+    if (const Engine::Template* t = set.Template.get()) {
+      const Engine::Vec3 scale = t->RootScale();
+      const Engine::Vec3 center = RootVec3(*t, "center", Engine::Vec3(0.0f)) * scale;
+      const Engine::Vec3 half = RootVec3(*t, "size", Engine::Vec3(1.0f)) * scale * 0.5f;
+      box = {center.x - std::fabs(half.x), center.x + std::fabs(half.x), center.z - std::fabs(half.z),
+             center.z + std::fabs(half.z)};
+    }
+    _hazardShapes.push_back(box);
+  }
 }
 
 void BlockSpawner::Start() {
@@ -185,13 +304,27 @@ void BlockSpawner::Initiation() {
   _totalDistance = glm::length(end - _nextPoint);
   _progress = 0;
   _distance = 0;
-  // The stage does not change during a run: the next stage is a new run.
+  // The stage and the level do not change during a run: the next stage is
+  // a new run.
   const BaseCore::PlayerState* state = BaseCore::App::PlayerState();
   _stage = state ? state->PlayerStage() : 0;
+  _playerLevel = state ? state->PlayerLevel() : 0;
+  if (const Player* player = BaseCore::Controllers::Player.Get(); player && player->PlayerSettings().speed > 0)
+    _forwardSpeed = player->PlayerSettings().speed;
+  _presetProbs.assign(_blockLinePresets.size(), 0.0f);
   _presetsLaid = 0;
   _bonusLinesLaid = 0;
   _bonusLinesDropped = 0;
   _enemiesLaid = 0;
+  _hazardsLaid = 0;
+  _hazardDetours = 0;
+  _rows.clear();
+  _movingRows.clear();
+  _plan.clear();
+  ReadShapes();
+  CollectLevelHazards();
+  _reach = TrackWay::Reach{};
+  _reachZ = _nextPoint.z - kLookAround;
   _spawningPreset = false;
   _checking = true;
   _sequenceCheckLineDistance = StartSequence(CheckLineDistance());
@@ -229,20 +362,38 @@ Engine::Sequence BlockSpawner::CheckLineDistance() {
     if (glm::dot(d, d) >= _spawnDistance * _spawnDistance) continue;
     const size_t count = _blockLinePresets.size();
     if (count == 0) continue;
+    // How far along the stretch the preset would end; a preset not on the
+    // player's level never fits (not even as the draw's fallback).
     auto fits = [&](size_t i) {
+      if (!_blockLinePresets[i]->ComesOnLevel(_playerLevel)) return 2.0f;
       return (_distance + static_cast<float>(_blockLinePresets[i]->Lines().size())) / _totalDistance;
     };
     for (size_t i = 0; i < count; ++i)
-      _presetProbs[i] = fits(i) > 1 ? 0.0f : _blockLinePresets[i]->GetProb(_progress, _stage);
+      _presetProbs[i] = fits(i) > 1 ? 0.0f : _blockLinePresets[i]->GetProb(_progress, _stage, _playerLevel);
+    bool laid = false, refused = false;
     for (size_t attempt = 0; attempt < 2 * count; ++attempt) {
       const int k = BlockFactory::Choose(_presetProbs);
       if (fits(static_cast<size_t>(k)) < 1) {
+        // No layout of it leaves a way past a hazard here: another one.
+        if (!PlanPreset(k)) {
+          _presetProbs[static_cast<size_t>(k)] = 0;
+          refused = true;
+          continue;
+        }
         // Laid as a sequence of its own, so that stopping the loop lets a
         // preset being laid finish.
         const Engine::SequenceHandle preset = StartSequence(SpawnPreset(k));
         co_await Engine::WaitFor(preset);
+        laid = true;
         break;
       }
+    }
+    // Nothing fits beside the hazard: try a unit further on.
+    if (!laid && refused) {
+      Advance(1);
+      _progress = _distance / _totalDistance;
+      ++_hazardDetours;
+      Commit();
     }
   }
   // The stretch is full; the run goes on until the boss. A bonus line asked
@@ -279,10 +430,20 @@ Engine::Sequence BlockSpawner::SpawnPreset(int presetID) {
   _spawningPreset = true;
   const BlockLinePresetSO& preset = *_blockLinePresets[static_cast<size_t>(presetID)];
   Engine::Transform* parent = _blocksParent ? _blocksParent.Get() : transform();
-  for (BaseCore::BlockLineType type : preset.Lines()) {
+  // The layout chosen near a hazard (empty: as drawn). PlanPreset ran just
+  // before and nothing plans again while this preset is laid.
+  const bool planned = _plan.size() == preset.Lines().size();
+  for (size_t i = 0; i < preset.Lines().size(); ++i) {
+    const BaseCore::BlockLineType type = preset.Lines()[i];
     const int index = static_cast<int>(type);
     if (type == BaseCore::BlockLineType::Enemy) {
       SpawnEnemy();
+      _movingRows.push_back(_nextPoint.z);
+      Advance(1);
+      continue;
+    }
+    if (type == BaseCore::BlockLineType::Hazard) {
+      if (planned) SpawnHazard(_planLines[i].hazardSet, _plan[i]);
       Advance(1);
       continue;
     }
@@ -295,18 +456,44 @@ Engine::Sequence BlockSpawner::SpawnPreset(int presetID) {
     go->SetActive(true);
     _laid.push_back(go);
     if (BlockLine* line = go->GetComponent<BlockLine>()) {
+      if (planned && IsRow(index) && line->Mirrored() != (_plan[i] == 1)) {
+        line->SetMirrored(_plan[i] == 1);
+        ++_hazardDetours;
+      }
+      if (IsRow(index)) AddRowBoxes(index, line->Mirrored(), _nextPoint.z, _rows);
+      else _movingRows.push_back(_nextPoint.z);
       line->SetProgress(_progress);
       co_await line->SpawnBlocksSequence(_progress);
     }
     Advance(1);
   }
+  _plan.clear();
   AdvanceGap();
+  Commit();
   ++_presetsLaid;
   _spawningPreset = false;
 }
 
 void BlockSpawner::SpawnBonusLine() {
   if (!_bonusLineTemplate) return;
+  // Beside a hazard, a few units on until its blocks leave a way through.
+  if (NearHazard(_nextPoint.z, _nextPoint.z)) {
+    for (int tries = 0; tries < kBonusTries && (_distance + 1) / _totalDistance < 1; ++tries) {
+      const float to = _nextPoint.z + kLookAround;
+      GatherAround(_reachZ, to);
+      // GatherAround puts the hazards first, then the rows.
+      size_t fixed = 0;
+      for (const TrackWay::Box& b : _hazards) fixed += Overlaps(b, _reachZ - kReachBack, to + kReachBack) ? 1 : 0;
+      const size_t own = _check.size();
+      AddBonusBoxes(_nextPoint.z, _check);
+      bool clear = true;
+      for (size_t b = own; b < _check.size(); ++b) clear = clear && BlockClear(_check[b], 0, fixed);
+      if (clear && WayOn(to)) break;
+      Advance(1);
+      ++_hazardDetours;
+    }
+  }
+  AddBonusBoxes(_nextPoint.z, _rows);
   Engine::Transform* parent = _blocksParent ? _blocksParent.Get() : transform();
   Engine::GameObject* go = SimplePool::RixPool::GetObject(_bonusLineTemplate, _nextPoint, Engine::Identity(), parent);
   go->SetActive(true);
@@ -316,6 +503,7 @@ void BlockSpawner::SpawnBonusLine() {
   ++TotalBonusLines;
   Advance(1);
   AdvanceGap();
+  Commit();
 }
 
 void BlockSpawner::SpawnEnemy() {
@@ -334,6 +522,250 @@ void BlockSpawner::SpawnEnemy() {
   if (EnemyHitPoints* enemy = go->GetComponent<EnemyHitPoints>()) enemy->Lay(_progress);
   ++_enemiesLaid;
   ++EnemyShotStats::laid;
+}
+
+void BlockSpawner::SpawnHazard(int set, int lane) {
+  if (set < 0 || set >= static_cast<int>(_hazardLines.size())) return;
+  const HazardLineSet& hazard = _hazardLines[static_cast<size_t>(set)];
+  if (!hazard.Template || lane < 0 || lane >= static_cast<int>(hazard.Lanes.size())) return;
+  const float x = hazard.Lanes[static_cast<size_t>(lane)];
+  Engine::Transform* parent = _blocksParent ? _blocksParent.Get() : transform();
+  Engine::GameObject* go =
+      SimplePool::RixPool::GetObject(hazard.Template, _nextPoint + Engine::Vec3(x, 0, 0), Engine::Identity(), parent);
+  go->SetActive(true);
+  _laid.push_back(go);
+  AddHazardBox(set, lane, _nextPoint.z, _hazards);
+  ++_hazardsLaid;
+}
+
+TrackWay::Vehicle BlockSpawner::WayVehicle() const {
+  TrackWay::Vehicle v;
+  v.forward = _forwardSpeed;
+  v.side = _sideSpeed;
+  return v;
+}
+
+void BlockSpawner::CollectLevelHazards() {
+  _hazards.clear();
+  Engine::Transform* root = transform()->root();
+  if (!root) return;
+  const float from = _nextPoint.z - kLookAround;
+  const float to = (_endPoint ? _endPoint->position().z : _nextPoint.z) + kLookAround;
+  Engine::ScratchVector<Obstacle*, BlockSpawner> found;
+  root->gameObject()->GetComponentsInChildren(*found);
+  const Engine::Transform* own = _blocksParent ? _blocksParent.Get() : transform();
+  for (const Obstacle* o : *found) {
+    // What this spawner laid, and a boss's blocks and thorns, are no fixed hazard.
+    if (o->transform()->IsChildOf(own) || o->GetComponentInParent<BossAI>()) continue;
+    const Engine::Collider* col = o->gameObject()->GetComponent<Engine::Collider>();
+    if (!col || !col->isActiveAndEnabled()) continue;
+    const Engine::Bounds b = col->bounds();
+    TrackWay::Box box{b.min().x, b.max().x, b.min().z, b.max().z};
+    // A moving one over all it can reach (as the bot sees it): a turning
+    // one all round its pivot, a sweeping one between both ends.
+    if (const MovingObstacle* mover = o->GetComponentInParent<MovingObstacle>()) {
+      const Engine::Transform* t = mover->transform();
+      Engine::Vec3 extents = b.extents;
+      if (mover->isRotating) {
+        // The box turning about the pivot: the bot sees it within its
+        // bounds at each angle, at most the two half sides added up away
+        // from its centre (at 45 degrees), so that is its reach here.
+        Engine::Vec3 half = b.extents;
+        if (const auto* box3 = dynamic_cast<const Engine::BoxCollider*>(col))
+          half = glm::abs(box3->size() * o->transform()->lossyScale()) * 0.5f;
+        const float side = (half.x + half.z) * 0.70710678f;
+        extents = Engine::Vec3(side, b.extents.y, side);
+        const Engine::Vec3 pivot = t->position(), d = b.center - pivot;
+        const float reach = glm::length(Engine::Vec2(d.x, d.z)) + half.x + half.z;
+        box.z0 = std::min(box.z0, pivot.z - reach);
+        box.z1 = std::max(box.z1, pivot.z + reach);
+      }
+      mover->ReachX(b.center, extents, box.x0, box.x1);
+      if (mover->isMoving) {
+        const Engine::Vec3 amplitude =
+            t->parent() ? t->parent()->TransformDirection(mover->moveAmplitude) : mover->moveAmplitude;
+        box.z0 -= std::fabs(amplitude.z);
+        box.z1 += std::fabs(amplitude.z);
+      }
+    }
+    if (Overlaps(box, from, to)) _hazards.push_back(box);
+  }
+}
+
+bool BlockSpawner::NearHazard(float z0, float z1) const {
+  const float reach = std::max(kLookAround, _hazardClearance + 1);
+  for (const TrackWay::Box& b : _hazards)
+    if (Overlaps(b, z0 - reach, z1 + reach)) return true;
+  return false;
+}
+
+void BlockSpawner::AddRowBoxes(int kind, bool mirrored, float z, std::vector<TrackWay::Box>& out) const {
+  if (!IsRow(kind) || static_cast<size_t>(kind) >= _shapes.size()) return;
+  const float x0 = _nextPoint.x;
+  for (float cx : _shapes[static_cast<size_t>(kind)].cellsX) {
+    const float x = x0 + (mirrored ? -cx : cx);
+    out.push_back({x - kBlockHalf, x + kBlockHalf, z - kBlockHalf, z + kBlockHalf});
+  }
+}
+
+void BlockSpawner::AddBonusBoxes(float z, std::vector<TrackWay::Box>& out) const {
+  for (float cx : _bonusCellsX) {
+    const float x = _nextPoint.x + cx;
+    out.push_back({x - kBlockHalf, x + kBlockHalf, z - kBlockHalf, z + kBlockHalf});
+  }
+}
+
+void BlockSpawner::AddHazardBox(int set, int lane, float z, std::vector<TrackWay::Box>& out) const {
+  if (set < 0 || set >= static_cast<int>(_hazardLines.size()) || static_cast<size_t>(set) >= _hazardShapes.size())
+    return;
+  const HazardLineSet& hazard = _hazardLines[static_cast<size_t>(set)];
+  if (lane < 0 || lane >= static_cast<int>(hazard.Lanes.size())) return;
+  const TrackWay::Box& shape = _hazardShapes[static_cast<size_t>(set)];
+  const float x = _nextPoint.x + hazard.Lanes[static_cast<size_t>(lane)];
+  out.push_back({x + shape.x0, x + shape.x1, z + shape.z0, z + shape.z1});
+}
+
+bool BlockSpawner::PlanPreset(int presetID) {
+  _plan.clear();
+  const std::vector<BaseCore::BlockLineType>& lines = _blockLinePresets[static_cast<size_t>(presetID)]->Lines();
+  const float z0 = _nextPoint.z, z1 = z0 + static_cast<float>(lines.size()) - 1;
+  bool hasHazard = false;
+  for (BaseCore::BlockLineType type : lines) hasHazard |= type == BaseCore::BlockLineType::Hazard;
+  if (!hasHazard && !NearHazard(z0, z1)) return true;  // nothing near: as drawn
+  _planLines.clear();
+  int layouts = 1;
+  for (BaseCore::BlockLineType type : lines) {
+    PlanLine& line = _planLines.emplace_back();
+    line.kind = static_cast<int>(type);
+    if (IsRow(line.kind) && static_cast<size_t>(line.kind) < _shapes.size() &&
+        _shapes[static_cast<size_t>(line.kind)].canMirror)
+      line.choices = 2;
+    if (type == BaseCore::BlockLineType::Hazard && !_hazardLines.empty()) {
+      line.hazardSet = Engine::Random::Range(0, static_cast<int>(_hazardLines.size()));
+      line.choices = std::max(1, static_cast<int>(_hazardLines[static_cast<size_t>(line.hazardSet)].Lanes.size()));
+    }
+    layouts = std::min(kMaxLayouts, layouts * line.choices);
+  }
+  // Every layout in turn (each entry's choice a digit); one of those that
+  // fit is taken, each as likely as the others.
+  _fits = 0;
+  _choice.assign(_planLines.size(), 0);
+  for (int n = 0; n < layouts; ++n) {
+    int rest = n;
+    for (size_t i = 0; i < _planLines.size(); ++i) {
+      _choice[i] = rest % _planLines[i].choices;
+      rest /= _planLines[i].choices;
+    }
+    if (!LayoutFits(_planLines, _choice, z0)) continue;
+    ++_fits;
+    if (Engine::Random::Range(0, _fits) == 0) _chosen = _choice;
+  }
+  if (_fits == 0) {
+    ++_hazardDetours;
+    return false;
+  }
+  _plan = _chosen;
+  return true;
+}
+
+bool BlockSpawner::BlockClear(const TrackWay::Box& block, size_t first, size_t end) const {
+  // In line with a hazard: the vehicle's width either side of the block.
+  constexpr float kInLine = 0.85f;
+  for (size_t h = first; h < end; ++h) {
+    const TrackWay::Box& hazard = _check[h];
+    if (hazard.x1 <= block.x0 - kInLine || hazard.x0 >= block.x1 + kInLine) continue;
+    // Before the hazard, the margin: breaking through the block must not
+    // drive the vehicle into it. After it, only not touching.
+    if (block.z1 <= hazard.z0) {
+      if (hazard.z0 - block.z1 < _rowMargin) return false;
+    } else if (block.z0 < hazard.z1 + kTouch) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool BlockSpawner::LayoutFits(const std::vector<PlanLine>& lines, const std::vector<int>& choice, float z0) {
+  const float last = z0 + static_cast<float>(lines.size()) - 1;
+  const float to = last + kLookAround;
+  _check.clear();
+  for (const TrackWay::Box& b : _hazards)
+    if (Overlaps(b, _reachZ - kReachBack, to + kReachBack)) _check.push_back(b);
+  const size_t fixedHazards = _check.size();
+  // The layout's own hazards first, so that the belts and enemies can be
+  // held against them too.
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].kind == static_cast<int>(BaseCore::BlockLineType::Hazard))
+      AddHazardBox(lines[i].hazardSet, choice[i], z0 + static_cast<float>(i), _check);
+  const size_t hazards = _check.size();
+  auto clear = [&](float z, size_t first, size_t end) {
+    for (size_t h = first; h < end; ++h)
+      if (Overlaps(_check[h], z - 0.5f - _hazardClearance, z + 0.5f + _hazardClearance)) return false;
+    return true;
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int kind = lines[i].kind;
+    const float z = z0 + static_cast<float>(i);
+    if (kind == static_cast<int>(BaseCore::BlockLineType::Moving) ||
+        kind == static_cast<int>(BaseCore::BlockLineType::Enemy)) {
+      if (!clear(z, 0, hazards)) return false;
+    }
+  }
+  // The belts and enemies laid before keep their distance from new hazards.
+  for (float z : _movingRows)
+    if (!clear(z, fixedHazards, hazards)) return false;
+  // Blocks in line with a hazard keep theirs from it: the layout's own, and
+  // those laid before from the layout's hazards.
+  for (const TrackWay::Box& b : _rows)
+    if (Overlaps(b, _reachZ - kReachBack, to + kReachBack)) {
+      if (!BlockClear(b, fixedHazards, hazards)) return false;
+      _check.push_back(b);
+    }
+  const size_t own = _check.size();
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (IsRow(lines[i].kind)) AddRowBoxes(lines[i].kind, choice[i] == 1, z0 + static_cast<float>(i), _check);
+  for (size_t b = own; b < _check.size(); ++b)
+    if (!BlockClear(_check[b], 0, hazards)) return false;
+  return WayOn(to);
+}
+
+void BlockSpawner::GatherAround(float z0, float z1) {
+  _check.clear();
+  for (const TrackWay::Box& b : _hazards)
+    if (Overlaps(b, z0 - kReachBack, z1 + kReachBack)) _check.push_back(b);
+  for (const TrackWay::Box& b : _rows)
+    if (Overlaps(b, z0 - kReachBack, z1 + kReachBack)) _check.push_back(b);
+}
+
+bool BlockSpawner::WayOn(float to) {
+  _trial = _reach;
+  return _way.Sweep(_check.data(), _check.size(), _reachZ, to, WayVehicle(), _trial);
+}
+
+void BlockSpawner::Commit() {
+  // Nothing laid from here on reaches further back than its rows' depth
+  // and the vehicle's length with its margin (under 2 units).
+  const int steps = static_cast<int>((_nextPoint.z - kReachBack - _reachZ) / TrackWay::kStep);
+  if (steps <= 0) return;
+  const float to = _reachZ + TrackWay::kStep * static_cast<float>(steps);
+  GatherAround(_reachZ, to);
+  // A way already lost (hazards placed with none between them) starts
+  // afresh rather than shutting every row after it.
+  if (!_way.Sweep(_check.data(), _check.size(), _reachZ, to, WayVehicle(), _reach)) _reach = TrackWay::Reach{};
+  _reachZ = to;
+  // What lies behind the carried reach no check looks at again (a long
+  // stretch would otherwise keep every row it ever laid).
+  const float behind = _reachZ - kReachBack - 1;
+  auto passed = [behind](const TrackWay::Box& b) { return b.z1 < behind; };
+  _rows.erase(std::remove_if(_rows.begin(), _rows.end(), passed), _rows.end());
+  // Hazards stay while a preset after the spawn point could count as near
+  // them.
+  const float far = _reachZ + kReachBack - std::max(kLookAround, _hazardClearance + 1) - 1;
+  _hazards.erase(std::remove_if(_hazards.begin(), _hazards.end(), [far](const TrackWay::Box& b) { return b.z1 < far; }),
+                 _hazards.end());
+  const float clear = behind - _hazardClearance - 1;
+  _movingRows.erase(std::remove_if(_movingRows.begin(), _movingRows.end(), [clear](float z) { return z < clear; }),
+                    _movingRows.end());
 }
 
 void BlockSpawner::RecyclePassed() {

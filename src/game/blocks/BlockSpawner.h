@@ -22,7 +22,22 @@
 // A preset's Enemy entry lays a track enemy instead of blocks: one of
 // _enemyLines drawn at random, standing at one of that set's lanes (x across
 // the track, drawn too), pooled and recycled like the lines; its hit points
-// (EnemyHitPoints.Lay) follow the spawn point's progress.
+// (EnemyHitPoints.Lay) follow the spawn point's progress. A Hazard entry
+// lays a fixed hazard of _hazardLines the same way (a spike bar between
+// rows), at a lane that leaves a way through.
+//
+// Hazards: the level's own (every Obstacle placed in it, found when the run
+// starts: spike bars, swinging bars, blades, over all they can reach) and
+// those of Hazard entries. Near one, a preset is laid only in a layout that
+// leaves the vehicle a way through at its speed (TrackWay: the rows with the
+// hazards and the rows laid just before, the vehicle moving sideways at
+// _sideSpeed at most), and no block stands within _rowMargin before a hazard
+// in line with it; a Line whose way is shut is laid mirrored, another
+// preset is drawn when none of its layouts fits, and when none fits the
+// spawn point moves on a unit. Belts and track enemies (their ways move)
+// keep _hazardClearance from any hazard along the track. Away from the
+// hazards laying is exactly as without them. Presets are also kept to
+// their player levels (BlockLinePresetSO._fromLevel, _toLevel).
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +48,7 @@
 #include "engine/Sequence.h"
 #include "engine/Template.h"
 #include "game/blocks/BlockLinePresetSO.h"
+#include "game/blocks/TrackWay.h"
 
 namespace Engine {
 class GameObject;
@@ -52,6 +68,17 @@ struct EnemyLineSet {
   }
 };
 
+// What a Hazard entry may lay: a template with an Obstacle and its box
+// collider on the root (a fixed hazard), and the lanes it may stand at.
+struct HazardLineSet {
+  Engine::TemplateRef Template;
+  std::vector<float> Lanes;  // world x offsets from the spawn point
+
+  static void Reflect(Engine::ClassBuilder<HazardLineSet>& b) {
+    b.Field("Template", &HazardLineSet::Template).Field("Lanes", &HazardLineSet::Lanes);
+  }
+};
+
 class BlockSpawner : public Engine::Component {
  public:
   Engine::Ref<Engine::Transform> _startPoint;
@@ -66,6 +93,15 @@ class BlockSpawner : public Engine::Component {
   std::vector<BlockLinePresetSO*> _blockLinePresets;
   // The enemies of Enemy entries (needed when a preset has one).
   std::vector<EnemyLineSet> _enemyLines;
+  // The hazards of Hazard entries (needed when a preset has one).
+  std::vector<HazardLineSet> _hazardLines;
+  // Near hazards: the sideways speed (units per second) a way through may
+  // ask of the vehicle, how far before a hazard a block in line with it
+  // stands (edge to edge: a hazard is never right behind blocks the guns
+  // clear away) and how far belts and enemies keep from any hazard.
+  float _sideSpeed = 5;
+  float _rowMargin = 3;
+  float _hazardClearance = 6;
   // Lines further than this behind the vehicle go back to the pool.
   float _recycleBehind = 12;
   // The least track (world units) between the vehicle and a bonus line laid
@@ -100,6 +136,9 @@ class BlockSpawner : public Engine::Component {
   void SpawnLateBonusLine();
   // Lays one enemy of an Enemy entry at the spawn point (no advance).
   void SpawnEnemy();
+  // Lays the hazard of a Hazard entry at the spawn point (no advance): the
+  // set and lane of the layout chosen for the preset.
+  void SpawnHazard(int set, int lane);
 
   const Engine::Vec3& NextPoint() const { return _nextPoint; }
   float SpawnProgress() const { return _progress; }
@@ -116,6 +155,16 @@ class BlockSpawner : public Engine::Component {
   // Bonus requests that came too late to be laid (the vehicle at the end).
   int BonusLinesDropped() const { return _bonusLinesDropped; }
   int EnemiesLaid() const { return _enemiesLaid; }
+  int HazardsLaid() const { return _hazardsLaid; }
+  // The player level whose presets this run draws from (0-based).
+  int PlayerLevel() const { return _playerLevel; }
+  // What the checks near hazards see (world x and z): the level's hazards
+  // and those laid, and the block rows laid so far.
+  const std::vector<TrackWay::Box>& HazardBoxes() const { return _hazards; }
+  const std::vector<TrackWay::Box>& RowBoxes() const { return _rows; }
+  // Presets laid in another layout than drawn, or drawn again, and units
+  // skipped, because of a hazard (tests, statistics).
+  int HazardDetours() const { return _hazardDetours; }
 
   static inline int64_t TotalBonusLines = 0;  // --stats
 
@@ -130,11 +179,57 @@ class BlockSpawner : public Engine::Component {
         .Field("_bonusLineTemplate", &BlockSpawner::_bonusLineTemplate)
         .Field("_blockLinePresets", &BlockSpawner::_blockLinePresets)
         .Field("_enemyLines", &BlockSpawner::_enemyLines)
+        .Field("_hazardLines", &BlockSpawner::_hazardLines)
+        .Field("_sideSpeed", &BlockSpawner::_sideSpeed)
+        .Field("_rowMargin", &BlockSpawner::_rowMargin)
+        .Field("_hazardClearance", &BlockSpawner::_hazardClearance)
         .Field("_recycleBehind", &BlockSpawner::_recycleBehind);
   }
 
  private:
+  // One entry of a preset as the check near hazards sees it.
+  struct PlanLine {
+    int kind = 0;        // the BlockLineType value
+    int choices = 1;     // layouts: 2 for a line that can be mirrored, the lanes of a hazard set
+    int hazardSet = -1;  // a Hazard entry's set, drawn for this try
+  };
+  // The cells (x across the line) of each block line kind, read from the
+  // templates, and whether it can be laid mirrored.
+  struct RowShape {
+    std::vector<float> cellsX;
+    bool canMirror = false;
+  };
+
   bool VehiclePosition(Engine::Vec3& out) const;
+  void ReadShapes();
+  void CollectLevelHazards();
+  // Whether a hazard lies near [z0, z1] along the track, so that what is laid
+  // there has to be checked.
+  bool NearHazard(float z0, float z1) const;
+  // Chooses how preset `presetID` is laid at the spawn point: false when no
+  // layout of it leaves a way through; otherwise _plan holds the layout
+  // (empty: as drawn, nothing near).
+  bool PlanPreset(int presetID);
+  // Whether a block keeps its distance from the hazards _check[first, end)
+  // in line with it: _rowMargin before one, clear of it after.
+  bool BlockClear(const TrackWay::Box& block, size_t first, size_t end) const;
+  // Whether one layout (choice per entry) leaves a way through.
+  bool LayoutFits(const std::vector<PlanLine>& lines, const std::vector<int>& choice, float z0);
+  // The bonus line's blocks at z, as boxes.
+  void AddBonusBoxes(float z, std::vector<TrackWay::Box>& out) const;
+  void AddRowBoxes(int kind, bool mirrored, float z, std::vector<TrackWay::Box>& out) const;
+  void AddHazardBox(int set, int lane, float z, std::vector<TrackWay::Box>& out) const;
+  TrackWay::Vehicle WayVehicle() const;
+  // Carries where the vehicle can be up to just short of the spawn point
+  // (nothing laid later reaches back there) through what is laid: the
+  // checks start from it.
+  void Commit();
+  // Whether the boxes of _check, from where the vehicle can be now, leave a
+  // way on to `to`.
+  bool WayOn(float to);
+  // Gathers the level's hazards and the rows laid that meet [z0, z1] into
+  // _check (cleared first).
+  void GatherAround(float z0, float z1);
   void Advance(float units);
   void AdvanceGap();
   void RecyclePassed();
@@ -154,6 +249,24 @@ class BlockSpawner : public Engine::Component {
   int _bonusLinesLaid = 0;
   int _bonusLinesDropped = 0;
   int _enemiesLaid = 0;
+  int _hazardsLaid = 0;
+  int _hazardDetours = 0;
+  int _playerLevel = 0;
+  float _forwardSpeed = 5.5f;
+  TrackWay _way;
+  TrackWay::Reach _reach, _trial;  // committed up to _reachZ; a check's copy
+  float _reachZ = 0;
+  std::vector<RowShape> _shapes;             // per line kind Line, Chess_2, Chess_3
+  std::vector<float> _bonusCellsX;           // the bonus line's blocks
+  std::vector<TrackWay::Box> _hazardShapes;  // per _hazardLines entry, about where it stands
+  std::vector<TrackWay::Box> _hazards;       // the level's and those laid
+  std::vector<TrackWay::Box> _rows;          // blocks of the rows laid
+  std::vector<float> _movingRows;            // z of the belts and enemies laid
+  std::vector<TrackWay::Box> _check;         // one check's boxes
+  std::vector<PlanLine> _planLines;          // the preset being planned
+  std::vector<int> _choice, _chosen;         // a layout tried, the one picked
+  std::vector<int> _plan;                    // the layout to lay (empty: as drawn)
+  int _fits = 0;                             // layouts that fit, while planning
   // Lines, bonus lines and enemies in the scene, oldest first. A piece that
   // went back to the pool by itself (a picked bonus line, a broken enemy)
   // may be laid again further on and then stands here twice.

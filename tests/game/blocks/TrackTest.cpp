@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -45,10 +46,12 @@
 #include "game/play/DestructibleBlock.h"
 #include "game/play/GameController.h"
 #include "game/play/Level.h"
+#include "game/play/Obstacle.h"
 #include "game/play/Player.h"
 #include "game/shooting/Bullet.h"
 #include "game/shooting/EnemyShotStats.h"
 
+using BaseCore::App;
 using BaseCore::BlockLineType;
 using BaseCore::Controllers;
 using Game::BlockLinePresetSO;
@@ -122,6 +125,8 @@ TEST(LinePresets, AWindowOutsideTheTrackOrABadWeightStopsLoadingNamingTheField) 
       {"_startProb", [](BlockLinePresetSO& p) { p._startProb = -1; }},
       {"_endProb", [](BlockLinePresetSO& p) { p._endProb = std::nanf(""); }},
       {"_lines", [](BlockLinePresetSO& p) { p._lines.clear(); }},
+      {"_fromLevel", [](BlockLinePresetSO& p) { p._fromLevel = -1; }},
+      {"_toLevel", [](BlockLinePresetSO& p) { p._fromLevel = 3, p._toLevel = 2; }},
   };
   for (const Case& c : cases) {
     auto p = Preset({BlockLineType::Line});
@@ -181,6 +186,19 @@ TEST(TrackEnemies, BadEnemyDataStopsLoadingNamingTheObjectAndField) {
        "BlockSpawner._enemyLines[0]", "no EnemyHitPoints"},
       {spawner + R"("_enemyLines": [{"Template": "enemies/Sentry", "Lanes": []}]}]}]})", "Level/Spawner",
        "BlockSpawner._enemyLines[0]", "lane"},
+      // Hazard entries lay fixed hazards: an Obstacle and its box on the root.
+      {R"({"name": "Level", "children": [{"name": "Spawner", "components": [{"type": "BlockSpawner",
+        "_blockLineTemplates": ["track/Line", "track/Chess2", "track/Chess3", "track/Conveyor"],
+        "_blockLinePresets": ["LinePresetSpikeRun"]}]}]})",
+       "Level/Spawner", "BlockSpawner._hazardLines", "Hazard entry"},
+      {spawner + R"("_enemyLines": [{"Template": "enemies/Sentry", "Lanes": [0]}],
+        "_hazardLines": [{"Template": "obstacles/SwingBar", "Lanes": [0]}]}]}]})",
+       "Level/Spawner", "BlockSpawner._hazardLines[0]", "fixed hazard"},
+      {spawner + R"("_enemyLines": [{"Template": "enemies/Sentry", "Lanes": [0]}],
+        "_hazardLines": [{"Template": "obstacles/SpikeBarShort", "Lanes": []}]}]}]})",
+       "Level/Spawner", "BlockSpawner._hazardLines[0]", "lane"},
+      {spawner + R"("_enemyLines": [{"Template": "enemies/Sentry", "Lanes": [0]}], "_sideSpeed": 0}]}]})",
+       "Level/Spawner", "BlockSpawner._sideSpeed", "above 0"},
       {enemy + R"("_block": ".", "_hitPointsMult": 0}, {"type": "Block3D"}]})", "Turret",
        "EnemyHitPoints._hitPointsMult", "above 0"},
       {enemy + R"("_block": ".", "_progress": 1.5}, {"type": "Block3D"}]})", "Turret", "EnemyHitPoints._progress",
@@ -802,6 +820,55 @@ TEST_F(TrackTest, AnEnemyEntryLaysAPooledSentryThatIsShotDownAndComesBackWholeWi
   const float again = secondsToFirstShot();
   EXPECT_GE(again, 5 * gun->ShootInterval() - 0.02f);
   EXPECT_LE(again, 7 * gun->ShootInterval() + 0.02f);
+}
+
+// A spike bar two units before a Line (blocks may stand that close after a
+// hazard, never before one in line with it): only the side away from the
+// row's way leaves a way, so the bar stands there, or the row is laid the
+// other way round; both come up.
+TEST_F(TrackTest, AHazardEntryStandsWhereItAndTheRowBesideItLeaveAWay) {
+  std::vector<std::unique_ptr<BlockLinePresetSO>> list;
+  list.push_back(Preset({BlockLineType::Hazard, BlockLineType::Empty, BlockLineType::Line}));
+  BlockSpawner* s = MakeSpawner(std::move(list), 100);
+  s->_spawnDistance = 5;  // one preset
+  s->_hazardLines = {{Engine::TemplateRef(Engine::Assets::GetTemplate("obstacles/SpikeBarShort")), {-2.2f, 2.2f}}};
+  std::set<std::pair<bool, bool>> seen;
+  for (uint64_t seed = 1; seed <= 16; ++seed) {
+    Engine::Random::InitState(seed);
+    s->Initiation();
+    ASSERT_TRUE(StepUntil([&] { return s->PresetsLaid() == 1; }));
+    ASSERT_EQ(s->HazardsLaid(), 1);
+    const auto rows = Laid<Game::BlockLine>();
+    const auto bars = Laid<Game::Obstacle>();
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_FLOAT_EQ(bars[0]->transform()->position().z, kZ);
+    EXPECT_FLOAT_EQ(rows[0]->transform()->position().z, kZ + 2);
+    // Unmirrored, the Line's way is right of the middle: the bar goes left.
+    const bool mirrored = rows[0]->Mirrored(), barRight = bars[0]->transform()->position().x > 0;
+    EXPECT_EQ(barRight, mirrored) << "seed " << seed;
+    seen.insert({mirrored, barRight});
+  }
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+// A preset kept to later player levels is not laid before them, not even as
+// the fallback of a draw whose weights are all 0.
+TEST_F(TrackTest, APresetOffThePlayersLevelIsNeverLaidNotEvenAsTheFallback) {
+  std::vector<std::unique_ptr<BlockLinePresetSO>> list;
+  list.push_back(Preset({BlockLineType::Line}));
+  list.back()->_fromLevel = 3;
+  list.push_back(Preset({BlockLineType::Chess_2}, 0));  // weight 0: the draw falls back to entry 0
+  BlockSpawner* s = MakeSpawner(std::move(list), 40);
+  s->_spawnDistance = 50;
+  for (int level : {0, 2, 3, 7}) {
+    App::PlayerState()->_playerLevel = level;
+    s->Initiation();
+    ctx.StepSeconds(1.0f);
+    EXPECT_EQ(s->PresetsLaid() > 0, level >= 3) << "level " << level;
+    for (Game::BlockLine* l : Laid<Game::BlockLine>()) EXPECT_EQ(l->BlockLineType, BlockLineType::Line);
+  }
+  App::PlayerState()->_playerLevel = 0;
 }
 
 TEST_F(TrackTest, TheSweepingSentrySweepsAboutWhereItIsLaidEachTime) {

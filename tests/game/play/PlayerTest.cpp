@@ -12,6 +12,7 @@
 #include "core/Events.h"
 #include "core/GameTestContext.h"
 #include "core/PlayerState.h"
+#include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Scene.h"
@@ -21,6 +22,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/play/GameController.h"
 #include "game/play/Level.h"
+#include "game/play/LevelDressing.h"
 #include "game/play/Obstacle.h"
 #include "game/play/Player.h"
 #include "game/shooting/BonusController.h"
@@ -377,29 +379,43 @@ TEST(FlickTest, AVehicleOffTheTrackGoesOverTheEdge) {
 // A new player's first run: whatever the finger does in the first seconds
 // (nothing, or a hard drag to either wall and held there), nothing can end
 // the run for four seconds after the vehicle sets off; they are for learning
-// to steer.
+// to steer. The same holds on the first run of every band of levels, with
+// that band's hazards on the track.
 TEST(FirstSecondsTest, NothingCanEndTheFirstRunInItsFirstFourSeconds) {
-  for (float to : {-1.0f, 0.0f, 1.0f}) {
+  std::vector<int> firstLevels;
+  {
     TestKit::GameTestContext ctx;
-    ctx.runtime().LoadScene("Main");
-    ctx.StepSeconds(0.5f);
-    Controllers::Game->StartGame();
-    Player* player = Controllers::Player.Get();
-    while (!player->IsActive()) ctx.Step();
-    const float w = static_cast<float>(Engine::Screen::width());
-    const float y = 0.3f * static_cast<float>(Engine::Screen::height());
-    if (to != 0.0f) {
-      Engine::Input::QueuePress({w * 0.5f, y});
-      ctx.Step();
-      Engine::Input::QueueMove({w * (0.5f + 0.45f * to), y});
-    }
-    ctx.StepSeconds(4.0f);
-    EXPECT_TRUE(player->IsActive()) << "finger " << to << ": the run ended at z "
-                                    << player->BodyTransform()->position().z;
-    if (to != 0.0f) {
-      EXPECT_GT(std::abs(player->BodyTransform()->position().x), 2.0f) << "the drag steered";
-    }
+    const Game::LevelBandsSO* bands = Engine::Assets::GetConfig<Game::LevelBandsSO>("LevelBands");
+    ASSERT_NE(bands, nullptr);
+    for (const Game::LevelBand& band : bands->_bands) firstLevels.push_back(band.FromLevel);
   }
+  for (int level : firstLevels)
+    for (float to : {-1.0f, 0.0f, 1.0f}) {
+      TestKit::GameTestContext ctx;
+      ctx.runtime().LoadScene("Main");
+      ctx.StepSeconds(0.5f);
+      if (level > 0) {
+        App::PlayerState()->_playerLevel = level;
+        Controllers::Game->RestartLevel();
+        ctx.StepSeconds(1.5f);
+      }
+      Controllers::Game->StartGame();
+      Player* player = Controllers::Player.Get();
+      while (!player->IsActive()) ctx.Step();
+      const float w = static_cast<float>(Engine::Screen::width());
+      const float y = 0.3f * static_cast<float>(Engine::Screen::height());
+      if (to != 0.0f) {
+        Engine::Input::QueuePress({w * 0.5f, y});
+        ctx.Step();
+        Engine::Input::QueueMove({w * (0.5f + 0.45f * to), y});
+      }
+      ctx.StepSeconds(4.0f);
+      EXPECT_TRUE(player->IsActive()) << "level " << level + 1 << ", finger " << to << ": the run ended at z "
+                                      << player->BodyTransform()->position().z;
+      if (to != 0.0f) {
+        EXPECT_GT(std::abs(player->BodyTransform()->position().x), 2.0f) << "the drag steered";
+      }
+    }
 }
 
 }  // namespace
