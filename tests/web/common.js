@@ -65,11 +65,11 @@ class Console {
     return this.lines.some(test);
   }
   // Resolves with the first line (already seen or coming) that passes `test`.
-  wait(what, test) {
+  wait(what, test, ms = WAIT) {
     const seen = this.lines.find(test);
     if (seen) return Promise.resolve(seen);
     return new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error('timed out waiting for ' + what)), WAIT);
+      const timer = setTimeout(() => reject(new Error('timed out waiting for ' + what)), ms);
       this.waiters.push({ test, resolve: (t) => { clearTimeout(timer); resolve(t); } });
     });
   }

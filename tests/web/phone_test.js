@@ -429,14 +429,38 @@ async function main() {
           describeRunBehind(behindPause) + ')');
     const resume = nodeRect(390, 844, 'PausePopup', 'Continue');
     await page.touchscreen.tap(resume.cx, resume.cy);
-    await framesAdvance(page, 30);  // the pop-up slides out, then play goes on
+    // The pop-up slides out, then play goes on. On a busy machine a tap can
+    // come before the pop-up takes input: tap again while it is still up.
+    for (let taps = 1; ; taps++) {
+      await framesAdvance(page, 30);
+      const shown = shareNear(await picture(page, 'resumed'), popup, [0xF7, 0xF9, 0xFD], 12, 2);
+      if (shown < 0.15) break;
+      if (taps === 4) throw new Error('the pause pop-up stays up after ' + taps + ' taps on Continue');
+      await page.touchscreen.tap(resume.cx, resume.cy);
+    }
 
     // Left alone the vehicle crashes soon. The lose panel's card comes up over
     // the run; its Restart button pulses, so frames where the run's picture
     // stays are copied from the last one with the interface drawn over it, and
     // those must keep the run in view as much as the frames that draw it anew.
     // Several pictures, as the two kinds of frame alternate.
-    await log.wait('the run to end in a crash', gameEvent('OnGameLose'));
+    // Left alone the vehicle may also find a way through; a player steering
+    // across the rows now and then does not, for long.
+    for (let sweep = 0; ; sweep++) {
+      try {
+        await log.wait('the run to end in a crash', gameEvent('OnGameLose'), sweep === 5 ? WAIT : 30000);
+        break;
+      } catch (e) {
+        if (sweep === 5) throw e;
+      }
+      const x0 = 195, dir = sweep % 2 ? 1 : -1;
+      await touch('touchStart', x0, 560);
+      for (let i = 1; i <= 12; i++) {
+        await touch('touchMove', x0 + dir * i * 10, 560);
+        await framesAdvance(page, 1);
+      }
+      await touch('touchEnd');
+    }
     await framesAdvance(page, 90);
     const loseCard = nodeRect(390, 844, 'Lose', 'Card');
     let worst = null;
