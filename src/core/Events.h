@@ -15,7 +15,7 @@
 // raise is also written as one JSON line (see EventLog.h).
 #include "core/BonusType.h"
 #include "core/PointerData.h"
-#include "data/UpgradeType.h"
+#include "core/UpgradeType.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
 

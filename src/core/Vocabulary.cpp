@@ -6,11 +6,11 @@
 #include "core/CollisionVector.h"
 #include "core/ColorBlockType.h"
 #include "core/ComplexityType.h"
+#include "core/CurrencyType.h"
 #include "core/DirectionType.h"
 #include "core/OrientationType.h"
 #include "core/ShotType.h"
-#include "data/CurrencyType.h"
-#include "data/UpgradeType.h"
+#include "core/UpgradeType.h"
 #include "engine/Reflection.h"
 
 namespace BaseCore {

@@ -9,8 +9,8 @@
 // panel and the upgrade buttons listen on onUpdate().
 #include <string>
 
+#include "core/CurrencyType.h"
 #include "data/CurrencyData.h"
-#include "data/CurrencyType.h"
 #include "data/ItemSO.h"
 #include "engine/Event.h"
 

@@ -56,6 +56,10 @@ class DataManager : public Engine::Component {
   // through a kill. False, and nothing changes, when the currency does not
   // cover the price or the purchase cannot be journaled (warned).
   bool BuyUpgrade(UpgradeSO& upgrade, CurrencySO& currency);
+  // Coins spent on upgrades through the upgrade buttons since start-up (for
+  // --stats: the bank's balance of a bot run); the buttons count each buy.
+  static double CoinsSpentOnUpgrades() { return s_coinsSpentOnUpgrades; }
+  static void CountSpentOnUpgrade(double price) { s_coinsSpentOnUpgrades += price; }
 
   // Test hook: the next claim or purchase stops after `steps` of its steps,
   // as if the process were killed there; -1 (the default) runs it all. A
@@ -91,6 +95,7 @@ class DataManager : public Engine::Component {
   }
 
  private:
+  static inline double s_coinsSpentOnUpgrades = 0;
   CurrencySO* FindCurrency(CurrencyType type) const;
   // Null (with one error naming the object) when the list lacks the type.
   CurrencySO* RequireCurrency(CurrencyType type, const char* operation) const;

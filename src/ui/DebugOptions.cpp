@@ -113,7 +113,7 @@ void DebugOptions::Register() {
 }
 
 void DebugOptions::ResetForTests() {
-  _rotateBase = _showCubeDamageVFX = _showCubeDieVFX = _showShootVFX = true;
+  Switches().Reset();
   _propertyChanged.Clear();
   _interfacePropertyChanged.Clear();
 }

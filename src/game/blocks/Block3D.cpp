@@ -7,6 +7,7 @@
 #include "core/App.h"
 #include "core/Const.h"
 #include "core/Controllers.h"
+#include "core/DebugSwitches.h"
 #include "data/CurrencySO.h"
 #include "data/DataManager.h"
 #include "engine/GameObject.h"
@@ -33,7 +34,6 @@
 #include "services/Feedback.h"
 #include "services/SoundProvider.h"
 #include "services/VibrationProvider.h"
-#include "ui/DebugOptions.h"
 
 namespace Game {
 
@@ -241,7 +241,7 @@ void Block3D::ApplyDamage(float damage, bool bigFX, const Engine::Vec3& point) {
       }
   }
 
-  if ((_currentHP <= 0 || !_needUpdateScale) && DebugOptions::Current().ShowCubeDamageVFX()) {
+  if ((_currentHP <= 0 || !_needUpdateScale) && BaseCore::DebugSwitches::Current().ShowCubeDamageVFX()) {
     if (Engine::ParticleBurst* fx = _damageFX.Get()) {
       fx->startColor = _currentColor;
       fx->transform()->SetPosition(point);
@@ -277,7 +277,7 @@ void Block3D::Break() {
   ++s_brokenCount;
   OnBroken.Raise();
 
-  BlockSplitter* splitter = DebugOptions::Current().ShowCubeDieVFX() ? _blockSplitter.Get() : nullptr;
+  BlockSplitter* splitter = BaseCore::DebugSwitches::Current().ShowCubeDieVFX() ? _blockSplitter.Get() : nullptr;
   if (splitter) {
     const Engine::Vec3 at =
         transform()->position() + Engine::Vec3(0, 0.5f, 0) + Engine::Random::insideUnitSphere() * 0.1f;

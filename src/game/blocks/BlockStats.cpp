@@ -15,7 +15,6 @@
 #include "engine/Transform.h"
 #include "game/blocks/Block3D.h"
 #include "game/play/GameController.h"
-#include "ui/UpgradeButton.h"
 
 namespace Game {
 namespace {
@@ -40,7 +39,7 @@ class BlockStats : public Engine::Module {
         "blocks: live %d, peak %d, broken %d; loose cubes: live %d, peak %d; coins paid by blocks %.0f, in the run's "
         "counter %.0f, spent on upgrades %.0f",
         Block3D::LiveCount(), _peakBlocks, Block3D::BrokenCount(), _cubes, _peakCubes, Block3D::CoinsPaid(),
-        double(counter), UpgradeButton::CoinsSpent());
+        double(counter), Data::DataManager::CoinsSpentOnUpgrades());
     return line;
   }
 

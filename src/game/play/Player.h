@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/BonusType.h"
+#include "core/PlayerSettings.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -22,7 +23,6 @@
 #include "engine/render/Material.h"
 #include "game/play/AnimationPlayerController.h"
 #include "game/play/ModelPlayerController.h"
-#include "game/play/PlayerSettings.h"
 #include "game/shooting/BonusController.h"
 #include "game/voxel/BlockBuilder.h"
 

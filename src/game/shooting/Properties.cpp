@@ -6,7 +6,9 @@
 
 #include "core/App.h"
 #include "core/Controllers.h"
+#include "core/DebugSwitches.h"
 #include "core/Events.h"
+#include "core/ShootSettings.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -22,9 +24,7 @@
 #include "game/play/Player.h"
 #include "game/shooting/Bullet.h"
 #include "game/shooting/EnemyShotStats.h"
-#include "game/shooting/ShootSettings.h"
 #include "services/SoundProvider.h"
-#include "ui/DebugOptions.h"
 
 namespace Game {
 
@@ -134,7 +134,7 @@ void Properties::SetLevel(int newLevel) {
 }
 
 void Properties::PlayShootFX(int count) {
-  if (Engine::ParticleBurst* fx = _shootFX.Get(); fx && count > 0 && DebugOptions::Current().ShowShootVFX())
+  if (Engine::ParticleBurst* fx = _shootFX.Get(); fx && count > 0 && BaseCore::DebugSwitches::Current().ShowShootVFX())
     fx->Emit(count);
 }
 
@@ -636,7 +636,8 @@ void PropertiesEnemyShoot::Shot(float power) {
   }
   PlayShootAnimation(0.05f, -Settings().directionForward);
   if (_shootFX.Get()) {
-    if (Engine::ParticleBurst* fx = _shootFX.Get(); fx && DebugOptions::Current().ShowShootVFX()) fx->Emit(20);
+    if (Engine::ParticleBurst* fx = _shootFX.Get(); fx && BaseCore::DebugSwitches::Current().ShowShootVFX())
+      fx->Emit(20);
   }
 }
 

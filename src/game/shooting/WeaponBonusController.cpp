@@ -7,7 +7,9 @@
 #include "common/Ticks.h"
 #include "core/App.h"
 #include "core/Controllers.h"
+#include "core/DebugSwitches.h"
 #include "core/Events.h"
+#include "core/ShootSettings.h"
 #include "data/WeaponBonusSO.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
@@ -19,9 +21,7 @@
 #include "game/play/GameController.h"
 #include "game/play/Player.h"
 #include "game/shooting/Bullet.h"
-#include "game/shooting/ShootSettings.h"
 #include "services/SoundProvider.h"
-#include "ui/DebugOptions.h"
 
 namespace Game {
 
@@ -172,7 +172,7 @@ void WeaponBonusController::Shot(float power) {
     }
   }
   if (_gun.Get()) PlayShootAnimation();
-  if (DebugOptions::Current().ShowShootVFX() && _shootFX.Get()) PlayShootFX(10);
+  if (BaseCore::DebugSwitches::Current().ShowShootVFX() && _shootFX.Get()) PlayShootFX(10);
   if (SoundProvider* sound = Controllers::SoundProvider.Get()) sound->PlaySound2D(_shootSound, _soundLevel);
 }
 
@@ -202,7 +202,7 @@ void WeaponBonusController::ManualShoot(int shootVariant, float power, float spe
     _firedPoints.push_back(point);
   }
   if (_gun.Get()) PlayShootAnimation();
-  if (DebugOptions::Current().ShowShootVFX() && _shootFX.Get()) PlayShootFX(10);
+  if (BaseCore::DebugSwitches::Current().ShowShootVFX() && _shootFX.Get()) PlayShootFX(10);
 }
 
 void WeaponBonusController::PlayShootFX(int count) {
