@@ -1,6 +1,7 @@
 #include "ui/DebugOptions.h"
 
 #include "core/Controllers.h"
+#include "core/TesterOptions.h"
 #include "data/CurrencySO.h"
 #include "data/DataManager.h"
 #include "engine/Log.h"
@@ -34,6 +35,11 @@ template <class Fn> void DebugOptions::HandlerList<Fn>::Remove(uint64_t token) {
     if (_list.compare_exchange_weak(current, replacement)) return;
   }
 }
+
+namespace {
+// Listed first on the panel, before the weapon testers.
+BaseCore::TesterOptions s_options(10, [] { DebugOptions::Current().Register(); });
+}  // namespace
 
 DebugOptions& DebugOptions::Current() {
   static DebugOptions instance;

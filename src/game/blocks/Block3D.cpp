@@ -8,6 +8,7 @@
 #include "core/Const.h"
 #include "core/Controllers.h"
 #include "core/DebugSwitches.h"
+#include "core/IGameRun.h"
 #include "data/CurrencySO.h"
 #include "data/DataManager.h"
 #include "engine/GameObject.h"
@@ -26,8 +27,7 @@
 #include "engine/tween/Tween.h"
 #include "game/blocks/BlockFactory.h"
 #include "game/blocks/BlockTexts.h"
-#include "game/play/GameController.h"
-#include "game/play/Obstacle.h"
+#include "game/shooting/Hazard.h"
 #include "game/shooting/WeaponBonusController.h"
 #include "game/voxel/BlockBuilder.h"
 #include "game/voxel/BlockSplitter.h"
@@ -61,7 +61,7 @@ void Block3D::Reflect(Engine::ClassBuilder<Block3D>& b) {
 
 namespace {
 bool GamePaused() {
-  const GameController* game = BaseCore::Controllers::Game.Get();
+  const BaseCore::IGameRun* game = BaseCore::Controllers::GameRun();
   return game && game->IsGamePause();
 }
 
@@ -70,7 +70,7 @@ bool GamePaused() {
 // pays nothing rather than landing in a counter the reload clears. (After a
 // win the coins are claimed at the next level, so those still count.)
 bool RunLost() {
-  const GameController* game = BaseCore::Controllers::Game.Get();
+  const BaseCore::IGameRun* game = BaseCore::Controllers::GameRun();
   return game && game->IsLost();
 }
 }  // namespace
@@ -101,12 +101,12 @@ void Block3D::Awake() {
 }
 
 void Block3D::OnEnable() {
-  if (Obstacle* obstacle = _obstacle.Get()) obstacle->OnShieldContact.Subscribe(this, &Block3D::BlockBroken);
+  if (Hazard* obstacle = _obstacle.Get()) obstacle->OnShieldContact.Subscribe(this, &Block3D::BlockBroken);
   if (_currentHP > 0 && !_returning) SetAlive(true);
 }
 
 void Block3D::OnDisable() {
-  if (Obstacle* obstacle = _obstacle.Get()) obstacle->OnShieldContact.Unsubscribe(this, &Block3D::BlockBroken);
+  if (Hazard* obstacle = _obstacle.Get()) obstacle->OnShieldContact.Unsubscribe(this, &Block3D::BlockBroken);
   SetAlive(false);
 }
 
@@ -146,7 +146,7 @@ void Block3D::SetVisualScale(float s) {
 }
 
 void Block3D::OnCollisionEnter(const Engine::Collision& collision) {
-  const GameController* game = BaseCore::Controllers::Game.Get();
+  const BaseCore::IGameRun* game = BaseCore::Controllers::GameRun();
   if (!game || !game->IsGameStarted() || !collision.gameObject) return;
   if (collision.gameObject->tag() != BaseCore::Const::TAG_PLAYER) return;
   if (Engine::Rigidbody* body = gameObject()->GetComponent<Engine::Rigidbody>()) {
@@ -156,7 +156,7 @@ void Block3D::OnCollisionEnter(const Engine::Collision& collision) {
 }
 
 void Block3D::OnTriggerEnter(Engine::Collider* other) {
-  const GameController* game = BaseCore::Controllers::Game.Get();
+  const BaseCore::IGameRun* game = BaseCore::Controllers::GameRun();
   if (!other || !game || !game->IsGameStarted()) return;
   if (other->gameObject()->tag() != BaseCore::Const::TAG_LASER) return;
   LaserRay* ray = other->gameObject()->GetComponentInParent<LaserRay>();

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "core/Controllers.h"
+#include "core/IGameRun.h"
 #include "data/CurrencySO.h"
 #include "data/DataManager.h"
 #include "engine/Module.h"
 #include "engine/Transform.h"
 #include "game/blocks/Block3D.h"
-#include "game/play/GameController.h"
 
 namespace Game {
 namespace {
@@ -47,7 +47,7 @@ class BlockStats : public Engine::Module {
   // Loose cubes gather under the game controller's cubes parent until the
   // cleaner or a reload returns them to the pool.
   static int LooseCubes() {
-    const GameController* game = BaseCore::Controllers::Game.Get();
+    const BaseCore::IGameRun* game = BaseCore::Controllers::GameRun();
     const Engine::Transform* parent = game ? game->CubesParent() : nullptr;
     return parent ? parent->childCount() : 0;
   }
