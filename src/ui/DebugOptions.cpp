@@ -56,11 +56,12 @@ void DebugOptions::PreviousLevel() {
 
 void DebugOptions::AddCoins(double amount) {
   Data::DataManager* data = BaseCore::Controllers::Data.Get();
-  if (!data || data->Currency().size() < 2 || !data->Currency()[1]) {
+  Data::CurrencySO* bank = data ? data->Bank() : nullptr;
+  if (!bank) {
     Engine::Log::Warning("DebugOptions: no bank to add coins to (the data manager has no second currency)");
     return;
   }
-  data->Currency()[1]->AddCoins(amount, true, true);
+  bank->AddCoins(amount, Data::CoinChange::Save | Data::CoinChange::Notify);
 }
 
 void DebugOptions::GetCoins_1K() { AddCoins(1e3); }

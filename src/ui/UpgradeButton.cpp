@@ -95,7 +95,7 @@ void UpgradeButton::OnClick() {
     if (!data->BuyUpgrade(*_upgrade, *_currency)) return;
   } else {
     _upgrade->AddLevel(1, true);
-    _currency->AddCoins(-price, true, true);
+    _currency->AddCoins(-price, Data::CoinChange::Save | Data::CoinChange::Notify);
   }
   Data::DataManager::CountSpentOnUpgrade(price);
   VibrationProvider::Vibrate(VibrationProvider::VibrationType::Pop);

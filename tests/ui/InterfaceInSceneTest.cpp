@@ -358,7 +358,7 @@ TEST_F(InterfaceInSceneTest, TheWinPanelCountsTheLevelsCoinsAndAPowerUpShowsItsT
 
   auto* coins = Engine::Assets::GetConfig<Data::CurrencySO>("CurrencyCoin");
   ASSERT_NE(coins, nullptr);
-  coins->AddCoins(1234, false, true);
+  coins->AddCoins(1234, Data::CoinChange::Notify);
   const double earned = coins->Count();
   BaseCore::Events::GameWin(true);
   ctx.StepSeconds(0.7f);  // the 0.5 s wait, then a little of the count

@@ -235,8 +235,8 @@ void Block3D::ApplyDamage(float damage, bool bigFX, const Engine::Vec3& point) {
       if (BlockTexts* texts = _texts.Get()) texts->SetNumber(v);
     UpdateColor();
     if (const Data::DataManager* data = BaseCore::Controllers::Data.Get(); data && !RunLost())
-      if (!data->Currency().empty() && data->Currency()[0]) {
-        data->Currency()[0]->AddCoins(static_cast<float>(o - v), false, true);
+      if (Data::CurrencySO* coins = data->RunCoins()) {
+        coins->AddCoins(static_cast<float>(o - v), Data::CoinChange::Notify);
         s_coinsPaid += static_cast<double>(o - v);
       }
   }

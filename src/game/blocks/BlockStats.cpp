@@ -30,9 +30,8 @@ class BlockStats : public Engine::Module {
     const Data::DataManager* data = BaseCore::Controllers::Data.Get();
     // Only the part the bank does not hold yet: a run lost just before the
     // exit has been claimed but not cleared.
-    const double counter = data && !data->Currency().empty() && data->Currency()[0]
-                               ? std::max(0.0, data->Currency()[0]->Count() - data->Claimed())
-                               : 0.0;
+    const Data::CurrencySO* coins = data ? data->RunCoins() : nullptr;
+    const double counter = coins ? std::max(0.0, coins->Count() - data->Claimed()) : 0.0;
     char line[240];
     std::snprintf(
         line, sizeof line,

@@ -65,8 +65,8 @@ void Player::Start() {
 
 void Player::Subscribe(bool on) {
   Data::DataManager* data = Controllers::Data.Get();
-  Data::UpgradeSO* fireRate = data && !data->Upgrade().empty() ? data->Upgrade()[0] : nullptr;
-  Data::UpgradeSO* damage = data && data->Upgrade().size() > 1 ? data->Upgrade()[1] : nullptr;
+  Data::UpgradeSO* fireRate = data ? data->FireRateUpgrade() : nullptr;
+  Data::UpgradeSO* damage = data ? data->DamageUpgrade() : nullptr;
   BaseCore::MyInput* input = Controllers::MyInput.Get();
   if (on) {
     if (damage) damage->onUpdate().Subscribe(this, &Player::SetShootDamageMult);
@@ -93,9 +93,9 @@ void Player::OnEnable() {
   Subscribe(true);
   ResetState();
   Data::DataManager* data = Controllers::Data.Get();
-  if (data && data->Upgrade().size() > 1) {
-    SetShootFireRateMult(-1, data->Upgrade()[0]->Level());
-    SetShootDamageMult(-1, data->Upgrade()[1]->Level());
+  if (data && data->FireRateUpgrade() && data->DamageUpgrade()) {
+    SetShootFireRateMult(-1, data->FireRateUpgrade()->Level());
+    SetShootDamageMult(-1, data->DamageUpgrade()->Level());
   } else {
     // No economy in this scene: the upgrades count as bought once (level 1).
     SetShootFireRateMult(-1, 1);
