@@ -3,6 +3,7 @@
 // options panel (Engine::DebugPanel) under their categories:
 //
 //   Tank    RotateBase                      the vehicle's base turns towards its travel
+//                                           (the category's name is the design's)
 //   VFX     ShowCubeDamageVFX, ShowCubeDieVFX, ShowShootVFX
 //   Levels  NextLevel, PreviousLevel        the game controller's NextLevel / PrevLevel
 //   Coins   GetCoins_1K, _1M, _1B           coins into the bank, saved at once

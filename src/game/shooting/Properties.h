@@ -121,6 +121,8 @@ class PropertiesBaseShoot : public Properties {
 
   BaseCore::BonusType Type() const override { return BaseCore::BonusType::FrontShot; }
   int MaxLevel() const override { return 7; }
+  // The fire clock's reference time, lastTimeShoot (the design names the
+  // getter so; "List" is not a list).
   float GetListTimeShoot() const { return _clock.lastTimeShoot; }
 
   void OnEnable() override;
@@ -293,6 +295,8 @@ class PropertiesEnemyShoot : public Properties {
 
   BaseCore::BonusType Type() const override { return BaseCore::BonusType::FrontShot; }
   int MaxLevel() const override { return 7; }
+  // The fire clock's reference time, lastTimeShoot (the design names the
+  // getter so; "List" is not a list).
   float GetListTimeShoot() const { return _clock.lastTimeShoot; }
   float ShootInterval() const { return _shootInterval; }
   // Game time at which the next shot is due (reference + one interval).
