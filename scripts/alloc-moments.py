@@ -36,8 +36,13 @@ def main():
 
     def name(addr):
         if addr not in names:
-            out = subprocess.run(["addr2line", "-i", "-f", "-C", "-e", exe, hex(int(addr, 16) - 1)],
-                                 capture_output=True, text=True).stdout.strip().split("\n")
+            out = (
+                subprocess.run(
+                    ["addr2line", "-i", "-f", "-C", "-e", exe, hex(int(addr, 16) - 1)], capture_output=True, text=True
+                )
+                .stdout.strip()
+                .split("\n")
+            )
             names[addr] = " ".join(out[k] + "@" + out[k + 1].split("/")[-1] for k in range(0, len(out) - 1, 2))
         return names[addr]
 

@@ -18,12 +18,16 @@ def main():
     depth = int(sys.argv[3]) if len(sys.argv) > 3 else 6
     blocks = open(trace, errors="replace").read().split("allocation:\n")[1:]
     # The first frame is operator new itself.
-    stacks = [tuple(re.findall(r"\(\+(0x[0-9a-f]+)\)", b)[1:depth + 1]) for b in blocks]
+    stacks = [tuple(re.findall(r"\(\+(0x[0-9a-f]+)\)", b)[1 : depth + 1]) for b in blocks]
     addrs = sorted({a for s in stacks for a in s})
     names = {}
     if addrs:
-        out = subprocess.run(["addr2line", "-e", exe, "-f", "-C"] + [hex(int(a, 16) - 1) for a in addrs],
-                             capture_output=True, text=True, check=True).stdout.split("\n")
+        out = subprocess.run(
+            ["addr2line", "-e", exe, "-f", "-C"] + [hex(int(a, 16) - 1) for a in addrs],
+            capture_output=True,
+            text=True,
+            check=True,
+        ).stdout.split("\n")
         names = {a: out[2 * i][:120] for i, a in enumerate(addrs)}
     counts = collections.Counter(stacks)
     print(f"{len(stacks)} allocations, {len(counts)} distinct stacks")

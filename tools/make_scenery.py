@@ -76,8 +76,11 @@ def level(path):
                 hazard["components"] = comps + [BARS[width].renderer(MODELS, material="VoxelFine")]
                 hazard.pop("children", None)
         if child["name"] == "Finish":
-            line = {"name": "Line", "scale": [1, round(0.02 / 0.6, 6), 1],
-                    "components": [FINISH.renderer(MODELS, shadows=False, material="VoxelFine")]}
+            line = {
+                "name": "Line",
+                "scale": [1, round(0.02 / 0.6, 6), 1],
+                "components": [FINISH.renderer(MODELS, shadows=False, material="VoxelFine")],
+            }
             child["children"] = [line]
     # The levels keep their own layout: json.dump's, one-space indent, final newline as it was.
     out = json.dumps(tree, indent=1) + ("\n" if text.endswith("\n") else "")
@@ -89,10 +92,15 @@ def level(path):
 
 def spike_template(name, width):
     """A fixed hazard: the Obstacle and its box on the root, drawn by the model."""
-    return {"name": name, "layer": "Enemy", "components": [
-        {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.35, 0], "size": [width, 0.7, 0.4]},
-        {"type": "Obstacle", "_damage": 1},
-        BARS[width].renderer(MODELS, material="VoxelFine")]}
+    return {
+        "name": name,
+        "layer": "Enemy",
+        "components": [
+            {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.35, 0], "size": [width, 0.7, 0.4]},
+            {"type": "Obstacle", "_damage": 1},
+            BARS[width].renderer(MODELS, material="VoxelFine"),
+        ],
+    }
 
 
 def write_template(rel, data):

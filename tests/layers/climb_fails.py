@@ -31,7 +31,7 @@ def command_of(build, source, layer):
     """The compile command of one .cpp of `layer`, as a list, without its output and precompiled header."""
     folder = str(Path(source).resolve() / "src" / layer) + "/"
     for entry in json.loads((Path(build) / "compile_commands.json").read_text()):
-        if entry["file"].startswith(folder) and "/" not in entry["file"][len(folder):]:
+        if entry["file"].startswith(folder) and "/" not in entry["file"][len(folder) :]:
             words = shlex.split(entry["command"])
             out = []
             skip = False
@@ -73,14 +73,14 @@ def main(argv):
         command, directory = command_of(build, source, layer)
         ok, err = compiles(command, directory, allowed)
         if not ok:
-            print(f"FAIL {layer}: #include \"{allowed}\" does not compile with the layer's flags:\n{err}")
+            print(f'FAIL {layer}: #include "{allowed}" does not compile with the layer\'s flags:\n{err}')
             failed += 1
         ok, err = compiles(command, directory, climbing)
         if ok or climbing not in err:
-            print(f"FAIL {layer}: #include \"{climbing}\" (a layer above) was not refused for the missing file:\n{err}")
+            print(f'FAIL {layer}: #include "{climbing}" (a layer above) was not refused for the missing file:\n{err}')
             failed += 1
         else:
-            print(f"ok   {layer}: \"{allowed}\" compiles, \"{climbing}\" is refused")
+            print(f'ok   {layer}: "{allowed}" compiles, "{climbing}" is refused')
     return 1 if failed else 0
 
 
