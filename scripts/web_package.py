@@ -212,6 +212,9 @@ def finish(build, page_dir, icon_dir):
 
 
 def main():
+    if len(sys.argv) == 2 and sys.argv[1] in ("-h", "--help"):
+        print(__doc__)
+        return
     if len(sys.argv) == 5 and sys.argv[1] == "stage":
         stage(*sys.argv[2:])
     elif len(sys.argv) == 5 and sys.argv[1] == "finish":

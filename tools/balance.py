@@ -117,8 +117,8 @@ def near(p, q):
 
 def loss_lines(lines):
     """The obstacle line of each lost run, in order, from the kept debug lines."""
-    lines = [l for l in lines if LOSS_LINE in l or BOT_LOST_LINE in l]
-    if any(BOT_LOST_LINE in l for l in lines):
+    lines = [line for line in lines if LOSS_LINE in line or BOT_LOST_LINE in line]
+    if any(BOT_LOST_LINE in line for line in lines):
         chosen, pending = [], []
 
         def close(at):
@@ -131,31 +131,31 @@ def loss_lines(lines):
                 chosen.extend(p for p in pending if near(vehicle_at(p), at) or loss_group(p) != "boss")
             pending.clear()
 
-        for l in lines:
-            if LOSS_LINE in l:
-                if not (pending and near(vehicle_at(pending[-1]), vehicle_at(l))):  # the same touch again
-                    pending.append(l)
+        for line in lines:
+            if LOSS_LINE in line:
+                if not (pending and near(vehicle_at(pending[-1]), vehicle_at(line))):  # the same touch again
+                    pending.append(line)
             else:
-                close(vehicle_at(l))
+                close(vehicle_at(line))
         if pending:  # lost in the game's last moments, before the bot saw it
             close(vehicle_at(pending[0]))
         return chosen
     # Older runs kept only the obstacle lines: the same obstacle at the same place with
     # the vehicle a step (0.1 units) further on is the same loss.
     chosen, last = [], None
-    for l in lines:
-        key = l.split(LOSS_LINE, 1)[1].split(", vehicle at ")[0].strip()
-        z = vehicle_z(l)
+    for line in lines:
+        key = line.split(LOSS_LINE, 1)[1].split(", vehicle at ")[0].strip()
+        z = vehicle_z(line)
         if last and last[0] == key and z is not None and last[1] is not None and abs(z - last[1]) < 0.2:
             continue
-        chosen.append(l)
+        chosen.append(line)
         last = (key, z)
     return chosen
 
 
 def loss_causes(lines):
     """The cause of each lost run, in order, from the kept debug lines."""
-    return [loss_cause(l) for l in loss_lines(lines)]
+    return [loss_cause(line) for line in loss_lines(lines)]
 
 
 def vehicle_z(line):
@@ -764,10 +764,13 @@ def collect_files(data_dir, event_log, output, failed):
     if os.path.exists(event_log):
         # The finger's lines are most of the log (one a frame) and no figure uses them.
         with open(event_log, errors="replace") as src:
-            keep("events.jsonl", "".join(l for l in src if not any(t in l for t in TOUCH_EVENTS)).encode())
+            keep("events.jsonl", "".join(line for line in src if not any(t in line for t in TOUCH_EVENTS)).encode())
     with open(output, errors="replace") as src:
         text = src.read()
-    keep("losses.txt", "".join(l for l in text.splitlines(True) if LOSS_LINE in l or BOT_LOST_LINE in l).encode())
+    keep(
+        "losses.txt",
+        "".join(line for line in text.splitlines(True) if LOSS_LINE in line or BOT_LOST_LINE in line).encode(),
+    )
     if failed:
         keep("output.txt", text.encode())
     return files
@@ -1243,7 +1246,7 @@ def read_run(run_dir, info, upgrades_cfg):
             lines = loss_lines(f.readlines())
     except OSError:
         pass
-    causes = [loss_cause(l) for l in lines]
+    causes = [loss_cause(line) for line in lines]
     losses = [a for a in attempts if a.get("result") == "lose"]
     # A run lost in the game's last moments logs its obstacle before the game's time is up
     # and its end is never recorded.
@@ -1325,7 +1328,7 @@ def read_run(run_dir, info, upgrades_cfg):
         "level_times": level_times,
         "problems": problems,
         "loose_causes": causes if len(causes) != len(losses) else [],
-        "loose_groups": [loss_group(l) for l in lines] if len(causes) != len(losses) else [],
+        "loose_groups": [loss_group(line) for line in lines] if len(causes) != len(losses) else [],
         "purchases": purchases,
     }
 
@@ -1334,8 +1337,8 @@ def price_at(cfg, level):
     """Price of the next purchase when the upgrade stands at `level` (the game's rule:
     each purchase from level l makes the price (price + add * l) * mult)."""
     price = cfg["start_price"]
-    for l in range(cfg["start_level"], level):
-        price = (price + cfg["add_price"] * l) * cfg["mult_price"]
+    for at in range(cfg["start_level"], level):
+        price = (price + cfg["add_price"] * at) * cfg["mult_price"]
     return price
 
 
@@ -1441,8 +1444,8 @@ def build_figures(runs, upgrades_cfg, difficulty):
 
     fig["prices"] = {
         t: [
-            {"level": l, "price": round(price_at(c, l), 2)}
-            for l in range(c["start_level"], min(c["max_level"], c["start_level"] + 20))
+            {"level": lvl, "price": round(price_at(c, lvl), 2)}
+            for lvl in range(c["start_level"], min(c["max_level"], c["start_level"] + 20))
         ]
         for t, c in upgrades_cfg.items()
     }
@@ -1544,9 +1547,9 @@ def build_figures(runs, upgrades_cfg, difficulty):
                 fig["boss_fight"].append({"level": level, "stage": stage, "result": result, "seconds": quantiles(t)})
     reached = [a for a in done if a.get("progress") is not None]
     fig["boss_reached"] = [
-        {"level": l, "stage": s, "attempts": len(sel), "reached": sum(1 for a in sel if "boss_seconds" in a)}
-        for l, s in stages
-        for sel in [[a for a in reached if (a["level"], a["stage"]) == (l, s)]]
+        {"level": lvl, "stage": s, "attempts": len(sel), "reached": sum(1 for a in sel if "boss_seconds" in a)}
+        for lvl, s in stages
+        for sel in [[a for a in reached if (a["level"], a["stage"]) == (lvl, s)]]
         if sel
     ]
     return fig
@@ -1862,7 +1865,7 @@ def draw(fig, skills, career=False):
                 color=colours[k % 10],
             )
     won_levels = sorted({r["level"] for r in fig["level_time"]})
-    ax2.set_xticks(won_levels, [str(l + 1) for l in won_levels])
+    ax2.set_xticks(won_levels, [str(lvl + 1) for lvl in won_levels])
     ax2.set_xlim((won_levels[0] - 0.6, won_levels[-1] + 0.6) if won_levels else (-0.6, 0.6))
     ax2.set_xlabel("level won")
     ax2.set_ylabel("minutes, first start to win")
@@ -2083,7 +2086,7 @@ def draw_career(car, svg_of):
         return 1 - 0.3 / f.get_figheight()  # room for one line of legend
 
     def level_ticks(ax, levels):
-        ax.set_xticks(levels, [str(l + 1) for l in levels])
+        ax.set_xticks(levels, [str(lvl + 1) for lvl in levels])
         ax.set_xlim((min(levels) - 0.5, max(levels) + 0.5) if levels else (-0.5, 0.5))
         ax.set_xlabel("player level")
 

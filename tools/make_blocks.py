@@ -17,6 +17,7 @@ of one batch however many there are.
 """
 import json
 import os
+import toolcli
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
@@ -166,4 +167,5 @@ def main():
 
 
 if __name__ == "__main__":
+    toolcli.parse(__doc__)
     main()

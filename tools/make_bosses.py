@@ -39,6 +39,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from voxwrite import VoxGrid, write_models_once  # noqa: E402
+import toolcli  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
@@ -763,9 +764,10 @@ def main():
     for rel in LEVELS:
         patch_level(rel, sets)
     os.chdir(ROOT)
-    for path in write_models_once(models, "--models" in sys.argv[1:]):
+    for path in write_models_once(models, ARGS.models):
         print("wrote", path)
 
 
 if __name__ == "__main__":
+    ARGS = toolcli.parse(__doc__, models=True)
     main()

@@ -1,19 +1,32 @@
 #!/usr/bin/env python3
-# Writes assets/templates/ui/MainCanvas.json, the game's interface: the touch
-# panel under everything, the menu with its upgrades pop-up, the play panel
-# with the level caption, the pause pop-up and the boss banner, the lose and
-# win panels, the settings pop-up, the testers' developer button and panel,
-# the ads error notice; and, beside it, assets/templates/ui/FadeCanvas.json,
-# the fade screen on a canvas of its own above it.
-# The layout lives here as code so that shared pieces (buttons with a lip and
-# a shadow, coin counters) stay alike; edit this and run it again:
-#
-#   tools/make_main_canvas.py assets/templates/ui/MainCanvas.json
-#
-# A second argument lists objects to show at start, for looking at one panel
-# (the fade cover then starts hidden), e.g. "Menu,Menu/Upgrades"; write that
-# into a copy of assets/ and run the game with --assets on the copy.
-import json, os, sys
+"""Writes assets/templates/ui/MainCanvas.json, the game's interface: the touch
+panel under everything, the menu with its upgrades pop-up, the play panel
+with the level caption, the pause pop-up and the boss banner, the lose and
+win panels, the settings pop-up, the testers' developer button and panel,
+the ads error notice; and, beside it, assets/templates/ui/FadeCanvas.json,
+the fade screen on a canvas of its own above it.
+The layout lives here as code so that shared pieces (buttons with a lip and
+a shadow, coin counters) stay alike; edit this and run it again:
+
+  tools/make_main_canvas.py assets/templates/ui/MainCanvas.json
+
+A second argument lists objects to show at start, for looking at one panel
+(the fade cover then starts hidden), e.g. "Menu,Menu/Upgrades"; write that
+into a copy of assets/ and run the game with --assets on the copy.
+"""
+import json
+import os
+
+import toolcli
+
+_cli = toolcli.parser(__doc__)
+_cli.add_argument("output", help="the canvas template to write (assets/templates/ui/MainCanvas.json)")
+_cli.add_argument(
+    "show", nargs="?", default="", help='objects to show at start, comma separated ("Menu,Menu/Upgrades")'
+)
+ARGS = _cli.parse_args()
+if not os.path.isdir(os.path.dirname(os.path.abspath(ARGS.output))):
+    _cli.error("no folder for %s" % ARGS.output)
 
 NAVY = "#14213D"
 INK = "#1B2845"
@@ -825,7 +838,6 @@ def power_up():
     root = R + "/Panel/Root"
 
     def offer(i, y):
-        p = path(root, "Offer%d" % i)
         return node(
             "Offer%d" % i,
             [
@@ -1071,7 +1083,6 @@ def win():
 # ---------------------------------------------------------------- settings
 def switch_row(name, y, label, icon, iconColor, iconLip, method, root):
     """A row with an icon, a caption and an on/off switch; Check is the "on" look over the "off" one."""
-    p = path(root, name)
     pill = lambda face, lip: [
         node("Lip", [stretch(pos=(0, -10)), img(lip, "RoundedRect", ray=True)]),
         node("Face", [stretch(), img(face, "RoundedRect", ray=True)]),
@@ -1443,10 +1454,15 @@ def dump(n, ind=0):
 
 
 # preview: force some objects active ("Menu,Menu/Upgrades") and the cover off
-if len(sys.argv) > 2:
-    for p in sys.argv[2].split(","):
+if ARGS.show:
+    for p in ARGS.show.split(","):
         if p:
-            find(root, p).pop("active", None)
+            try:
+                find(root, p).pop("active", None)
+            except (KeyError, StopIteration, IndexError):
+                _cli.error("no object %s in the canvas" % p)
     fade_root["components"][1]["_fadeOnAwake"] = False
-open(sys.argv[1], "w").write(dump(root) + "\n")
-open(os.path.join(os.path.dirname(sys.argv[1]), "FadeCanvas.json"), "w").write(dump(fade_root) + "\n")
+with open(ARGS.output, "w") as out:
+    out.write(dump(root) + "\n")
+with open(os.path.join(os.path.dirname(ARGS.output), "FadeCanvas.json"), "w") as out:
+    out.write(dump(fade_root) + "\n")

@@ -7,6 +7,10 @@ import json
 import math
 import random
 
+import toolcli
+
+toolcli.parse(__doc__)
+
 random.seed(7)
 objects = []
 

@@ -21,6 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from voxwrite import VoxGrid, write_models_once  # noqa: E402
+import toolcli  # noqa: E402
 
 THORN, THORN_DARK = "#E63946", "#7A1F2B"
 FINISH_WHITE, FINISH_DARK = "#FFFFFF", "#1F2430"
@@ -117,9 +118,10 @@ def main():
         level(path)
     write_template("obstacles/SpikeBarShort", spike_template("SpikeBarShort", 2.8))
     write_template("obstacles/SpikeBarLong", spike_template("SpikeBarLong", 3.2))
-    for path in write_models_once(MODELS, "--models" in sys.argv[1:]):
+    for path in write_models_once(MODELS, ARGS.models):
         print("wrote", path)
 
 
 if __name__ == "__main__":
+    ARGS = toolcli.parse(__doc__, models=True)
     main()

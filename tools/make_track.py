@@ -25,6 +25,7 @@ entries so the vehicle has room to swing from one gap to the next.
 import json
 import math
 import os
+import toolcli
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
@@ -516,4 +517,5 @@ def main():
 
 
 if __name__ == "__main__":
+    toolcli.parse(__doc__)
     main()

@@ -34,6 +34,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenery_art  # noqa: E402
 from voxwrite import write_models_once  # noqa: E402
+import toolcli  # noqa: E402
 
 # Every obstacle cube shares one material and carries its colour as a
 # per-renderer override, so all of them are one instanced batch.
@@ -442,9 +443,10 @@ def main():
         write("assets/config/Theme%s.json" % name, theme(name))
     write("assets/config/LevelBands.json", level_bands())
     place_in_level("assets/templates/levels/Level01.json")
-    for path in write_models_once(MODELS, "--models" in sys.argv[1:]):
+    for path in write_models_once(MODELS, ARGS.models):
         print("wrote", path)
 
 
 if __name__ == "__main__":
+    ARGS = toolcli.parse(__doc__, models=True)
     main()

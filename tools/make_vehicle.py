@@ -31,6 +31,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from voxwrite import VoxGrid, write_models_once  # noqa: E402
+import toolcli  # noqa: E402
+
+ARGS = toolcli.parse(__doc__, models=True)
 
 C = 0.15  # voxel edge of the body parts = the burst's cube edge
 rng = random.Random(11)
@@ -1020,7 +1023,7 @@ def main():
         "assets/scenes/VehicleShowcase.json",
         '{"objects": [\n' + ",\n".join(dump_node(o, 1) for o in scene["objects"]) + "\n]}",
     )
-    write_models("--models" in sys.argv[1:])
+    write_models(ARGS.models)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from voxwrite import VoxGrid, write_models_once  # noqa: E402
+import toolcli  # noqa: E402
 
 MODELS = {}
 SENTRY_DARK, SENTRY_BODY, SENTRY_TRIM, SENTRY_EYE = "#2B2F3A", "#8E3B46", "#E0A458", "#FF3B30"
@@ -595,9 +596,10 @@ def main():
     write_json("assets/templates/enemies/SentrySweep.json", sentry("SentrySweep", body, barrel, rotor, True))
     write_json("assets/scenes/WeaponShowcase.json", showcase())
     place_in_bosses()
-    for path in write_models_once(MODELS, rewrite="--models" in sys.argv):
+    for path in write_models_once(MODELS, rewrite=ARGS.models):
         print("wrote", path)
 
 
 if __name__ == "__main__":
+    ARGS = toolcli.parse(__doc__, models=True)
     main()

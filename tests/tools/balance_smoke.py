@@ -131,11 +131,17 @@ with tempfile.TemporaryDirectory() as tmp:
 sys.path.insert(0, os.path.dirname(os.path.abspath(tool)))
 import balance  # noqa: E402
 
-LINE = "[debug] Run lost to Level01/Spawner/Lines/Line/Block/Trigger at x 1.20 z 33.12 (half 0.53 x 0.53), vehicle at x 0.44 z {z}\n"
+LINE = (
+    "[debug] Run lost to Level01/Spawner/Lines/Line/Block/Trigger at x 1.20 z 33.12 (half 0.53 x 0.53), "
+    "vehicle at x 0.44 z {z}\n"
+)
 BOSS = (
     "[debug] Run lost to Level01/BossPoint/B22/Trigger at x 1.61 z 352.58 (half 0.53 x 0.53), vehicle at x 1.64 z {z}\n"
 )
-SHOT = "[debug] Run lost to Runtime/Bullets/BulletSentry at x 2.50 z 103.11 (half 0.22 x 0.22), vehicle at x 2.70 z 102.14\n"
+SHOT = (
+    "[debug] Run lost to Runtime/Bullets/BulletSentry at x 2.50 z 103.11 (half 0.22 x 0.22), "
+    "vehicle at x 2.70 z 102.14\n"
+)
 EDGE = "[debug] Run lost to the edge of the track: the vehicle left it at x 3.40 z 57.02\n"
 BOT = "[debug] Bot lost at x {x} z {z} (skill 0.70, 5 frames late): plan cost 36306, path x 0.40 0.40 -0.20 0.40\n"
 for name, lines, want in (
