@@ -318,7 +318,7 @@ float AutoplayBot::ChooseTargetX(float playerX, float time) {
   const int k0 = std::min(static_cast<int>(at), BotPlanner::kSteps - 2);
   const float f = std::min(1.0f, at - static_cast<float>(k0));
   const auto& path = _paths[static_cast<size_t>(slot)];
-  const float a = path[static_cast<size_t>(k0)], b = path[static_cast<size_t>(k0 + 1)];
+  const float a = path[static_cast<size_t>(k0)], b = path[static_cast<size_t>(k0) + 1];
   _pathSpeed = (b - a) / BotPlanner::kStep;
   return a * (1 - f) + b * f + _aimError;
 }

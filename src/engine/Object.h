@@ -84,8 +84,13 @@ template <class T> struct BlockAllocator {
   using value_type = T;
   BlockAllocator() noexcept = default;
   template <class U> BlockAllocator(const BlockAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) { return static_cast<T*>(Object::AllocateBlock(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t n) noexcept { Object::FreeBlock(p, n * sizeof(T)); }
+  // T is often a pointer (a list of components): the block holds n of them.
+  T* allocate(std::size_t n) {
+    return static_cast<T*>(Object::AllocateBlock(n * sizeof(T)));  // NOLINT(bugprone-sizeof-expression): see above
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    Object::FreeBlock(p, n * sizeof(T));  // NOLINT(bugprone-sizeof-expression): see above
+  }
   template <class U> bool operator==(const BlockAllocator<U>&) const noexcept { return true; }
 };
 
