@@ -29,8 +29,8 @@
 #include "game/blocks/Difficulty.h"
 #include "game/blocks/IHazardReach.h"
 #include "game/blocks/ILaidPiece.h"
-#include "game/shooting/Hazard.h"
 #include "game/shooting/EnemyShotStats.h"
+#include "game/shooting/Hazard.h"
 
 namespace Game {
 
@@ -563,7 +563,8 @@ void BlockSpawner::CollectLevelHazards() {
     const Engine::Bounds b = col->bounds();
     TrackWay::Box box{b.min().x, b.max().x, b.min().z, b.max().z};
     // A moving one over all it can reach (as the bot sees it).
-    if (const IHazardReach* reach = o->GetComponentInParent<IHazardReach>()) reach->WidenReach(*o->transform(), *col, b, box);
+    if (const IHazardReach* reach = o->GetComponentInParent<IHazardReach>())
+      reach->WidenReach(*o->transform(), *col, b, box);
     if (Overlaps(box, from, to)) _hazards.push_back(box);
   }
 }

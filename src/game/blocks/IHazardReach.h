@@ -22,8 +22,8 @@ class IHazardReach {
   virtual ~IHazardReach() = default;
   // `box` holds the world x and z of `bounds`, the bounds now of `collider`
   // on the hazard's object `part`; on return it holds all the motion covers.
-  virtual void WidenReach(const Engine::Transform& part, const Engine::Collider& collider,
-                          const Engine::Bounds& bounds, TrackWay::Box& box) const = 0;
+  virtual void WidenReach(const Engine::Transform& part, const Engine::Collider& collider, const Engine::Bounds& bounds,
+                          TrackWay::Box& box) const = 0;
 };
 
 class IBossRoot {
