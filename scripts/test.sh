@@ -41,4 +41,8 @@ if [ "${CUBEDRIVE_WEB_TEST:-1}" != 0 ]; then
   bash scripts/web.sh --test
 fi
 
-echo "== all tests passed in both builds and in the browser"
+if [ "${CUBEDRIVE_WEB_TEST:-1}" != 0 ]; then
+  echo "== all tests passed in both builds and in the browser"
+else
+  echo "== all tests passed in both builds (the browser's skipped: CUBEDRIVE_WEB_TEST=0)"
+fi
