@@ -41,7 +41,7 @@ void BM_CoinFromABlockHit(benchmark::State& state) {
   Counter counter;
   run->onUpdate().Subscribe(&counter, &Counter::OnUpdate);
   for (auto _ : state) {
-    run->AddCoins(1.0f, false, true);
+    run->AddCoins(1.0f, Data::CoinChange::Notify);
     benchmark::DoNotOptimize(counter.shown);
   }
   run->onUpdate().Unsubscribe(&counter, &Counter::OnUpdate);

@@ -36,7 +36,7 @@ void BM_PlayPanelFrame(benchmark::State& state) {
   fade->StartSequence(fade->FadeOut(0.1f));
   BaseCore::Events::GameStarted();
   auto step = [&] {
-    coins->AddCoins(7, false, true);  // blocks pay coins every frame
+    coins->AddCoins(7, Data::CoinChange::Notify);  // blocks pay coins every frame
     rt.Tick(1.0f / 60.0f);
   };
   for (int i = 0; i < 240; ++i) step();  // warm up: buffers and pools reach their size

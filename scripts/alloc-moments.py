@@ -14,10 +14,11 @@ most frequent "play" stacks (innermost first). Needs a build with symbols
 grows by between two frames (Runtime::RecordFrame) are not the game's and
 are left out.
 """
+import argparse
 import collections
+import os
 import re
 import subprocess
-import sys
 
 MOMENTS = [
     ("rebuild", r"ReloadLevelSequence|CreateLevel|Level::Initiation|ClearCubes"),
@@ -28,16 +29,27 @@ MOMENTS = [
 
 
 def main():
-    exe, trace = sys.argv[1], sys.argv[2]
-    start = int(sys.argv[3]) if len(sys.argv) > 3 else 0
-    top = int(sys.argv[4]) if len(sys.argv) > 4 else 20
+    cli = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    cli.add_argument("exe", help="the traced executable (for addr2line)")
+    cli.add_argument("trace", help="the run's standard error, with the traced allocations")
+    cli.add_argument("from_frame", nargs="?", type=int, default=0, help="the first frame counted (default 0)")
+    cli.add_argument("top", nargs="?", type=int, default=20, help='how many "play" stacks to print (default 20)')
+    args = cli.parse_args()
+    exe, trace, start, top = args.exe, args.trace, args.from_frame, args.top
+    if not os.path.isfile(trace):
+        cli.error("no trace file %s" % trace)
     parts = re.split(r"frame (\d+): (\d+) allocations\n", open(trace, errors="replace").read())
     names = {}
 
     def name(addr):
         if addr not in names:
-            out = subprocess.run(["addr2line", "-i", "-f", "-C", "-e", exe, hex(int(addr, 16) - 1)],
-                                 capture_output=True, text=True).stdout.strip().split("\n")
+            out = (
+                subprocess.run(
+                    ["addr2line", "-i", "-f", "-C", "-e", exe, hex(int(addr, 16) - 1)], capture_output=True, text=True
+                )
+                .stdout.strip()
+                .split("\n")
+            )
             names[addr] = " ".join(out[k] + "@" + out[k + 1].split("/")[-1] for k in range(0, len(out) - 1, 2))
         return names[addr]
 

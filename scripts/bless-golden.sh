@@ -6,6 +6,11 @@
 #                                                 current directory if it is one)
 # Say in the commit message that the golden replay was re-blessed and why.
 set -euo pipefail
+usage() { sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; }
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+  -*) echo "bless-golden: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-}"
 if [ -z "$build" ]; then

@@ -4,7 +4,13 @@
 # the origin at the bottom left). The run ends by itself after a few seconds.
 #   scripts/check-window.sh build/cubedrive
 set -euo pipefail
+usage() { sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'; }
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+  -*) echo "check-window: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
 exe=${1:-build/cubedrive}
+[ -x "$exe" ] || { echo "check-window: no game at $exe (build first)" >&2; usage >&2; exit 2; }
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 export SDL_AUDIODRIVER=dummy

@@ -8,8 +8,13 @@
 #
 # Each binary must sit in its build directory (its assets are found there).
 set -euo pipefail
+usage() { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; }
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+  -*) echo "headless-pair: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
 if [ $# -lt 4 ]; then
-  sed -n 2,9p "$0"
+  usage >&2
   exit 2
 fi
 rounds=$1 seconds=$2 old=$3 new=$4 core_a=${5:-5} core_b=${6:-9}

@@ -22,6 +22,9 @@ packages=(
   fonts-liberation fonts-noto-core
   # the mix's loudness meter (scripts/loudness.sh: EBU R128)
   ffmpeg
+  # the test command's checks: the C++ format and lint (clang-format, clang-tidy
+  # on a native clang configure), the Python lint and format (flake8, black)
+  clang clang-format clang-tidy flake8 black
   # windowed runs without a display; xdotool drives the mouse in scripts/check-window.sh
   xvfb xauth xdotool
 )

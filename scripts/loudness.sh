@@ -13,10 +13,20 @@
 # directory makes it a first launch. Needs xvfb-run, sox and ffmpeg
 # (scripts/install-deps.sh).
 set -euo pipefail
+usage() { sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; }
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+  --keep) ;;
+  -*) echo "loudness: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 KEEP=""
-if [ "${1:-}" = "--keep" ]; then KEEP=$2; shift 2; fi
+if [ "${1:-}" = "--keep" ]; then
+  [ $# -ge 2 ] || { echo "loudness: --keep needs a folder" >&2; usage >&2; exit 2; }
+  KEEP=$2
+  shift 2
+fi
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 SECONDS_TO_PLAY=${2:-180}
 GAME=$BUILD/cubedrive

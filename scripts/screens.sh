@@ -19,6 +19,11 @@
 # rendered run stops on that frame. Needs python3; rendering is software GL,
 # so runs go three at a time (SCREENS_JOBS to change).
 set -euo pipefail
+usage() { sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; }
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+  -*) echo "screens: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)

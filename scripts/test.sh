@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: in the
-# normal build and in the sanitizer (address + undefined behaviour) build;
-# then the browser build's tests (tests/web: the phone test, saves through
+# Installs what is missing, checks the format and the lint of the tree, then
+# builds and runs every test twice: in the normal build and in the sanitizer
+# (address + undefined behaviour) build; then the browser build's tests (tests/web: the phone test, saves through
 # closed tabs, recordings replayed on the desktop).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +9,17 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc)
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+# The whole tree each time: the format checks take seconds, the C++ lint
+# 4 min 40 s on 2 cores (README.md, "Formatting and static analysis"). Each
+# fault is named by file and line; all run before the verdict, so one run
+# shows every fault.
+echo "== checks: format (clang-format, black), Python lint (flake8), C++ lint (clang-tidy)"
+checks=0
+bash scripts/format.sh --check --all || checks=1
+flake8 && echo "flake8: no finding" || checks=1
+bash scripts/lint.sh || checks=1
+[ $checks -eq 0 ] || { echo "== checks failed: see the file:line lines above (bash scripts/format.sh fixes the format)"; exit 1; }
 
 echo "== normal build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -30,4 +41,8 @@ if [ "${CUBEDRIVE_WEB_TEST:-1}" != 0 ]; then
   bash scripts/web.sh --test
 fi
 
-echo "== all tests passed in both builds and in the browser"
+if [ "${CUBEDRIVE_WEB_TEST:-1}" != 0 ]; then
+  echo "== all tests passed in both builds and in the browser"
+else
+  echo "== all tests passed in both builds (the browser's skipped: CUBEDRIVE_WEB_TEST=0)"
+fi

@@ -52,8 +52,10 @@ def drawn_codepoints(draw2d_cpp):
     last = re.search(r"kLastCodepoint\s*=\s*(\w+)", text)
     extra = re.search(r"kExtraCodepoints\[\]\s*=\s*\{([^}]*)\}", text)
     if not (first and last and extra):
-        fail(draw2d_cpp + " no longer lists its codepoints as kFirstCodepoint, kLastCodepoint and "
-             "kExtraCodepoints; teach drawn_codepoints()")
+        fail(
+            draw2d_cpp + " no longer lists its codepoints as kFirstCodepoint, kLastCodepoint and "
+            "kExtraCodepoints; teach drawn_codepoints()"
+        )
     number = lambda s: int(s, 0)
     codes = list(range(number(first.group(1)), number(last.group(1)) + 1))
     codes += [number(c) for c in re.findall(r"0x[0-9A-Fa-f]+|\b\d+\b", re.sub(r"/\*.*?\*/", "", extra.group(1)))]
@@ -76,8 +78,9 @@ def stage(generated, out, draw2d_cpp):
                 continue
             path = os.path.join(sounds, name)
             # -R and -D: no random dither, the same bytes on every build.
-            run = subprocess.run([sox, "-R", "-D", path, "-e", "ima-adpcm", path + ".ima.wav"],
-                                 capture_output=True, text=True)
+            run = subprocess.run(
+                [sox, "-R", "-D", path, "-e", "ima-adpcm", path + ".ima.wav"], capture_output=True, text=True
+            )
             if run.returncode != 0:
                 fail("sox could not encode " + name + ":\n" + run.stderr)
             os.replace(path + ".ima.wav", path)
@@ -95,8 +98,19 @@ def stage(generated, out, draw2d_cpp):
         cut = font + ".cut"
         # No hinting (the engine's rasteriser ignores it) and no layout
         # tables (it reads no kerning or shaping).
-        run = subprocess.run(["pyftsubset", font, "--unicodes=" + unicodes, "--no-hinting", "--layout-features=",
-                              "--notdef-outline", "--output-file=" + cut], capture_output=True, text=True)
+        run = subprocess.run(
+            [
+                "pyftsubset",
+                font,
+                "--unicodes=" + unicodes,
+                "--no-hinting",
+                "--layout-features=",
+                "--notdef-outline",
+                "--output-file=" + cut,
+            ],
+            capture_output=True,
+            text=True,
+        )
         if run.returncode != 0:
             fail("pyftsubset (Debian's fonttools) failed:\n" + run.stderr)
         os.replace(cut, font)
@@ -114,10 +128,15 @@ def gzip_bytes(data):
 def write_worker(build, page_dir):
     """sw.js for the files in `build`: each with its hash and size, and the
     cache's version, a hash of all of it. Returns the version."""
-    cached = [("./", "cubedrive.html")] + [(n, n) for n in PAGE_FILES[1:] + LATE_FILES] + \
-             [("manifest.webmanifest", "manifest.webmanifest")] + [("icons/" + n, "icons/" + n) for n in ICONS]
-    entries = [[url, sha256(os.path.join(build, name)), os.path.getsize(os.path.join(build, name))]
-               for url, name in cached]
+    cached = (
+        [("./", "cubedrive.html")]
+        + [(n, n) for n in PAGE_FILES[1:] + LATE_FILES]
+        + [("manifest.webmanifest", "manifest.webmanifest")]
+        + [("icons/" + n, "icons/" + n) for n in ICONS]
+    )
+    entries = [
+        [url, sha256(os.path.join(build, name)), os.path.getsize(os.path.join(build, name))] for url, name in cached
+    ]
     version = hashlib.sha256(json.dumps(entries).encode()).hexdigest()[:16]
     sw = open(os.path.join(page_dir, "sw.js"), encoding="utf-8").read()
     if "@VERSION@" not in sw or "@FILES@" not in sw:
@@ -142,8 +161,10 @@ def finish(build, page_dir, icon_dir):
     # The page's progress bar weighs the two big downloads by their sizes.
     raw = lambda name: os.path.getsize(os.path.join(build, name))
     packed = lambda name: len(gzip_bytes(open(os.path.join(build, name), "rb").read()))
-    sizes = {"wasm": [raw("cubedrive.wasm"), packed("cubedrive.wasm")],
-             "data": [raw("cubedrive.data"), packed("cubedrive.data")]}
+    sizes = {
+        "wasm": [raw("cubedrive.wasm"), packed("cubedrive.wasm")],
+        "data": [raw("cubedrive.data"), packed("cubedrive.data")],
+    }
     html_path = os.path.join(build, "cubedrive.html")
     html = open(html_path, encoding="utf-8").read()
     # The marker stays, so that packing the same page again finds it.
@@ -184,11 +205,16 @@ def finish(build, page_dir, icon_dir):
             totals["gz"] += gz_size
             totals["br"] += br_size or gz_size
         print("   %-22s %8d  gzip %8d  brotli %s" % (name, raw_size, gz_size, br_size or "-"))
-    print("   first download: %d bytes, gzip %d, brotli %d (cache %s)" % (totals["raw"], totals["gz"], totals["br"],
-                                                                        version))
+    print(
+        "   first download: %d bytes, gzip %d, brotli %d (cache %s)"
+        % (totals["raw"], totals["gz"], totals["br"], version)
+    )
 
 
 def main():
+    if len(sys.argv) == 2 and sys.argv[1] in ("-h", "--help"):
+        print(__doc__)
+        return
     if len(sys.argv) == 5 and sys.argv[1] == "stage":
         stage(*sys.argv[2:])
     elif len(sys.argv) == 5 and sys.argv[1] == "finish":

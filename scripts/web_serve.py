@@ -79,8 +79,11 @@ def main():
             coding = None
             for c, suffix in (("br", ".br"), ("gzip", ".gz")):
                 # A stale copy (older than the file) is never sent.
-                if c in taken and os.path.isfile(base + suffix) and \
-                        os.path.getmtime(base + suffix) >= os.path.getmtime(base):
+                if (
+                    c in taken
+                    and os.path.isfile(base + suffix)
+                    and os.path.getmtime(base + suffix) >= os.path.getmtime(base)
+                ):
                     coding = c
                     break
             try:

@@ -117,8 +117,8 @@ def near(p, q):
 
 def loss_lines(lines):
     """The obstacle line of each lost run, in order, from the kept debug lines."""
-    lines = [l for l in lines if LOSS_LINE in l or BOT_LOST_LINE in l]
-    if any(BOT_LOST_LINE in l for l in lines):
+    lines = [line for line in lines if LOSS_LINE in line or BOT_LOST_LINE in line]
+    if any(BOT_LOST_LINE in line for line in lines):
         chosen, pending = [], []
 
         def close(at):
@@ -131,31 +131,31 @@ def loss_lines(lines):
                 chosen.extend(p for p in pending if near(vehicle_at(p), at) or loss_group(p) != "boss")
             pending.clear()
 
-        for l in lines:
-            if LOSS_LINE in l:
-                if not (pending and near(vehicle_at(pending[-1]), vehicle_at(l))):  # the same touch again
-                    pending.append(l)
+        for line in lines:
+            if LOSS_LINE in line:
+                if not (pending and near(vehicle_at(pending[-1]), vehicle_at(line))):  # the same touch again
+                    pending.append(line)
             else:
-                close(vehicle_at(l))
+                close(vehicle_at(line))
         if pending:  # lost in the game's last moments, before the bot saw it
             close(vehicle_at(pending[0]))
         return chosen
     # Older runs kept only the obstacle lines: the same obstacle at the same place with
     # the vehicle a step (0.1 units) further on is the same loss.
     chosen, last = [], None
-    for l in lines:
-        key = l.split(LOSS_LINE, 1)[1].split(", vehicle at ")[0].strip()
-        z = vehicle_z(l)
+    for line in lines:
+        key = line.split(LOSS_LINE, 1)[1].split(", vehicle at ")[0].strip()
+        z = vehicle_z(line)
         if last and last[0] == key and z is not None and last[1] is not None and abs(z - last[1]) < 0.2:
             continue
-        chosen.append(l)
+        chosen.append(line)
         last = (key, z)
     return chosen
 
 
 def loss_causes(lines):
     """The cause of each lost run, in order, from the kept debug lines."""
-    return [loss_cause(l) for l in loss_lines(lines)]
+    return [loss_cause(line) for line in loss_lines(lines)]
 
 
 def vehicle_z(line):
@@ -216,6 +216,7 @@ class OptionError(Exception):
 
 # ---------------------------------------------------------------- options
 
+
 def positive_int(text):
     try:
         v = int(text)
@@ -274,47 +275,91 @@ def parse_args(argv):
         "machine) and write a balance report (HTML with plots, and JSON).",
         epilog="With --scheduler, --game and --assets are paths on the workers' machines (by default the "
         "paths of this checkout's build/cubedrive and of the designer data beside it: give every machine "
-        "the same checkout path, or name the paths the workers see). See the README, \"The balance report\".")
+        'the same checkout path, or name the paths the workers see). See the README, "The balance report".',
+    )
     p.add_argument("--runs", type=positive_int, default=20, help="number of games (default 20)")
-    p.add_argument("--minutes", type=positive_float, default=None,
-                   help="simulated minutes per game (default 10)")
-    p.add_argument("--career", type=positive_float, default=None, metavar="MINUTES",
-                   help="one career of MINUTES simulated minutes per seed, the bot buying upgrades as it goes; "
-                   "the report starts with the career figures")
-    p.add_argument("--jobs", type=positive_int, default=None,
-                   help=f"games at once on this machine (default: the number of cores, {os.cpu_count() or 1} here); "
-                   "not with --scheduler, where the workers decide")
+    p.add_argument("--minutes", type=positive_float, default=None, help="simulated minutes per game (default 10)")
+    p.add_argument(
+        "--career",
+        type=positive_float,
+        default=None,
+        metavar="MINUTES",
+        help="one career of MINUTES simulated minutes per seed, the bot buying upgrades as it goes; "
+        "the report starts with the career figures",
+    )
+    p.add_argument(
+        "--jobs",
+        type=positive_int,
+        default=None,
+        help=f"games at once on this machine (default: the number of cores, {os.cpu_count() or 1} here); "
+        "not with --scheduler, where the workers decide",
+    )
     p.add_argument("--seed", type=seed_int, default=1, help="seed of the first game; game i gets seed+i (default 1)")
-    p.add_argument("--skill", type=skill_list, default=None,
-                   help="bot skills 0..1, comma separated; games are spread over them in turn "
-                   "(needs a game with --bot-skill)")
-    p.add_argument("--game", default=os.path.join(REPO, "build", "cubedrive"),
-                   help="the cubedrive executable (default build/cubedrive of this checkout)")
-    p.add_argument("--assets", default=None,
-                   help="designer data folder passed to the game (default: the game's own, found beside it)")
-    p.add_argument("--out", default=os.path.join(REPO, "build", "balance"),
-                   help="report folder (default build/balance); an earlier report there is replaced")
-    p.add_argument("--timeout", type=positive_float, default=None,
-                   help="wall seconds before a game counts as hung (default: its simulated time + 120)")
+    p.add_argument(
+        "--skill",
+        type=skill_list,
+        default=None,
+        help="bot skills 0..1, comma separated; games are spread over them in turn " "(needs a game with --bot-skill)",
+    )
+    p.add_argument(
+        "--game",
+        default=os.path.join(REPO, "build", "cubedrive"),
+        help="the cubedrive executable (default build/cubedrive of this checkout)",
+    )
+    p.add_argument(
+        "--assets",
+        default=None,
+        help="designer data folder passed to the game (default: the game's own, found beside it)",
+    )
+    p.add_argument(
+        "--out",
+        default=os.path.join(REPO, "build", "balance"),
+        help="report folder (default build/balance); an earlier report there is replaced",
+    )
+    p.add_argument(
+        "--timeout",
+        type=positive_float,
+        default=None,
+        help="wall seconds before a game counts as hung (default: its simulated time + 120)",
+    )
     p.add_argument("--fixed-dt", default=FIXED_DT, help=f"frame step passed to the game (default {FIXED_DT})")
-    p.add_argument("--scheduler", type=scheduler_address, default=None, metavar="ADDRESS",
-                   help="a running Dask scheduler (tcp://HOST:8786) whose workers play the games")
-    p.add_argument("--no-dask", action="store_true",
-                   help="play the games in a plain pool of local processes, without Dask")
-    p.add_argument("--report-every", type=positive_int, default=None, metavar="N",
-                   help="redraw the report every N finished games while the batch runs")
-    p.add_argument("--level-band", type=positive_int, default=3, metavar="N",
-                   help="player levels per band in the career figures (default 3: levels 1-3, 4-6, ...)")
-    p.add_argument("--report-only", metavar="DIR", default=None,
-                   help="run nothing: redraw the report from the runs saved in DIR")
+    p.add_argument(
+        "--scheduler",
+        type=scheduler_address,
+        default=None,
+        metavar="ADDRESS",
+        help="a running Dask scheduler (tcp://HOST:8786) whose workers play the games",
+    )
+    p.add_argument(
+        "--no-dask", action="store_true", help="play the games in a plain pool of local processes, without Dask"
+    )
+    p.add_argument(
+        "--report-every",
+        type=positive_int,
+        default=None,
+        metavar="N",
+        help="redraw the report every N finished games while the batch runs",
+    )
+    p.add_argument(
+        "--level-band",
+        type=positive_int,
+        default=3,
+        metavar="N",
+        help="player levels per band in the career figures (default 3: levels 1-3, 4-6, ...)",
+    )
+    p.add_argument(
+        "--report-only", metavar="DIR", default=None, help="run nothing: redraw the report from the runs saved in DIR"
+    )
     args = p.parse_args(argv)
     if args.career is not None and args.minutes is not None:
         p.error("--career MINUTES is the length of each game: give it or --minutes, not both")
     if args.scheduler and args.no_dask:
         p.error("--scheduler and --no-dask: the games go to a cluster or stay in local processes, not both")
     if args.scheduler and args.jobs is not None:
-        p.error("--jobs with --scheduler: the cluster's workers decide how many games run at once "
-                "(dask-worker --nworkers)")
+        p.error(
+            "--jobs with --scheduler: the cluster's workers decide how many games run at once "
+            "(dask-worker --nworkers)"
+        )
     args.minutes = args.career if args.career is not None else (args.minutes or 10.0)
     if args.jobs is None:
         args.jobs = os.cpu_count() or 1
@@ -363,10 +408,12 @@ def fmt_duration(seconds):
 # their code (cloudpickle), so a worker needs Dask and a build of the game, not
 # this checkout's tools/.
 
+
 def worker_state():
     """The state a worker process keeps between games: the build digests it has
     worked out, the games it is running (to stop them) and the batches stopped."""
     from distributed import get_worker
+
     w = get_worker()
     state = getattr(w, "cubedrive_balance", None)
     if state is None:
@@ -442,8 +489,7 @@ def build_of(game, assets, cache):
     for base, dirs, names in os.walk(assets):
         dirs.sort()
         files += [os.path.join(base, n) for n in sorted(names)]
-    return {"game": files_digest([game], os.path.dirname(game), cache),
-            "assets": files_digest(files, assets, cache)}
+    return {"game": files_digest([game], os.path.dirname(game), cache), "assets": files_digest(files, assets, cache)}
 
 
 def read_upgrades(assets):
@@ -461,9 +507,13 @@ def read_upgrades(assets):
         if isinstance(d, dict) and d.get("type") == "UpgradeSO":
             try:
                 cfg[d.get("_type", name)] = {
-                    "item": d.get("_itemName", name), "start_level": int(d.get("_startLevel", 1)),
-                    "max_level": int(d.get("_maxLevel", 50)), "start_price": float(d.get("_startPrice", 0)),
-                    "add_price": float(d.get("_addPrice", 0)), "mult_price": float(d.get("_multPrice", 1))}
+                    "item": d.get("_itemName", name),
+                    "start_level": int(d.get("_startLevel", 1)),
+                    "max_level": int(d.get("_maxLevel", 50)),
+                    "start_price": float(d.get("_startPrice", 0)),
+                    "add_price": float(d.get("_addPrice", 0)),
+                    "mult_price": float(d.get("_multPrice", 1)),
+                }
             except (TypeError, ValueError):
                 continue
     return cfg
@@ -473,8 +523,12 @@ def read_difficulty(assets):
     try:
         with open(os.path.join(assets, "config", "DifficultySettings.json")) as f:
             d = json.load(f)
-        return {"base_hp": float(d["_blockBaseHP"]), "stages": int(d["_levelStages"]),
-                "stage_mult": float(d["_stageDiffMult"]), "level_mult": float(d["_levelDiffMult"])}
+        return {
+            "base_hp": float(d["_blockBaseHP"]),
+            "stages": int(d["_levelStages"]),
+            "stage_mult": float(d["_stageDiffMult"]),
+            "level_mult": float(d["_levelDiffMult"]),
+        }
     except (OSError, ValueError, KeyError, TypeError):
         return None
 
@@ -519,11 +573,26 @@ def probe(game, assets, fallback, state=None):
 
 
 def game_command(task, data_dir, event_log):
-    cmd = [task["game"], "--headless", "--autoplay", "--fixed-dt", task["fixed_dt"], "--seed", str(task["seed"]),
-           "--seconds", repr(task["seconds"]), "--data-dir", data_dir, "--event-log", event_log,
-           "--log-level", "debug",  # debug: the "Run lost to ..." line names what ended a run
-           "--stats",  # its "frames: N" at exit tells a game played to its end from one stopped early
-           "--assets", task["assets"]]
+    cmd = [
+        task["game"],
+        "--headless",
+        "--autoplay",
+        "--fixed-dt",
+        task["fixed_dt"],
+        "--seed",
+        str(task["seed"]),
+        "--seconds",
+        repr(task["seconds"]),
+        "--data-dir",
+        data_dir,
+        "--event-log",
+        event_log,
+        "--log-level",
+        "debug",  # debug: the "Run lost to ..." line names what ended a run
+        "--stats",  # its "frames: N" at exit tells a game played to its end from one stopped early
+        "--assets",
+        task["assets"],
+    ]
     if task["skill"] is not None:
         cmd += ["--bot-skill", repr(task["skill"])]
     return cmd
@@ -535,6 +604,7 @@ def parent_death_signal():
     game behind. The C function is looked up here, before the fork: the child only
     calls it."""
     import ctypes
+
     try:
         prctl = ctypes.CDLL(None, use_errno=True).prctl
     except (OSError, AttributeError):
@@ -549,10 +619,17 @@ def play_game(task, state=None):
     cannot start or another build than the batch's come back as a status."""
     in_dask = state is None
     state = state if state is not None else worker_state()
-    info = {"index": task["index"], "seed": task["seed"], "skill": task["skill"],
-            "simulated_seconds": task["seconds"], "host": socket.gethostname(), "worker": "local"}
+    info = {
+        "index": task["index"],
+        "seed": task["seed"],
+        "skill": task["skill"],
+        "simulated_seconds": task["seconds"],
+        "host": socket.gethostname(),
+        "worker": "local",
+    }
     if in_dask:
         from distributed import get_worker
+
         w = get_worker()
         info["worker"] = w.address
         try:
@@ -568,8 +645,10 @@ def play_game(task, state=None):
             return {"info": info, "files": files}
         assets = designer_data_of(task["game"], task["assets"], task["checkout_assets"])
         if assets is None:
-            info.update(status="not-started", error=f"cannot tell which designer data '{task['game']}' reads on "
-                        f"{info['host']}: pass --assets")
+            info.update(
+                status="not-started",
+                error=f"cannot tell which designer data '{task['game']}' reads on " f"{info['host']}: pass --assets",
+            )
             return {"info": info, "files": files}
         try:
             with state["lock"]:
@@ -578,10 +657,13 @@ def play_game(task, state=None):
             info.update(status="not-started", error=f"cannot read '{e.filename}' on {info['host']}: {e.strerror}")
             return {"info": info, "files": files}
         if build != task["build"]:
-            info.update(status="wrong-build", build=build,
-                        error=f"the game or its designer data on {info['host']} is not the build the batch started "
-                        f"with ({task['build']['game']}/{task['build']['assets']} then, {build['game']}/"
-                        f"{build['assets']} here): rebuilt or edited during the batch?")
+            info.update(
+                status="wrong-build",
+                build=build,
+                error=f"the game or its designer data on {info['host']} is not the build the batch started "
+                f"with ({task['build']['game']}/{task['build']['assets']} then, {build['game']}/"
+                f"{build['assets']} here): rebuilt or edited during the batch?",
+            )
             return {"info": info, "files": files}
         tmp = tempfile.mkdtemp(prefix=f"balance-{task['index']:04d}-")
         data_dir = os.path.join(tmp, "data-dir")
@@ -592,9 +674,14 @@ def play_game(task, state=None):
         timeout = task["timeout"]
         with open(output, "wb") as out:
             try:
-                proc = subprocess.Popen(info["command"], stdout=out, stderr=subprocess.STDOUT,
-                                        stdin=subprocess.DEVNULL, start_new_session=True,
-                                        preexec_fn=parent_death_signal())
+                proc = subprocess.Popen(
+                    info["command"],
+                    stdout=out,
+                    stderr=subprocess.STDOUT,
+                    stdin=subprocess.DEVNULL,
+                    start_new_session=True,
+                    preexec_fn=parent_death_signal(),
+                )
             except OSError as e:
                 info.update(status="not-started", error=f"could not start on {info['host']}: {e}")
                 return {"info": info, "files": files}
@@ -609,15 +696,20 @@ def play_game(task, state=None):
                     if frames is not None and frames < want - 2:
                         # SIGTERM and SIGINT make the game save and quit with status 0: someone
                         # stopped it, and its figures would be of a shorter game.
-                        info.update(status="cut-short", frames=frames,
-                                    error=f"ended after {frames} of {want} frames with exit status 0 on "
-                                    f"{info['host']}: stopped from outside (a signal?)")
+                        info.update(
+                            status="cut-short",
+                            frames=frames,
+                            error=f"ended after {frames} of {want} frames with exit status 0 on "
+                            f"{info['host']}: stopped from outside (a signal?)",
+                        )
                     else:
                         info.update(status="ok")
                 elif code == -signal.SIGKILL:  # the game never does that to itself: the machine did
                     info.update(status="killed", exit_code=code, error=f"killed by signal SIGKILL on {info['host']}")
                 elif code < 0:
-                    info.update(status="crashed", exit_code=code, error=f"killed by signal {signal.Signals(-code).name}")
+                    info.update(
+                        status="crashed", exit_code=code, error=f"killed by signal {signal.Signals(-code).name}"
+                    )
                 else:
                     info.update(status="crashed", exit_code=code, error=f"exit status {code}")
             except subprocess.TimeoutExpired:
@@ -672,10 +764,13 @@ def collect_files(data_dir, event_log, output, failed):
     if os.path.exists(event_log):
         # The finger's lines are most of the log (one a frame) and no figure uses them.
         with open(event_log, errors="replace") as src:
-            keep("events.jsonl", "".join(l for l in src if not any(t in l for t in TOUCH_EVENTS)).encode())
+            keep("events.jsonl", "".join(line for line in src if not any(t in line for t in TOUCH_EVENTS)).encode())
     with open(output, errors="replace") as src:
         text = src.read()
-    keep("losses.txt", "".join(l for l in text.splitlines(True) if LOSS_LINE in l or BOT_LOST_LINE in l).encode())
+    keep(
+        "losses.txt",
+        "".join(line for line in text.splitlines(True) if LOSS_LINE in line or BOT_LOST_LINE in line).encode(),
+    )
     if failed:
         keep("output.txt", text.encode())
     return files
@@ -705,6 +800,7 @@ def stop_games(batch, state=None):
 
 
 # ---------------------------------------------------------------- sending the games out
+
 
 class PoolBackend:
     """--no-dask: the games in a pool of threads of this process, each waiting on
@@ -757,11 +853,14 @@ class DaskBackend:
             import dask
             import distributed
         except ImportError:
-            raise OptionError("Dask is missing: run scripts/install-deps.sh (python3-distributed) and use "
-                              "/usr/bin/python3, or pass --no-dask")
+            raise OptionError(
+                "Dask is missing: run scripts/install-deps.sh (python3-distributed) and use "
+                "/usr/bin/python3, or pass --no-dask"
+            )
         if __name__ != "__main__":
             # Imported (by a test): send this module's functions with their code, as for a script.
             import cloudpickle
+
             cloudpickle.register_pickle_by_value(sys.modules[__name__])
         self.distributed = distributed
         self.cluster = None
@@ -781,19 +880,28 @@ class DaskBackend:
                 self.client.wait_for_workers(1, timeout=60)
             except Exception:
                 self.client.close()
-                raise OptionError(f"--scheduler {args.scheduler}: no worker joined within 60 s "
-                                  "(start dask-worker on the machines with a build: README, \"The balance report\")")
+                raise OptionError(
+                    f"--scheduler {args.scheduler}: no worker joined within 60 s "
+                    '(start dask-worker on the machines with a build: README, "The balance report")'
+                )
             self.describe = f"the Dask scheduler at {args.scheduler}"
         else:
             # One retry when a worker dies with a game (the scheduler's rule), and a
             # worker takes its next game only when it has finished the last: a dead
             # worker then takes no queued game down with it.
-            dask.config.set({"distributed.scheduler.allowed-failures": TRIES - 1,
-                             "distributed.scheduler.worker-saturation": 1.0})
+            dask.config.set(
+                {"distributed.scheduler.allowed-failures": TRIES - 1, "distributed.scheduler.worker-saturation": 1.0}
+            )
             try:
                 self.cluster = distributed.LocalCluster(
-                    n_workers=args.jobs, threads_per_worker=1, processes=True, host="127.0.0.1",
-                    scheduler_port=0, dashboard_address=None, silence_logs=logging.CRITICAL)
+                    n_workers=args.jobs,
+                    threads_per_worker=1,
+                    processes=True,
+                    host="127.0.0.1",
+                    scheduler_port=0,
+                    dashboard_address=None,
+                    silence_logs=logging.CRITICAL,
+                )
                 self.client = distributed.Client(self.cluster)
                 self.client.register_worker_plugin(IgnoreInterrupt(), name=IgnoreInterrupt.name)
             except Exception as e:
@@ -835,8 +943,9 @@ class DaskBackend:
                 idle = []
             if idle:
                 kw = {"workers": idle, "allow_other_workers": True}
-        fut = self.client.submit(play_game, task, key=f"{self.topic}-{task['index']:05d}-{task['try']}",
-                                 pure=False, **kw)
+        fut = self.client.submit(
+            play_game, task, key=f"{self.topic}-{task['index']:05d}-{task['try']}", pure=False, **kw
+        )
         fut.add_done_callback(lambda f: self.done.put((task, f)))
         return fut
 
@@ -849,7 +958,10 @@ class DaskBackend:
         if fut.status == "cancelled":
             if task.get("cancelled"):
                 return None
-            return {"info": failed_info(task, "lost", "the cluster lost it (scheduler restarted or gone?)"), "files": {}}
+            return {
+                "info": failed_info(task, "lost", "the cluster lost it (scheduler restarted or gone?)"),
+                "files": {},
+            }
         try:
             exc = fut.exception()
         except Exception as e:
@@ -886,6 +998,7 @@ class DaskBackend:
 class IgnoreInterrupt:
     """A worker plugin for the workers this tool starts: Ctrl+C reaches the whole
     process group, and it is this process that stops the games, not the workers."""
+
     name = "cubedrive-balance-ignore-interrupt"
 
     def setup(self, worker):
@@ -894,8 +1007,17 @@ class IgnoreInterrupt:
 
 
 def failed_info(task, status, error):
-    return {"index": task["index"], "seed": task["seed"], "skill": task["skill"], "simulated_seconds": task["seconds"],
-            "status": status, "error": error, "wall_seconds": 0.0, "worker": None, "host": None}
+    return {
+        "index": task["index"],
+        "seed": task["seed"],
+        "skill": task["skill"],
+        "simulated_seconds": task["seconds"],
+        "status": status,
+        "error": error,
+        "wall_seconds": 0.0,
+        "worker": None,
+        "host": None,
+    }
 
 
 class Progress:
@@ -922,9 +1044,11 @@ class Progress:
             elapsed = max(time.monotonic() - self.start, 1e-6)
             rate = self.done / elapsed
             left = (self.total - self.done) / rate if rate > 0 else 0
-            line = (f"runs {self.done}/{self.total} done, {rate:.2f} runs/s, {fmt_duration(left)} left"
-                    + (f", {self.retried} retried" if self.retried else "")
-                    + (f", {self.failed} failed" if self.failed else ""))
+            line = (
+                f"runs {self.done}/{self.total} done, {rate:.2f} runs/s, {fmt_duration(left)} left"
+                + (f", {self.retried} retried" if self.retried else "")
+                + (f", {self.failed} failed" if self.failed else "")
+            )
             if self.tty:
                 sys.stderr.write("\r" + line.ljust(78) + ("\n" if self.done == self.total else ""))
             else:
@@ -945,8 +1069,9 @@ def tries_of(results, starts):
             left.remove(match)
             tries.append({"worker": worker, "host": host, "status": match["status"], "error": match.get("error")})
         else:
-            tries.append({"worker": worker, "host": host, "status": "worker-died",
-                          "error": "its worker died while playing it"})
+            tries.append(
+                {"worker": worker, "host": host, "status": "worker-died", "error": "its worker died while playing it"}
+            )
     for r in left:
         if r["status"] == "worker-died" and any(t["status"] == "worker-died" for t in tries):
             continue  # the scheduler's verdict on deaths already listed
@@ -1017,8 +1142,9 @@ class Batch:
         self.seen.setdefault(index, []).append(info)
         tries = tries_of(self.seen[index], self.backend.starts(index))
         if retry and info["status"] in RETRIED and len(tries) < TRIES:
-            self.progress.note(f"game {index} (seed {task['seed']}): {info.get('error') or info['status']}; "
-                               "playing it again")
+            self.progress.note(
+                f"game {index} (seed {task['seed']}): {info.get('error') or info['status']}; " "playing it again"
+            )
             again = dict(task, **{"try": task["try"] + 1})
             self.futures[index] = self.backend.submit(again, avoid={info.get("worker")})
             return False
@@ -1027,8 +1153,10 @@ class Batch:
         if len(tries) > 1:
             self.progress.retried += 1
         if info["status"] not in ("ok", "stopped"):
-            self.progress.note(f"game {index} (seed {task['seed']}) failed after {len(tries)} "
-                               f"{'try' if len(tries) == 1 else 'tries'}: {info.get('error') or info['status']}")
+            self.progress.note(
+                f"game {index} (seed {task['seed']}) failed after {len(tries)} "
+                f"{'try' if len(tries) == 1 else 'tries'}: {info.get('error') or info['status']}"
+            )
         elif any(t["status"] == "worker-died" for t in tries):
             self.progress.note(f"game {index} (seed {task['seed']}): its worker died; played again on {info['host']}")
         self.keep(info, files)
@@ -1052,13 +1180,17 @@ class Batch:
         every = self.args.report_every
         if every and len(self.results) % every == 0 and len(self.results) < len(self.tasks):
             try:
-                self.on_report([self.results[i] for i in sorted(self.results)], time.monotonic() - self.progress.start,
-                               (len(self.results), len(self.tasks)))
+                self.on_report(
+                    [self.results[i] for i in sorted(self.results)],
+                    time.monotonic() - self.progress.start,
+                    (len(self.results), len(self.tasks)),
+                )
             except (OSError, ValueError, RuntimeError) as e:  # the batch goes on; the final report will say
                 self.progress.note(f"could not redraw the report: {e}")
 
 
 # ---------------------------------------------------------------- reading runs
+
 
 def read_jsonl(path, problems, what):
     rows = []
@@ -1093,8 +1225,12 @@ def read_run(run_dir, info, upgrades_cfg):
     for row in analytics:
         name, p = row.get("event"), row.get("params", {})
         if name == "level_start":
-            cur = {"level": p.get("level_number", 0), "stage": stage_of(p.get("level_name")),
-                   "bonuses": [], "upgrade_levels": dict(levels)}
+            cur = {
+                "level": p.get("level_number", 0),
+                "stage": stage_of(p.get("level_name")),
+                "bonuses": [],
+                "upgrade_levels": dict(levels),
+            }
             attempts.append(cur)
         elif name == "level_finish" and cur is not None:
             cur.update(result=p.get("result"), time=p.get("time"), progress_pct=p.get("progress"))
@@ -1110,7 +1246,7 @@ def read_run(run_dir, info, upgrades_cfg):
             lines = loss_lines(f.readlines())
     except OSError:
         pass
-    causes = [loss_cause(l) for l in lines]
+    causes = [loss_cause(line) for line in lines]
     losses = [a for a in attempts if a.get("result") == "lose"]
     # A run lost in the game's last moments logs its obstacle before the game's time is up
     # and its end is never recorded.
@@ -1135,14 +1271,24 @@ def read_run(run_dir, info, upgrades_cfg):
         elif ev == "OnBossStart" and st is not None:
             boss = st
         elif ev in ("OnGameLose", "OnGameWin", "OnGameExit") and st is not None:
-            ends.append({"event": ev, "time": e.get("time", 0), "boss": boss, **st,
-                         "last_stage": bool(e.get("args") and e["args"][0] is True)})
+            ends.append(
+                {
+                    "event": ev,
+                    "time": e.get("time", 0),
+                    "boss": boss,
+                    **st,
+                    "last_stage": bool(e.get("args") and e["args"][0] is True),
+                }
+            )
             boss = None
     matched = len(starts) >= len(attempts) and all(
-        s["level"] == a["level"] and s["stage"] == a["stage"] for s, a in zip(starts, attempts))
+        s["level"] == a["level"] and s["stage"] == a["stage"] for s, a in zip(starts, attempts)
+    )
     if attempts and not matched:
-        problems.append("the event log's run lines do not match the analytics (analytics capped, or an old game); "
-                        "death places, boss fights and coins are left out for this run")
+        problems.append(
+            "the event log's run lines do not match the analytics (analytics capped, or an old game); "
+            "death places, boss fights and coins are left out for this run"
+        )
     finished_ends = [e for e in ends if e["event"] != "OnGameExit"]
     for i, a in enumerate(attempts):
         a["skill"] = info.get("skill")
@@ -1168,25 +1314,36 @@ def read_run(run_dir, info, upgrades_cfg):
             continue
         first_start.setdefault(a["level"], a["start_time"])
         if a.get("result") == "win" and a.get("last_stage"):
-            level_times.append({"level": a["level"], "skill": info.get("skill"),
-                                "minutes": (a["end_time"] - first_start[a["level"]]) / 60.0,
-                                "attempts": sum(1 for b in attempts if b["level"] == a["level"])})
-    return {"attempts": attempts, "upgrades": upgrades_bought, "level_times": level_times, "problems": problems,
-            "loose_causes": causes if len(causes) != len(losses) else [],
-            "loose_groups": [loss_group(l) for l in lines] if len(causes) != len(losses) else [],
-            "purchases": purchases}
+            level_times.append(
+                {
+                    "level": a["level"],
+                    "skill": info.get("skill"),
+                    "minutes": (a["end_time"] - first_start[a["level"]]) / 60.0,
+                    "attempts": sum(1 for b in attempts if b["level"] == a["level"]),
+                }
+            )
+    return {
+        "attempts": attempts,
+        "upgrades": upgrades_bought,
+        "level_times": level_times,
+        "problems": problems,
+        "loose_causes": causes if len(causes) != len(losses) else [],
+        "loose_groups": [loss_group(line) for line in lines] if len(causes) != len(losses) else [],
+        "purchases": purchases,
+    }
 
 
 def price_at(cfg, level):
     """Price of the next purchase when the upgrade stands at `level` (the game's rule:
     each purchase from level l makes the price (price + add * l) * mult)."""
     price = cfg["start_price"]
-    for l in range(cfg["start_level"], level):
-        price = (price + cfg["add_price"] * l) * cfg["mult_price"]
+    for at in range(cfg["start_level"], level):
+        price = (price + cfg["add_price"] * at) * cfg["mult_price"]
     return price
 
 
 # ---------------------------------------------------------------- figures
+
 
 def quantiles(values):
     if not values:
@@ -1198,9 +1355,17 @@ def quantiles(values):
         lo, hi = math.floor(k), math.ceil(k)
         return v[lo] + (v[hi] - v[lo]) * (k - lo)
 
-    return {"n": len(v), "mean": round(statistics.fmean(v), 3), "median": round(q(0.5), 3),
-            "p10": round(q(0.1), 3), "p25": round(q(0.25), 3), "p75": round(q(0.75), 3), "p90": round(q(0.9), 3),
-            "min": round(v[0], 3), "max": round(v[-1], 3)}
+    return {
+        "n": len(v),
+        "mean": round(statistics.fmean(v), 3),
+        "median": round(q(0.5), 3),
+        "p10": round(q(0.1), 3),
+        "p25": round(q(0.25), 3),
+        "p75": round(q(0.75), 3),
+        "p90": round(q(0.9), 3),
+        "min": round(v[0], 3),
+        "max": round(v[-1], 3),
+    }
 
 
 def skill_label(s):
@@ -1221,8 +1386,16 @@ def build_figures(runs, upgrades_cfg, difficulty):
             sel = [a for a in done if (a["level"], a["stage"]) == (level, stage) and a["skill"] == s]
             if sel:
                 wins = sum(1 for a in sel if a["result"] == "win")
-                fig["win_rate"].append({"level": level, "stage": stage, "skill": s, "attempts": len(sel),
-                                        "wins": wins, "rate": round(wins / len(sel), 4)})
+                fig["win_rate"].append(
+                    {
+                        "level": level,
+                        "stage": stage,
+                        "skill": s,
+                        "attempts": len(sel),
+                        "wins": wins,
+                        "rate": round(wins / len(sel), 4),
+                    }
+                )
 
     fig["stage_time"] = []
     for level, stage in stages:
@@ -1237,8 +1410,14 @@ def build_figures(runs, upgrades_cfg, difficulty):
         for s in skills:
             sel = [lt for lt in lts if lt["level"] == level and lt["skill"] == s]
             if sel:
-                fig["level_time"].append({"level": level, "skill": s, "minutes": quantiles([x["minutes"] for x in sel]),
-                                          "attempts": quantiles([x["attempts"] for x in sel])})
+                fig["level_time"].append(
+                    {
+                        "level": level,
+                        "skill": s,
+                        "minutes": quantiles([x["minutes"] for x in sel]),
+                        "attempts": quantiles([x["attempts"] for x in sel]),
+                    }
+                )
     # Runs that never won a level within their time are a level-time figure too.
     fig["levels_won_per_run"] = []
     for s in skills:
@@ -1250,17 +1429,26 @@ def build_figures(runs, upgrades_cfg, difficulty):
         sel = [a for a in done if (a["level"], a["stage"]) == (level, stage) and "coins" in a]
         if not sel:
             continue
-        row = {"level": level, "stage": stage, "attempts": len(sel),
-               "coins_per_attempt": quantiles([a["coins"] for a in sel]),
-               "coins_per_won_attempt": quantiles([a["coins"] for a in sel if a["result"] == "win"])}
+        row = {
+            "level": level,
+            "stage": stage,
+            "attempts": len(sel),
+            "coins_per_attempt": quantiles([a["coins"] for a in sel]),
+            "coins_per_won_attempt": quantiles([a["coins"] for a in sel if a["result"] == "win"]),
+        }
         for t, c in upgrades_cfg.items():
-            row["next_price_" + t] = round(statistics.fmean(price_at(c, a["upgrade_levels"].get(t, c["start_level"]))
-                                                            for a in sel), 1)
+            row["next_price_" + t] = round(
+                statistics.fmean(price_at(c, a["upgrade_levels"].get(t, c["start_level"])) for a in sel), 1
+            )
         fig["coins"].append(row)
 
-    fig["prices"] = {t: [{"level": l, "price": round(price_at(c, l), 2)}
-                         for l in range(c["start_level"], min(c["max_level"], c["start_level"] + 20))]
-                     for t, c in upgrades_cfg.items()}
+    fig["prices"] = {
+        t: [
+            {"level": lvl, "price": round(price_at(c, lvl), 2)}
+            for lvl in range(c["start_level"], min(c["max_level"], c["start_level"] + 20))
+        ]
+        for t, c in upgrades_cfg.items()
+    }
     if difficulty:
         d = difficulty
         fig["hit_points"] = []
@@ -1268,9 +1456,15 @@ def build_figures(runs, upgrades_cfg, difficulty):
             for stage in range(d["stages"]):
                 m0 = d["level_mult"] ** level * d["stage_mult"] ** stage
                 m1 = d["level_mult"] ** level * d["stage_mult"] ** (stage + 1)
-                fig["hit_points"].append({"level": level, "stage": stage, "block_start": round(d["base_hp"] * m0, 2),
-                                          "block_end": round(d["base_hp"] * m1, 2),
-                                          "boss_block": round(0.75 * d["base_hp"] * m1, 2)})
+                fig["hit_points"].append(
+                    {
+                        "level": level,
+                        "stage": stage,
+                        "block_start": round(d["base_hp"] * m0, 2),
+                        "block_end": round(d["base_hp"] * m1, 2),
+                        "boss_block": round(0.75 * d["base_hp"] * m1, 2),
+                    }
+                )
     fig["upgrades_bought"] = []
     for s in skills:
         per = [r for r in ok if r.get("skill") == s]
@@ -1278,8 +1472,13 @@ def build_figures(runs, upgrades_cfg, difficulty):
         for r in per:
             for u in r["parsed"]["upgrades"]:
                 counts[u["name"]] = counts.get(u["name"], 0) + 1
-        fig["upgrades_bought"].append({"skill": s, "runs": len(per),
-                                       "per_run": {k: round(v / max(len(per), 1), 2) for k, v in sorted(counts.items())}})
+        fig["upgrades_bought"].append(
+            {
+                "skill": s,
+                "runs": len(per),
+                "per_run": {k: round(v / max(len(per), 1), 2) for k, v in sorted(counts.items())},
+            }
+        )
 
     picks = {}
     for a in attempts:
@@ -1287,9 +1486,15 @@ def build_figures(runs, upgrades_cfg, difficulty):
             picks.setdefault(name, {}).setdefault(a["level"], 0)
             picks[name][a["level"]] += 1
     n_att = max(len(attempts), 1)
-    fig["power_ups"] = [{"name": name, "picks": sum(by.values()), "per_100_attempts": round(100 * sum(by.values()) / n_att, 1),
-                         "by_level": {str(k): v for k, v in sorted(by.items())}}
-                        for name, by in sorted(picks.items(), key=lambda kv: -sum(kv[1].values()))]
+    fig["power_ups"] = [
+        {
+            "name": name,
+            "picks": sum(by.values()),
+            "per_100_attempts": round(100 * sum(by.values()) / n_att, 1),
+            "by_level": {str(k): v for k, v in sorted(by.items())},
+        }
+        for name, by in sorted(picks.items(), key=lambda kv: -sum(kv[1].values()))
+    ]
 
     fig["deaths"] = {"bins": [round(i / DEATH_BINS, 3) for i in range(DEATH_BINS + 1)], "by_stage": []}
     losses = [a for a in done if a["result"] == "lose"]
@@ -1304,10 +1509,18 @@ def build_figures(runs, upgrades_cfg, difficulty):
                 counts[min(int(a["progress"] * DEATH_BINS), DEATH_BINS - 1)] += 1
             else:
                 unknown += 1
-        fig["deaths"]["by_stage"].append({"stage": stage, "losses": len(sel), "on_track": counts,
-                                          "in_boss_fight": boss, "unknown": unknown,
-                                          "track_share": quantiles([a["progress"] for a in sel
-                                                                    if "boss_seconds" not in a and a.get("progress") is not None])})
+        fig["deaths"]["by_stage"].append(
+            {
+                "stage": stage,
+                "losses": len(sel),
+                "on_track": counts,
+                "in_boss_fight": boss,
+                "unknown": unknown,
+                "track_share": quantiles(
+                    [a["progress"] for a in sel if "boss_seconds" not in a and a.get("progress") is not None]
+                ),
+            }
+        )
 
     fig["loss_causes"] = []
     by_cause = {}
@@ -1325,15 +1538,20 @@ def build_figures(runs, upgrades_cfg, difficulty):
     fig["boss_fight"] = []
     for level, stage in stages:
         for result in ("win", "lose"):
-            t = [a["boss_seconds"] for a in done
-                 if (a["level"], a["stage"]) == (level, stage) and a["result"] == result and "boss_seconds" in a]
+            t = [
+                a["boss_seconds"]
+                for a in done
+                if (a["level"], a["stage"]) == (level, stage) and a["result"] == result and "boss_seconds" in a
+            ]
             if t:
                 fig["boss_fight"].append({"level": level, "stage": stage, "result": result, "seconds": quantiles(t)})
     reached = [a for a in done if a.get("progress") is not None]
-    fig["boss_reached"] = [{"level": l, "stage": s, "attempts": len(sel),
-                            "reached": sum(1 for a in sel if "boss_seconds" in a)}
-                           for l, s in stages
-                           for sel in [[a for a in reached if (a["level"], a["stage"]) == (l, s)]] if sel]
+    fig["boss_reached"] = [
+        {"level": lvl, "stage": s, "attempts": len(sel), "reached": sum(1 for a in sel if "boss_seconds" in a)}
+        for lvl, s in stages
+        for sel in [[a for a in reached if (a["level"], a["stage"]) == (lvl, s)]]
+        if sel
+    ]
     return fig
 
 
@@ -1343,6 +1561,7 @@ def build_figures(runs, upgrades_cfg, difficulty):
 # level's first stage after a loss and spends its coins in the menu as it goes.
 # A level attempt runs from the level's first stage to a lost stage or to its
 # last stage won (the level cleared).
+
 
 def last_stage_of(a, stages):
     return a.get("last_stage", a["stage"] == stages - 1)
@@ -1375,8 +1594,14 @@ def career_of(run, upgrades_cfg, stages):
         lv = levels.get(a["level"])
         if lv is None:
             prices = [price_at(c, a["upgrade_levels"].get(t, c["start_level"])) for t, c in upgrades_cfg.items()]
-            lv = levels[a["level"]] = {"first": a["start_time"], "clear": None, "coins": 0.0, "spent": 0.0,
-                                       "bought": 0, "next_price": min(prices) if prices else None}
+            lv = levels[a["level"]] = {
+                "first": a["start_time"],
+                "clear": None,
+                "coins": 0.0,
+                "spent": 0.0,
+                "bought": 0,
+                "next_price": min(prices) if prices else None,
+            }
         lv["coins"] += a.get("coins", 0)
         if a.get("result") == "win" and last_stage_of(a, stages) and lv["clear"] is None and "end_time" in a:
             lv["clear"] = a["end_time"]
@@ -1391,9 +1616,13 @@ def career_of(run, upgrades_cfg, stages):
         lv["bought"] += 1
         if cfg and isinstance(p["level"], (int, float)):
             lv["spent"] += price_at(cfg, int(p["level"]) - 1)
-    return {"timeline": [(a["start_time"], a["level"]) for a in attempts], "levels": levels,
-            "level_attempts": level_attempts(attempts, stages), "attempts": attempts,
-            "ended_on": (attempts[-1]["level"], attempts[-1]["stage"]) if attempts else None}
+    return {
+        "timeline": [(a["start_time"], a["level"]) for a in attempts],
+        "levels": levels,
+        "level_attempts": level_attempts(attempts, stages),
+        "attempts": attempts,
+        "ended_on": (attempts[-1]["level"], attempts[-1]["stage"]) if attempts else None,
+    }
 
 
 def level_at(career, seconds):
@@ -1427,8 +1656,7 @@ def loss_shares(attempts):
     counts = {g: 0 for g in CAUSE_GROUPS}
     for a in losses:
         counts[loss_group_of(a)] += 1
-    return {"losses": len(losses), "count": counts,
-            "share": {g: rate(n, len(losses)) for g, n in counts.items()}}
+    return {"losses": len(losses), "count": counts, "share": {g: rate(n, len(losses)) for g, n in counts.items()}}
 
 
 def clear_stats(level_atts):
@@ -1441,78 +1669,116 @@ def build_career(runs, upgrades_cfg, difficulty, minutes, band):
     """The career figures per skill (levels and stages counted from 0, as in the
     rest of report.json)."""
     ok = [r for r in runs if r["status"] == "ok"]
-    stages = difficulty["stages"] if difficulty and difficulty.get("stages") else \
-        1 + max((a["stage"] for r in ok for a in r["parsed"]["attempts"]), default=0)
+    stages = (
+        difficulty["stages"]
+        if difficulty and difficulty.get("stages")
+        else 1 + max((a["stage"] for r in ok for a in r["parsed"]["attempts"]), default=0)
+    )
     step = 1.0 if minutes <= 120 else minutes / 120.0
     grid = [round(i * step, 3) for i in range(int(minutes / step + 1e-9) + 1)]
     skills = sorted({r.get("skill") for r in ok}, key=lambda s: -1 if s is None else s)
-    out = {"minutes": minutes, "level_band": band, "stages": stages,
-           "wall_rule": {"clear_rate_below": WALL_CLEAR_RATE, "min_level_attempts": WALL_MIN_ATTEMPTS},
-           "skills": []}
+    out = {
+        "minutes": minutes,
+        "level_band": band,
+        "stages": stages,
+        "wall_rule": {"clear_rate_below": WALL_CLEAR_RATE, "min_level_attempts": WALL_MIN_ATTEMPTS},
+        "skills": [],
+    }
     for s in skills:
         per = [career_of(r, upgrades_cfg, stages) for r in ok if r.get("skill") == s]
-        entry = {"skill": s, "games": len(per),
-                 "level_by_minute": [{"minute": t, "level": quantiles([level_at(c, t * 60.0) for c in per])}
-                                     for t in grid],
-                 "highest_level": quantiles([max(c["levels"]) for c in per if c["levels"]]),
-                 "levels": [], "walls": [], "bands": []}
+        entry = {
+            "skill": s,
+            "games": len(per),
+            "level_by_minute": [{"minute": t, "level": quantiles([level_at(c, t * 60.0) for c in per])} for t in grid],
+            "highest_level": quantiles([max(c["levels"]) for c in per if c["levels"]]),
+            "levels": [],
+            "walls": [],
+            "bands": [],
+        }
         for L in sorted({L for c in per for L in c["levels"]}):
             reached = [c for c in per if L in c["levels"]]
             cleared = [c for c in reached if c["levels"][L]["clear"] is not None]
             atts = [a for c in per for a in c["attempts"] if a["level"] == L]
-            row = {"level": L, "games_reached": len(reached), "games_cleared": len(cleared),
-                   "reached_minute": quantiles([c["levels"][L]["first"] / 60.0 for c in reached]),
-                   "minutes_at_level": quantiles([(c["levels"][L]["clear"] - c["levels"][L]["first"]) / 60.0
-                                                  for c in cleared]),
-                   "stages": stage_rows(atts, stages),
-                   **clear_stats([x for c in per for x in c["level_attempts"] if x["level"] == L]),
-                   "coins_earned": quantiles([c["levels"][L]["coins"] for c in reached]),
-                   "coins_spent": quantiles([c["levels"][L]["spent"] for c in reached]),
-                   "upgrades_bought": quantiles([c["levels"][L]["bought"] for c in reached]),
-                   "next_price_at_start": quantiles([c["levels"][L]["next_price"] for c in reached
-                                                     if c["levels"][L]["next_price"] is not None]),
-                   "careers_ended_here": sum(1 for c in per if c["ended_on"] and c["ended_on"][0] == L),
-                   "losses": loss_shares(atts)}
+            row = {
+                "level": L,
+                "games_reached": len(reached),
+                "games_cleared": len(cleared),
+                "reached_minute": quantiles([c["levels"][L]["first"] / 60.0 for c in reached]),
+                "minutes_at_level": quantiles(
+                    [(c["levels"][L]["clear"] - c["levels"][L]["first"]) / 60.0 for c in cleared]
+                ),
+                "stages": stage_rows(atts, stages),
+                **clear_stats([x for c in per for x in c["level_attempts"] if x["level"] == L]),
+                "coins_earned": quantiles([c["levels"][L]["coins"] for c in reached]),
+                "coins_spent": quantiles([c["levels"][L]["spent"] for c in reached]),
+                "upgrades_bought": quantiles([c["levels"][L]["bought"] for c in reached]),
+                "next_price_at_start": quantiles(
+                    [c["levels"][L]["next_price"] for c in reached if c["levels"][L]["next_price"] is not None]
+                ),
+                "careers_ended_here": sum(1 for c in per if c["ended_on"] and c["ended_on"][0] == L),
+                "losses": loss_shares(atts),
+            }
             row["wall"] = row["level_attempts"] >= WALL_MIN_ATTEMPTS and row["clear_rate"] < WALL_CLEAR_RATE
             if row["wall"]:
                 tried = [st for st in row["stages"] if st["attempts"]]
                 worst = min(tried, key=lambda st: st["rate"])
-                entry["walls"].append({"level": L, "stage": worst["stage"], "stage_rate": worst["rate"],
-                                       "clear_rate": row["clear_rate"], "level_attempts": row["level_attempts"]})
+                entry["walls"].append(
+                    {
+                        "level": L,
+                        "stage": worst["stage"],
+                        "stage_rate": worst["rate"],
+                        "clear_rate": row["clear_rate"],
+                        "level_attempts": row["level_attempts"],
+                    }
+                )
             entry["levels"].append(row)
         top = max((row["level"] for row in entry["levels"]), default=-1)
         for b in range(top // band + 1):
             lo, hi = b * band, b * band + band - 1
             atts = [a for c in per for a in c["attempts"] if lo <= a["level"] <= hi]
-            entry["bands"].append({
-                "band": b, "levels": [lo, hi], "stages": stage_rows(atts, stages),
-                **clear_stats([x for c in per for x in c["level_attempts"] if lo <= x["level"] <= hi]),
-                "minutes_at_level": quantiles([(c["levels"][L]["clear"] - c["levels"][L]["first"]) / 60.0
-                                               for c in per for L in range(lo, hi + 1)
-                                               if L in c["levels"] and c["levels"][L]["clear"] is not None]),
-                "losses": loss_shares(atts)})
+            entry["bands"].append(
+                {
+                    "band": b,
+                    "levels": [lo, hi],
+                    "stages": stage_rows(atts, stages),
+                    **clear_stats([x for c in per for x in c["level_attempts"] if lo <= x["level"] <= hi]),
+                    "minutes_at_level": quantiles(
+                        [
+                            (c["levels"][L]["clear"] - c["levels"][L]["first"]) / 60.0
+                            for c in per
+                            for L in range(lo, hi + 1)
+                            if L in c["levels"] and c["levels"][L]["clear"] is not None
+                        ]
+                    ),
+                    "losses": loss_shares(atts),
+                }
+            )
         out["skills"].append(entry)
     return out
 
 
 # ---------------------------------------------------------------- drawing
 
+
 def svg_of(f, title, note="", top=1.0):
     """A finished figure as (title, note, inline SVG); the figure is closed. `top`:
     the share of the height for the axes, the rest left to a figure legend."""
     import matplotlib.pyplot as plt
+
     buf = io.StringIO()
     f.tight_layout(rect=(0, 0, 1, top))
     f.savefig(buf, format="svg")
     plt.close(f)
     text = buf.getvalue()
-    return title, note, text[text.find("<svg"):]
+    return title, note, text[text.find("<svg") :]
 
 
 def draw(fig, skills, career=False):
     import matplotlib
+
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
+
     plt.rcParams.update({"font.size": 9, "svg.fonttype": "none", "axes.grid": True, "grid.alpha": 0.3})
     colours = plt.rcParams["axes.prop_cycle"].by_key()["color"]
     svgs = draw_career(fig["career"], svg_of) if career else []
@@ -1545,8 +1811,14 @@ def draw(fig, skills, career=False):
         x = [xs[(r["level"], r["stage"])] + (k - (len(skills) - 1) / 2) * w for r in rows]
         bars = ax.bar(x, [100 * r["rate"] for r in rows], w, label=f"skill {skill_label(s)}", color=colours[k % 10])
         for b, r in zip(bars, rows):
-            ax.annotate(f"{100 * r['rate']:.0f}%\n{r['attempts']}", (b.get_x() + b.get_width() / 2, b.get_height()),
-                        ha="center", va="bottom", fontsize=7, color="#555")
+            ax.annotate(
+                f"{100 * r['rate']:.0f}%\n{r['attempts']}",
+                (b.get_x() + b.get_width() / 2, b.get_height()),
+                ha="center",
+                va="bottom",
+                fontsize=7,
+                color="#555",
+            )
     stage_axis(ax)
     ax.set_ylim(0, 105)
     ax.set_ylabel("won, % of attempts")
@@ -1564,8 +1836,15 @@ def draw(fig, skills, career=False):
         med = [r["seconds"]["median"] for r in rows]
         lo = [r["seconds"]["median"] - r["seconds"]["p25"] for r in rows]
         hi = [r["seconds"]["p75"] - r["seconds"]["median"] for r in rows]
-        ax.errorbar(x, med, yerr=[lo, hi], fmt="o", capsize=3, label=f"{'won' if result == 'win' else 'lost'}",
-                    color=colours[2 if result == "win" else 3])
+        ax.errorbar(
+            x,
+            med,
+            yerr=[lo, hi],
+            fmt="o",
+            capsize=3,
+            label=f"{'won' if result == 'win' else 'lost'}",
+            color=colours[2 if result == "win" else 3],
+        )
     stage_axis(ax)
     ax.set_ylabel("seconds played (median, quartiles)")
     ax.set_ylim(bottom=0)
@@ -1573,35 +1852,54 @@ def draw(fig, skills, career=False):
     for k, s in enumerate(skills):
         rows = [r for r in fig["level_time"] if r["skill"] == s]
         if rows:
-            ax2.errorbar([r["level"] + (k - (len(skills) - 1) / 2) * 0.15 for r in rows],
-                         [r["minutes"]["median"] for r in rows],
-                         yerr=[[r["minutes"]["median"] - r["minutes"]["p25"] for r in rows],
-                               [r["minutes"]["p75"] - r["minutes"]["median"] for r in rows]],
-                         fmt="s", capsize=3, label=f"skill {skill_label(s)}", color=colours[k % 10])
+            ax2.errorbar(
+                [r["level"] + (k - (len(skills) - 1) / 2) * 0.15 for r in rows],
+                [r["minutes"]["median"] for r in rows],
+                yerr=[
+                    [r["minutes"]["median"] - r["minutes"]["p25"] for r in rows],
+                    [r["minutes"]["p75"] - r["minutes"]["median"] for r in rows],
+                ],
+                fmt="s",
+                capsize=3,
+                label=f"skill {skill_label(s)}",
+                color=colours[k % 10],
+            )
     won_levels = sorted({r["level"] for r in fig["level_time"]})
-    ax2.set_xticks(won_levels, [str(l + 1) for l in won_levels])
+    ax2.set_xticks(won_levels, [str(lvl + 1) for lvl in won_levels])
     ax2.set_xlim((won_levels[0] - 0.6, won_levels[-1] + 0.6) if won_levels else (-0.6, 0.6))
     ax2.set_xlabel("level won")
     ax2.set_ylabel("minutes, first start to win")
     ax2.set_ylim(bottom=0)
     if len(skills) > 1:
         legend(ax2)
-    out(f, "Time per stage and per level",
+    out(
+        f,
+        "Time per stage and per level",
         "Left: seconds played in one stage attempt. Right: game minutes from a level's first start to its last "
-        "stage won, retries, menus and reloads included.")
+        "stage won, retries, menus and reloads included.",
+    )
 
     # Coins earned per stage against the upgrade prices, and the growth of prices and hit points.
     f, (ax, ax2) = plt.subplots(1, 2, figsize=(11, 3.6))
     rows = fig["coins"]
     if rows:
         x = [xs.get((r["level"], r["stage"]), 0) for r in rows]
-        ax.bar(x, [r["coins_per_attempt"]["mean"] for r in rows], 0.6, color=colours[1], label="coins per attempt (mean)")
+        ax.bar(
+            x, [r["coins_per_attempt"]["mean"] for r in rows], 0.6, color=colours[1], label="coins per attempt (mean)"
+        )
         won = [(xx, r["coins_per_won_attempt"]["mean"]) for xx, r in zip(x, rows) if r["coins_per_won_attempt"]["n"]]
         if won:
             ax.plot([p[0] for p in won], [p[1] for p in won], "v", color=colours[2], label="per won attempt")
-        for k, t in enumerate(sorted(k[len("next_price_"):] for k in rows[0] if k.startswith("next_price_"))):
-            ax.plot(x, [r["next_price_" + t] for r in rows], "_", ms=16, mew=2, color=colours[(4 + k) % 10],
-                    label=f"next {t} price")
+        for k, t in enumerate(sorted(k[len("next_price_") :] for k in rows[0] if k.startswith("next_price_"))):
+            ax.plot(
+                x,
+                [r["next_price_" + t] for r in rows],
+                "_",
+                ms=16,
+                mew=2,
+                color=colours[(4 + k) % 10],
+                label=f"next {t} price",
+            )
     stage_axis(ax)
     ax.set_ylabel("coins")
     legend(ax, fontsize=7)
@@ -1610,29 +1908,50 @@ def draw(fig, skills, career=False):
     # the runs got there. Lines that stay together: prices keep up with what blocks pay.
     if fig.get("hit_points"):
         hp = [h for h in fig["hit_points"] if h["stage"] == 0]
-        ax2.plot([h["level"] + 1 for h in hp], [h["block_start"] / hp[0]["block_start"] for h in hp], "--s", ms=3,
-                 color=colours[0], label="block hit points (designer data)")
+        ax2.plot(
+            [h["level"] + 1 for h in hp],
+            [h["block_start"] / hp[0]["block_start"] for h in hp],
+            "--s",
+            ms=3,
+            color=colours[0],
+            label="block hit points (designer data)",
+        )
     first = sorted((r for r in rows if r["stage"] == 0), key=lambda r: r["level"])
     if first and first[0]["level"] == 0:
-        for k, t in enumerate(sorted(k[len("next_price_"):] for k in first[0] if k.startswith("next_price_"))):
+        for k, t in enumerate(sorted(k[len("next_price_") :] for k in first[0] if k.startswith("next_price_"))):
             base = first[0]["next_price_" + t]
             if base > 0:
-                ax2.plot([r["level"] + 1 for r in first], [r["next_price_" + t] / base for r in first], "-o", ms=4,
-                         color=colours[(4 + k) % 10], label=f"next {t} price (runs)")
+                ax2.plot(
+                    [r["level"] + 1 for r in first],
+                    [r["next_price_" + t] / base for r in first],
+                    "-o",
+                    ms=4,
+                    color=colours[(4 + k) % 10],
+                    label=f"next {t} price (runs)",
+                )
         won1 = [r for r in first if r["coins_per_won_attempt"]["n"]]
         if won1 and won1[0]["level"] == 0 and won1[0]["coins_per_won_attempt"]["mean"] > 0:
             base = won1[0]["coins_per_won_attempt"]["mean"]
-            ax2.plot([r["level"] + 1 for r in won1], [r["coins_per_won_attempt"]["mean"] / base for r in won1], "^",
-                     ms=6, color=colours[2], label="coins of a won first stage (runs)")
+            ax2.plot(
+                [r["level"] + 1 for r in won1],
+                [r["coins_per_won_attempt"]["mean"] / base for r in won1],
+                "^",
+                ms=6,
+                color=colours[2],
+                label="coins of a won first stage (runs)",
+            )
     ax2.set_yscale("log")
     ax2.set_xlabel("level")
     ax2.set_ylabel("times level 1")
     ax2.xaxis.get_major_locator().set_params(integer=True)
     legend(ax2, fontsize=7)
-    out(f, "Coins earned per stage against upgrade prices",
+    out(
+        f,
+        "Coins earned per stage against upgrade prices",
         "Left: coins paid by blocks in one stage attempt, and the price of the next purchase at that time "
         "(mean over the attempts). Right: how block hit points, prices and earnings grow over the levels, "
-        "each against its level-1 value (log scale; first stages only).")
+        "each against its level-1 value (log scale; first stages only).",
+    )
 
     # Power-ups picked.
     f, ax = plt.subplots(figsize=(11, 3.0))
@@ -1650,15 +1969,25 @@ def draw(fig, skills, career=False):
     bottom = [0] * (len(centres) + 1)
     for k, row in enumerate(fig["deaths"]["by_stage"]):
         vals = row["on_track"] + [row["in_boss_fight"]]
-        ax.bar(centres + [100 + width * 1.5], vals, width * 0.9, bottom=bottom, label=f"stage {row['stage'] + 1}",
-               color=colours[k % 10])
+        ax.bar(
+            centres + [100 + width * 1.5],
+            vals,
+            width * 0.9,
+            bottom=bottom,
+            label=f"stage {row['stage'] + 1}",
+            color=colours[k % 10],
+        )
         bottom = [b + v for b, v in zip(bottom, vals)]
     ax.set_xticks([0, 20, 40, 60, 80, 100, 100 + width * 1.5], ["0", "20", "40", "60", "80", "100", "boss"])
     ax.set_xlim(-width, 100 + width * 3)
     ax.set_xlabel("% of the track reached when the run was lost")
     ax.set_ylabel("lost runs")
     legend(ax)
-    out(f, "Where runs die", "Every lost stage attempt, by the vehicle's share of the track; the last bar: lost in the boss fight.")
+    out(
+        f,
+        "Where runs die",
+        "Every lost stage attempt, by the vehicle's share of the track; the last bar: lost in the boss fight.",
+    )
 
     # What ends runs.
     f, ax = plt.subplots(figsize=(11, 0.6 + 0.28 * max(len(fig["loss_causes"]), 3)))
@@ -1667,12 +1996,21 @@ def draw(fig, skills, career=False):
     left = [0] * len(causes)
     for k, key in enumerate(keys):
         vals = [c["by_stage"].get(key, 0) for c in causes]
-        ax.barh([c["cause"] for c in causes], vals, left=left, color=colours[k % 10] if key != "?" else "#999",
-                label=f"stage {int(key) + 1}" if key != "?" else "stage unknown")
+        ax.barh(
+            [c["cause"] for c in causes],
+            vals,
+            left=left,
+            color=colours[k % 10] if key != "?" else "#999",
+            label=f"stage {int(key) + 1}" if key != "?" else "stage unknown",
+        )
         left = [a + b for a, b in zip(left, vals)]
     ax.set_xlabel("lost runs")
     legend(ax, loc="lower right")  # the rarest causes, at the bottom, have the shortest bars
-    out(f, "What ends runs", "The obstacle each lost run touched last: the block line kind of the track, a shot, a hazard.")
+    out(
+        f,
+        "What ends runs",
+        "The obstacle each lost run touched last: the block line kind of the track, a shot, a hazard.",
+    )
 
     # Boss fight length.
     f, ax = plt.subplots(figsize=(11, 3.2))
@@ -1681,14 +2019,28 @@ def draw(fig, skills, career=False):
         if not rows:
             continue
         x = [xs.get((r["level"], r["stage"]), 0) + (0.18 if result == "lose" else -0.18) for r in rows]
-        ax.errorbar(x, [r["seconds"]["median"] for r in rows],
-                    yerr=[[r["seconds"]["median"] - r["seconds"]["p25"] for r in rows],
-                          [r["seconds"]["p75"] - r["seconds"]["median"] for r in rows]],
-                    fmt="o", capsize=3, color=colours[2 if result == "win" else 3],
-                    label="boss beaten" if result == "win" else "run lost in the fight")
+        ax.errorbar(
+            x,
+            [r["seconds"]["median"] for r in rows],
+            yerr=[
+                [r["seconds"]["median"] - r["seconds"]["p25"] for r in rows],
+                [r["seconds"]["p75"] - r["seconds"]["median"] for r in rows],
+            ],
+            fmt="o",
+            capsize=3,
+            color=colours[2 if result == "win" else 3],
+            label="boss beaten" if result == "win" else "run lost in the fight",
+        )
         for xx, r in zip(x, rows):
-            ax.annotate(str(r["seconds"]["n"]), (xx, r["seconds"]["p75"]), xytext=(0, 3), textcoords="offset points",
-                        ha="center", fontsize=7, color="#555")
+            ax.annotate(
+                str(r["seconds"]["n"]),
+                (xx, r["seconds"]["p75"]),
+                xytext=(0, 3),
+                textcoords="offset points",
+                ha="center",
+                fontsize=7,
+                color="#555",
+            )
     stage_axis(ax)
     ax.set_ylabel("seconds from the finish line")
     ax.set_ylim(bottom=0)
@@ -1701,9 +2053,16 @@ def draw_career(car, svg_of):
     """The career figures, as (title, note, svg): level against play time, time per
     level, win rates per level, coins against prices, what ends runs per band."""
     import matplotlib.pyplot as plt
+
     colours = plt.rcParams["axes.prop_cycle"].by_key()["color"]
-    group_colours = {"block": colours[1], "hazard": colours[3], "enemy shot": colours[4], "boss": colours[0],
-                     "off track": colours[5], "unknown": "#999"}
+    group_colours = {
+        "block": colours[1],
+        "hazard": colours[3],
+        "enemy shot": colours[4],
+        "boss": colours[0],
+        "off track": colours[5],
+        "unknown": "#999",
+    }
     entries = [e for e in car["skills"] if e["games"]]
     svgs = []
     if not entries:
@@ -1727,7 +2086,7 @@ def draw_career(car, svg_of):
         return 1 - 0.3 / f.get_figheight()  # room for one line of legend
 
     def level_ticks(ax, levels):
-        ax.set_xticks(levels, [str(l + 1) for l in levels])
+        ax.set_xticks(levels, [str(lvl + 1) for lvl in levels])
         ax.set_xlim((min(levels) - 0.5, max(levels) + 0.5) if levels else (-0.5, 0.5))
         ax.set_xlabel("player level")
 
@@ -1737,20 +2096,45 @@ def draw_career(car, svg_of):
         rows = [r for r in e["level_by_minute"] if r["level"]["n"]]
         t = [r["minute"] for r in rows]
         c = colours[k % 10]
-        ax.fill_between(t, [r["level"]["p10"] + 1 for r in rows], [r["level"]["p90"] + 1 for r in rows], color=c,
-                        alpha=0.10, step="post", lw=0)
-        ax.fill_between(t, [r["level"]["p25"] + 1 for r in rows], [r["level"]["p75"] + 1 for r in rows], color=c,
-                        alpha=0.25, step="post", lw=0)
-        ax.step(t, [r["level"]["median"] + 1 for r in rows], where="post", color=c, lw=2,
-                label=f"skill {skill_label(e['skill'])} ({e['games']} games)")
+        ax.fill_between(
+            t,
+            [r["level"]["p10"] + 1 for r in rows],
+            [r["level"]["p90"] + 1 for r in rows],
+            color=c,
+            alpha=0.10,
+            step="post",
+            lw=0,
+        )
+        ax.fill_between(
+            t,
+            [r["level"]["p25"] + 1 for r in rows],
+            [r["level"]["p75"] + 1 for r in rows],
+            color=c,
+            alpha=0.25,
+            step="post",
+            lw=0,
+        )
+        ax.step(
+            t,
+            [r["level"]["median"] + 1 for r in rows],
+            where="post",
+            color=c,
+            lw=2,
+            label=f"skill {skill_label(e['skill'])} ({e['games']} games)",
+        )
     ax.set_xlabel("minutes of play (menus and reloads included)")
     ax.set_ylabel("player level")
     ax.set_xlim(0, car["minutes"])
     ax.set_ylim(bottom=0.5)
     ax.yaxis.get_major_locator().set_params(integer=True)
     ax.legend(fontsize=8, loc="upper left")
-    svgs.append(svg_of(f, "Player level against play time",
-                       "The level being played at each minute: median line, quartiles dark, 10-90% light."))
+    svgs.append(
+        svg_of(
+            f,
+            "Player level against play time",
+            "The level being played at each minute: median line, quartiles dark, 10-90% light.",
+        )
+    )
 
     # Time per level.
     f, (ax, ax2) = plt.subplots(1, 2, figsize=(11, 3.4))
@@ -1760,13 +2144,28 @@ def draw_career(car, svg_of):
             rows = [r for r in e["levels"] if r[key]["n"]]
             if not rows:
                 continue
-            a.errorbar([r["level"] + off for r in rows], [r[key]["median"] for r in rows],
-                       yerr=[[r[key]["median"] - r[key]["p25"] for r in rows],
-                             [r[key]["p75"] - r[key]["median"] for r in rows]],
-                       fmt="s", capsize=3, color=colours[k % 10], label=f"skill {skill_label(e['skill'])}")
+            a.errorbar(
+                [r["level"] + off for r in rows],
+                [r[key]["median"] for r in rows],
+                yerr=[
+                    [r[key]["median"] - r[key]["p25"] for r in rows],
+                    [r[key]["p75"] - r[key]["median"] for r in rows],
+                ],
+                fmt="s",
+                capsize=3,
+                color=colours[k % 10],
+                label=f"skill {skill_label(e['skill'])}",
+            )
             for r in rows:
-                a.annotate(str(r[key]["n"]), (r["level"] + off, r[key]["p75"]), xytext=(0, 3),
-                           textcoords="offset points", ha="center", fontsize=7, color="#555")
+                a.annotate(
+                    str(r[key]["n"]),
+                    (r["level"] + off, r[key]["p75"]),
+                    xytext=(0, 3),
+                    textcoords="offset points",
+                    ha="center",
+                    fontsize=7,
+                    color="#555",
+                )
     levels = sorted({r["level"] for e in entries for r in e["levels"]})
     for a in (ax, ax2):
         level_ticks(a, levels)
@@ -1775,9 +2174,14 @@ def draw_career(car, svg_of):
     ax2.set_ylabel("minute of the level's first start")
     if len(entries) > 1:
         ax.legend(fontsize=8)
-    svgs.append(svg_of(f, "Time per level",
-                       "Left: minutes from a level's first start to its last stage won, for the games that cleared it. "
-                       "Right: when the games reached it. Median and quartiles; numbers: games."))
+    svgs.append(
+        svg_of(
+            f,
+            "Time per level",
+            "Left: minutes from a level's first start to its last stage won, for the games that cleared it. "
+            "Right: when the games reached it. Median and quartiles; numbers: games.",
+        )
+    )
 
     # Win rates per level: each stage, and the level cleared in one go.
     f, axes = panels(len(entries))
@@ -1786,8 +2190,14 @@ def draw_career(car, svg_of):
         lv = [r["level"] for r in rows]
         for k in range(car["stages"]):
             pts = [(r["level"], r["stages"][k]["rate"]) for r in rows if r["stages"][k]["rate"] is not None]
-            ax.plot([p[0] for p in pts], [100 * p[1] for p in pts], "-o", ms=3, color=colours[(2 + k) % 10],
-                    label=f"stage {k + 1}")
+            ax.plot(
+                [p[0] for p in pts],
+                [100 * p[1] for p in pts],
+                "-o",
+                ms=3,
+                color=colours[(2 + k) % 10],
+                label=f"stage {k + 1}",
+            )
         pts = [(r["level"], r["clear_rate"]) for r in rows if r["clear_rate"] is not None]
         ax.plot([p[0] for p in pts], [100 * p[1] for p in pts], "--", color="#222", lw=1.5, label="level cleared")
         for w in e["walls"]:
@@ -1798,37 +2208,69 @@ def draw_career(car, svg_of):
         ax.set_ylim(0, 105)
     axes[0].set_ylabel("won, % of attempts")
     top_legend(f, axes[0])
-    svgs.append(svg_of(f, "Stage and level win rates per level",
-                       f"Each stage's share of attempts won, and the share of level attempts (first stage to a loss "
-                       f"or the last stage won) that cleared the level. Red x: a wall, a level cleared in under "
-                       f"{100 * WALL_CLEAR_RATE:.0f}% of at least {WALL_MIN_ATTEMPTS} attempts (dotted line).",
-                       legend_top(f)))
+    svgs.append(
+        svg_of(
+            f,
+            "Stage and level win rates per level",
+            f"Each stage's share of attempts won, and the share of level attempts (first stage to a loss "
+            f"or the last stage won) that cleared the level. Red x: a wall, a level cleared in under "
+            f"{100 * WALL_CLEAR_RATE:.0f}% of at least {WALL_MIN_ATTEMPTS} attempts (dotted line).",
+            legend_top(f),
+        )
+    )
 
     # Coins against upgrade prices per level.
     f, axes = panels(len(entries))
     for ax, e in zip(axes, entries):
         rows = [r for r in e["levels"] if r["coins_earned"]["n"]]
         x = [r["level"] for r in rows]
-        ax.bar([v - 0.2 for v in x], [max(r["coins_earned"]["median"], 1) for r in rows], 0.4, color=colours[1],
-               label="earned (blocks)")
-        ax.bar([v + 0.2 for v in x], [max(r["coins_spent"]["median"], 1) for r in rows], 0.4, color=colours[4],
-               label="spent on upgrades")
+        ax.bar(
+            [v - 0.2 for v in x],
+            [max(r["coins_earned"]["median"], 1) for r in rows],
+            0.4,
+            color=colours[1],
+            label="earned (blocks)",
+        )
+        ax.bar(
+            [v + 0.2 for v in x],
+            [max(r["coins_spent"]["median"], 1) for r in rows],
+            0.4,
+            color=colours[4],
+            label="spent on upgrades",
+        )
         pts = [(r["level"], r["next_price_at_start"]["median"]) for r in rows if r["next_price_at_start"]["n"]]
-        ax.plot([p[0] for p in pts], [p[1] for p in pts], "_", ms=14, mew=2, color="#222",
-                label="cheapest upgrade at the level's start")
+        ax.plot(
+            [p[0] for p in pts],
+            [p[1] for p in pts],
+            "_",
+            ms=14,
+            mew=2,
+            color="#222",
+            label="cheapest upgrade at the level's start",
+        )
         ax.set_yscale("log")
         ax.set_title(f"skill {skill_label(e['skill'])}", fontsize=9)
         level_ticks(ax, x)
     axes[0].set_ylabel("coins (median per game)")
     top_legend(f, axes[0])
-    svgs.append(svg_of(f, "Coins against upgrade prices per level",
-                       "Per game at each level: coins the blocks paid, coins spent on upgrades bought before its "
-                       "stages, and the price of the cheapest upgrade when the level was first started (medians, "
-                       "log scale).", legend_top(f)))
+    svgs.append(
+        svg_of(
+            f,
+            "Coins against upgrade prices per level",
+            "Per game at each level: coins the blocks paid, coins spent on upgrades bought before its "
+            "stages, and the price of the cheapest upgrade when the level was first started (medians, "
+            "log scale).",
+            legend_top(f),
+        )
+    )
 
     # What ends runs, per band of levels.
-    bars = [(f"{skill_label(e['skill'])}: {b['levels'][0] + 1}-{b['levels'][1] + 1}", b)
-            for e in entries for b in e["bands"] if b["losses"]["losses"]]
+    bars = [
+        (f"{skill_label(e['skill'])}: {b['levels'][0] + 1}-{b['levels'][1] + 1}", b)
+        for e in entries
+        for b in e["bands"]
+        if b["losses"]["losses"]
+    ]
     f, ax = plt.subplots(figsize=(11, 0.8 + 0.3 * max(len(bars), 3)))
     names = [name for name, _ in bars][::-1]  # the first band at the top
     rows = [b for _, b in bars][::-1]
@@ -1838,15 +2280,27 @@ def draw_career(car, svg_of):
         ax.barh(names, vals, left=left, color=group_colours[g], label=g)
         left = [a + v for a, v in zip(left, vals)]
     for y, b in enumerate(rows):
-        ax.annotate(str(b["losses"]["losses"]), (100, y), xytext=(4, 0), textcoords="offset points", va="center",
-                    fontsize=7, color="#555")
+        ax.annotate(
+            str(b["losses"]["losses"]),
+            (100, y),
+            xytext=(4, 0),
+            textcoords="offset points",
+            va="center",
+            fontsize=7,
+            color="#555",
+        )
     ax.set_xlim(0, 108)
     ax.set_xlabel("% of lost stages")
     ax.set_ylabel("skill: levels")
     ax.legend(fontsize=7, ncol=len(CAUSE_GROUPS), loc="lower center", bbox_to_anchor=(0.5, 1.0))
-    svgs.append(svg_of(f, "What ends runs, per band of levels",
-                       "Share of the lost stages by what the vehicle hit: a block, a hazard, the shot of an enemy on "
-                       "the track, the boss (anything in a boss fight). Numbers: losses."))
+    svgs.append(
+        svg_of(
+            f,
+            "What ends runs, per band of levels",
+            "Share of the lost stages by what the vehicle hit: a block, a hazard, the shot of an enemy on "
+            "the track, the boss (anything in a boss fight). Numbers: losses.",
+        )
+    )
     return svgs
 
 
@@ -1860,63 +2314,92 @@ def career_tables(car):
     def q(x, fmt="{:.0f}", plus=0):
         if not x or not x.get("n"):
             return "-"
-        return (fmt.format(x["median"] + plus) + " <span class='dim'>(" + fmt.format(x["p10"] + plus) + "-"
-                + fmt.format(x["p90"] + plus) + ")</span>")
+        return (
+            fmt.format(x["median"] + plus)
+            + " <span class='dim'>("
+            + fmt.format(x["p10"] + plus)
+            + "-"
+            + fmt.format(x["p90"] + plus)
+            + ")</span>"
+        )
 
     def pct(v):
         return "-" if v is None else f"{100 * v:.0f}%"
 
     marks = [m for m in (10, 30, 60) if m < car["minutes"]] + [car["minutes"]]
-    parts = ["<h2>Where a player stands</h2><p class='note'>Player level being played after so many minutes: "
-             "median (10-90%).</p><table><tr><th>skill</th><th>games</th>"
-             + "".join(f"<th>after {m:g} min</th>" for m in marks) + "<th>highest reached</th></tr>"]
+    parts = [
+        "<h2>Where a player stands</h2><p class='note'>Player level being played after so many minutes: "
+        "median (10-90%).</p><table><tr><th>skill</th><th>games</th>"
+        + "".join(f"<th>after {m:g} min</th>" for m in marks)
+        + "<th>highest reached</th></tr>"
+    ]
     for e in entries:
         cells = []
         for m in marks:
             row = min(e["level_by_minute"], key=lambda r: abs(r["minute"] - m))
             cells.append(q(row["level"], plus=1))
-        parts.append(f"<tr><td>{skill_label(e['skill'])}</td><td>{e['games']}</td>"
-                     + "".join(f"<td>{c}</td>" for c in cells) + f"<td>{q(e['highest_level'], plus=1)}</td></tr>")
+        parts.append(
+            f"<tr><td>{skill_label(e['skill'])}</td><td>{e['games']}</td>"
+            + "".join(f"<td>{c}</td>" for c in cells)
+            + f"<td>{q(e['highest_level'], plus=1)}</td></tr>"
+        )
     parts.append("</table>")
     head, parts = "".join(parts), []
-    parts.append(f"<h2>Walls</h2><p class='note'>Levels cleared in under {100 * WALL_CLEAR_RATE:.0f}% of at least "
-                 f"{WALL_MIN_ATTEMPTS} level attempts, and the stage where their attempts end most.</p>")
+    parts.append(
+        f"<h2>Walls</h2><p class='note'>Levels cleared in under {100 * WALL_CLEAR_RATE:.0f}% of at least "
+        f"{WALL_MIN_ATTEMPTS} level attempts, and the stage where their attempts end most.</p>"
+    )
     walls = [(e, w) for e in entries for w in e["walls"]]
     if walls:
-        parts.append("<table><tr><th>skill</th><th>level</th><th>cleared</th><th>level attempts</th>"
-                     "<th>hardest stage</th><th>its win rate</th></tr>")
+        parts.append(
+            "<table><tr><th>skill</th><th>level</th><th>cleared</th><th>level attempts</th>"
+            "<th>hardest stage</th><th>its win rate</th></tr>"
+        )
         for e, w in walls:
-            parts.append(f"<tr class='bad'><td>{skill_label(e['skill'])}</td><td>{w['level'] + 1}</td>"
-                         f"<td>{pct(w['clear_rate'])}</td><td>{w['level_attempts']}</td>"
-                         f"<td>{w['level'] + 1}-{w['stage'] + 1}</td><td>{pct(w['stage_rate'])}</td></tr>")
+            parts.append(
+                f"<tr class='bad'><td>{skill_label(e['skill'])}</td><td>{w['level'] + 1}</td>"
+                f"<td>{pct(w['clear_rate'])}</td><td>{w['level_attempts']}</td>"
+                f"<td>{w['level'] + 1}-{w['stage'] + 1}</td><td>{pct(w['stage_rate'])}</td></tr>"
+            )
         parts.append("</table>")
     else:
         parts.append("<p class='note'>None.</p>")
-    parts.append("<h2>Per level</h2><table><tr><th>skill</th><th>level</th><th>games reached / cleared</th>"
-                 + "".join(f"<th>stage {k + 1} won</th>" for k in range(car["stages"]))
-                 + "<th>level cleared</th><th>minutes at level</th><th>coins earned</th><th>spent</th>"
-                 "<th>careers ended there</th></tr>")
+    parts.append(
+        "<h2>Per level</h2><table><tr><th>skill</th><th>level</th><th>games reached / cleared</th>"
+        + "".join(f"<th>stage {k + 1} won</th>" for k in range(car["stages"]))
+        + "<th>level cleared</th><th>minutes at level</th><th>coins earned</th><th>spent</th>"
+        "<th>careers ended there</th></tr>"
+    )
     for e in entries:
         for r in e["levels"]:
-            parts.append(f"<tr{' class=bad' if r['wall'] else ''}><td>{skill_label(e['skill'])}</td>"
-                         f"<td>{r['level'] + 1}</td><td>{r['games_reached']} / {r['games_cleared']}</td>"
-                         + "".join(f"<td>{pct(st['rate'])} <span class='dim'>of {st['attempts']}</span></td>"
-                                   for st in r["stages"])
-                         + f"<td>{pct(r['clear_rate'])} <span class='dim'>of {r['level_attempts']}</span></td>"
-                         f"<td>{q(r['minutes_at_level'], '{:.1f}')}</td><td>{q(r['coins_earned'])}</td>"
-                         f"<td>{q(r['coins_spent'])}</td><td>{r['careers_ended_here']}</td></tr>")
+            parts.append(
+                f"<tr{' class=bad' if r['wall'] else ''}><td>{skill_label(e['skill'])}</td>"
+                f"<td>{r['level'] + 1}</td><td>{r['games_reached']} / {r['games_cleared']}</td>"
+                + "".join(
+                    f"<td>{pct(st['rate'])} <span class='dim'>of {st['attempts']}</span></td>" for st in r["stages"]
+                )
+                + f"<td>{pct(r['clear_rate'])} <span class='dim'>of {r['level_attempts']}</span></td>"
+                f"<td>{q(r['minutes_at_level'], '{:.1f}')}</td><td>{q(r['coins_earned'])}</td>"
+                f"<td>{q(r['coins_spent'])}</td><td>{r['careers_ended_here']}</td></tr>"
+            )
     parts.append("</table>")
-    parts.append(f"<h2>Per band of {car['level_band']} levels</h2><table><tr><th>skill</th><th>levels</th>"
-                 + "".join(f"<th>stage {k + 1} won</th>" for k in range(car["stages"]))
-                 + "<th>level cleared</th><th>minutes at level</th><th>losses</th>"
-                 + "".join(f"<th>{g}</th>" for g in CAUSE_GROUPS) + "</tr>")
+    parts.append(
+        f"<h2>Per band of {car['level_band']} levels</h2><table><tr><th>skill</th><th>levels</th>"
+        + "".join(f"<th>stage {k + 1} won</th>" for k in range(car["stages"]))
+        + "<th>level cleared</th><th>minutes at level</th><th>losses</th>"
+        + "".join(f"<th>{g}</th>" for g in CAUSE_GROUPS)
+        + "</tr>"
+    )
     for e in entries:
         for b in e["bands"]:
-            parts.append(f"<tr><td>{skill_label(e['skill'])}</td><td>{b['levels'][0] + 1}-{b['levels'][1] + 1}</td>"
-                         + "".join(f"<td>{pct(st['rate'])}</td>" for st in b["stages"])
-                         + f"<td>{pct(b['clear_rate'])} <span class='dim'>of {b['level_attempts']}</span></td>"
-                         f"<td>{q(b['minutes_at_level'], '{:.1f}')}</td><td>{b['losses']['losses']}</td>"
-                         + "".join(f"<td>{pct(b['losses']['share'][g])}</td>" for g in CAUSE_GROUPS) + "</tr>")
+            parts.append(
+                f"<tr><td>{skill_label(e['skill'])}</td><td>{b['levels'][0] + 1}-{b['levels'][1] + 1}</td>"
+                + "".join(f"<td>{pct(st['rate'])}</td>" for st in b["stages"])
+                + f"<td>{pct(b['clear_rate'])} <span class='dim'>of {b['level_attempts']}</span></td>"
+                f"<td>{q(b['minutes_at_level'], '{:.1f}')}</td><td>{b['losses']['losses']}</td>"
+                + "".join(f"<td>{pct(b['losses']['share'][g])}</td>" for g in CAUSE_GROUPS)
+                + "</tr>"
+            )
     parts.append("</table>")
     return head, "".join(parts)
 
@@ -1928,38 +2411,68 @@ def write_html(path, report, svgs, n_career=0, career_html=None):
     failed = [r for r in runs if r["status"] != "ok"]
     retried = [r for r in runs if len(r.get("tries", [])) > 1]
     skills = ", ".join(skill_label(x) for x in (s["skills"] or [None]))
-    each = (f"a career of {s['minutes']:g} simulated minutes" if s.get("career") else f"{s['minutes']:g} simulated minutes")
+    each = (
+        f"a career of {s['minutes']:g} simulated minutes" if s.get("career") else f"{s['minutes']:g} simulated minutes"
+    )
     rows = []
     if report.get("progress"):
         done, total = report["progress"]["done"], report["progress"]["total"]
-        rows.append(("In progress", f"<span class='bad'>{done} of {total} games back; this page is redrawn as more "
-                                    "come in</span>"))
+        rows.append(
+            (
+                "In progress",
+                f"<span class='bad'>{done} of {total} games back; this page is redrawn as more " "come in</span>",
+            )
+        )
     rows += [
-        ("Games", f"{len(runs)} ({len(runs) - len(failed)} ended cleanly, {len(failed)} failed, "
-                  f"{len(retried)} played more than once)"),
+        (
+            "Games",
+            f"{len(runs)} ({len(runs) - len(failed)} ended cleanly, {len(failed)} failed, "
+            f"{len(retried)} played more than once)",
+        ),
         ("Each", f"{each}, seeds {s['seed']}..{s['seed'] + max(s['runs'] - 1, 0)}, frame step {s['fixed_dt']} s"),
         ("Bot skill", skills + ("" if s["bot_skill_supported"] else " (this game has no --bot-skill)")),
-        ("Played on", html.escape(s.get("backend") or f"{s['jobs']} worker processes")
-         + (" &mdash; " + html.escape(", ".join(f"{h} ({n})" for h, n in sorted(s["hosts"].items())))
-            if s.get("hosts") else "")),
+        (
+            "Played on",
+            html.escape(s.get("backend") or f"{s['jobs']} worker processes")
+            + (
+                " &mdash; " + html.escape(", ".join(f"{h} ({n})" for h, n in sorted(s["hosts"].items())))
+                if s.get("hosts")
+                else ""
+            ),
+        ),
         ("Wall time", fmt_duration(t["wall_seconds"]) if t["wall_seconds"] is not None else "-"),
-        ("Simulated", f"{t['simulated_hours']:.2f} game hours, {t['sim_hours_per_wall_hour']:.0f} game hours per wall hour"
-         if t["sim_hours_per_wall_hour"] else f"{t['simulated_hours']:.2f} game hours"),
+        (
+            "Simulated",
+            f"{t['simulated_hours']:.2f} game hours, {t['sim_hours_per_wall_hour']:.0f} game hours per wall hour"
+            if t["sim_hours_per_wall_hour"]
+            else f"{t['simulated_hours']:.2f} game hours",
+        ),
         ("Stage attempts", str(report["summary"]["attempts"])),
         ("Levels won", str(report["summary"]["levels_won"])),
-        ("Game", html.escape(s["game"]) + (f" <span class='dim'>(build {s['build']['game']}, designer data "
-                                           f"{s['build']['assets']})</span>" if s.get("build") else "")),
+        (
+            "Game",
+            html.escape(s["game"])
+            + (
+                f" <span class='dim'>(build {s['build']['game']}, designer data " f"{s['build']['assets']})</span>"
+                if s.get("build")
+                else ""
+            ),
+        ),
         ("Written", report["written"]),
     ]
-    parts = ["<!doctype html><html><head><meta charset='utf-8'><title>cubedrive balance report</title><style>",
-             "body{font-family:DejaVu Sans,sans-serif;margin:16px 24px;color:#222;max-width:1140px}"
-             "h1{font-size:20px}h2{font-size:15px;margin:22px 0 2px}p.note{margin:0 0 4px;color:#555;font-size:12px}"
-             "table{border-collapse:collapse;font-size:12px}td,th{padding:2px 10px 2px 0;text-align:left;vertical-align:top}"
-             "svg{max-width:100%;height:auto}.bad{color:#b00}.dim{color:#888}",
-             "</style></head><body><h1>cubedrive balance report</h1><table>"]
+    parts = [
+        "<!doctype html><html><head><meta charset='utf-8'><title>cubedrive balance report</title><style>",
+        "body{font-family:DejaVu Sans,sans-serif;margin:16px 24px;color:#222;max-width:1140px}"
+        "h1{font-size:20px}h2{font-size:15px;margin:22px 0 2px}p.note{margin:0 0 4px;color:#555;font-size:12px}"
+        "table{border-collapse:collapse;font-size:12px}td,th{padding:2px 10px 2px 0;text-align:left;vertical-align:top}"
+        "svg{max-width:100%;height:auto}.bad{color:#b00}.dim{color:#888}",
+        "</style></head><body><h1>cubedrive balance report</h1><table>",
+    ]
     parts += [f"<tr><th>{k}</th><td>{v}</td></tr>" for k, v in rows]
-    parts.append("</table><p class='note'>The same figures as numbers: <a href='report.json'>report.json</a>; each "
-                 "game's files under runs/.</p>")
+    parts.append(
+        "</table><p class='note'>The same figures as numbers: <a href='report.json'>report.json</a>; each "
+        "game's files under runs/.</p>"
+    )
     if career_html is not None:
         parts.append(career_html[0])
     for k, (title, note, svg) in enumerate(svgs):
@@ -1970,23 +2483,30 @@ def write_html(path, report, svgs, n_career=0, career_html=None):
     parts.append("<h2>Games that failed</h2>")
 
     def tries_text(r):
-        return "; ".join(f"{html.escape(str(x.get('host') or '?'))}: {html.escape(x['status'])}"
-                         for x in r.get("tries", []))
+        return "; ".join(
+            f"{html.escape(str(x.get('host') or '?'))}: {html.escape(x['status'])}" for x in r.get("tries", [])
+        )
 
     if failed:
-        parts.append("<table><tr><th>game</th><th>seed</th><th>skill</th><th>status</th><th>tries</th><th>what</th></tr>")
+        parts.append(
+            "<table><tr><th>game</th><th>seed</th><th>skill</th><th>status</th><th>tries</th><th>what</th></tr>"
+        )
         for r in failed:
             last = html.escape(" | ".join(r.get("output_tail", [])[-3:]))
-            parts.append(f"<tr class='bad'><td>runs/{r['index']:04d}</td><td>{r['seed']}</td><td>{skill_label(r.get('skill'))}"
-                         f"</td><td>{r['status']}</td><td>{tries_text(r)}</td><td>{html.escape(r.get('error') or '')}"
-                         f"<br>{last}</td></tr>")
+            parts.append(
+                f"<tr class='bad'><td>runs/{r['index']:04d}</td><td>{r['seed']}</td><td>{skill_label(r.get('skill'))}"
+                f"</td><td>{r['status']}</td><td>{tries_text(r)}</td><td>{html.escape(r.get('error') or '')}"
+                f"<br>{last}</td></tr>"
+            )
         parts.append("</table>")
     else:
         parts.append("<p class='note'>None.</p>")
     again = [r for r in retried if r["status"] == "ok"]
     if again:
-        parts.append("<h2>Games played again</h2><p class='note'>Their first try failed for want of a machine; the "
-                     "figures use the try that ended cleanly.</p><table><tr><th>game</th><th>seed</th><th>tries</th></tr>")
+        parts.append(
+            "<h2>Games played again</h2><p class='note'>Their first try failed for want of a machine; the "
+            "figures use the try that ended cleanly.</p><table><tr><th>game</th><th>seed</th><th>tries</th></tr>"
+        )
         parts += [f"<tr><td>runs/{r['index']:04d}</td><td>{r['seed']}</td><td>{tries_text(r)}</td></tr>" for r in again]
         parts.append("</table>")
     probs = [(r["index"], p) for r in runs for p in r.get("problems", [])]
@@ -2010,8 +2530,11 @@ def write_report(out, settings, results, wall, designer, progress=None):
     difficulty = designer.get("difficulty")
     for r in results:
         if "parsed" not in r:
-            r["parsed"] = read_run(os.path.join(out, "runs", f"{r['index']:04d}"), r, upgrades_cfg) \
-                if r["status"] == "ok" else dict(EMPTY_PARSE)
+            r["parsed"] = (
+                read_run(os.path.join(out, "runs", f"{r['index']:04d}"), r, upgrades_cfg)
+                if r["status"] == "ok"
+                else dict(EMPTY_PARSE)
+            )
         r["problems"] = r["parsed"]["problems"]
     skills = sorted({r.get("skill") for r in results if r["status"] == "ok"}, key=lambda s: -1 if s is None else s)
     fig = build_figures(results, upgrades_cfg, difficulty)
@@ -2019,21 +2542,32 @@ def write_report(out, settings, results, wall, designer, progress=None):
     ok = [r for r in results if r["status"] == "ok"]
     sim_hours = sum(r["simulated_seconds"] for r in ok) / 3600.0
     report = {
-        "tool": MARKER, "format": 2,
+        "tool": MARKER,
+        "format": 2,
         "written": datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"),
         "settings": settings,
-        "throughput": {"wall_seconds": round(wall, 1) if wall is not None else None,
-                       "simulated_hours": round(sim_hours, 3),
-                       "sim_hours_per_wall_hour": round(sim_hours / (wall / 3600.0), 1) if wall else None,
-                       "runs_per_second": round(len(results) / wall, 3) if wall else None,
-                       "mean_wall_seconds_per_run": round(statistics.fmean(r["wall_seconds"] for r in ok), 2) if ok else None},
-        "summary": {"attempts": sum(len(r["parsed"]["attempts"]) for r in ok),
-                    "levels_won": sum(len(r["parsed"]["level_times"]) for r in ok),
-                    "failed": sum(1 for r in results if r["status"] != "ok"),
-                    "retried": sum(1 for r in results if len(r.get("tries", [])) > 1)},
-        "runs": [{k: v for k, v in r.items() if k not in ("parsed", "command")}
-                 | {"attempts": len(r["parsed"]["attempts"]), "levels_won": len(r["parsed"]["level_times"]),
-                    "upgrades_bought": len(r["parsed"]["upgrades"])} for r in results],
+        "throughput": {
+            "wall_seconds": round(wall, 1) if wall is not None else None,
+            "simulated_hours": round(sim_hours, 3),
+            "sim_hours_per_wall_hour": round(sim_hours / (wall / 3600.0), 1) if wall else None,
+            "runs_per_second": round(len(results) / wall, 3) if wall else None,
+            "mean_wall_seconds_per_run": round(statistics.fmean(r["wall_seconds"] for r in ok), 2) if ok else None,
+        },
+        "summary": {
+            "attempts": sum(len(r["parsed"]["attempts"]) for r in ok),
+            "levels_won": sum(len(r["parsed"]["level_times"]) for r in ok),
+            "failed": sum(1 for r in results if r["status"] != "ok"),
+            "retried": sum(1 for r in results if len(r.get("tries", [])) > 1),
+        },
+        "runs": [
+            {k: v for k, v in r.items() if k not in ("parsed", "command")}
+            | {
+                "attempts": len(r["parsed"]["attempts"]),
+                "levels_won": len(r["parsed"]["level_times"]),
+                "upgrades_bought": len(r["parsed"]["upgrades"]),
+            }
+            for r in results
+        ],
         "figures": fig,
     }
     if progress:
@@ -2044,8 +2578,9 @@ def write_report(out, settings, results, wall, designer, progress=None):
     os.replace(tmp, os.path.join(out, "report.json"))
     career = bool(settings.get("career"))
     svgs, n_career = draw(fig, skills, career)
-    write_html(os.path.join(out, "report.html"), report, svgs, n_career,
-               career_tables(fig["career"]) if career else None)
+    write_html(
+        os.path.join(out, "report.html"), report, svgs, n_career, career_tables(fig["career"]) if career else None
+    )
     return report
 
 
@@ -2064,8 +2599,10 @@ def check_probes(probes):
         builds.setdefault((p["build"]["game"], p["build"]["assets"]), []).append(p["host"])
     if len(builds) > 1:
         lines = [f"  game {g}, designer data {a}: {', '.join(sorted(set(h)))}" for (g, a), h in sorted(builds.items())]
-        raise OptionError("the workers have different builds of the game or of its designer data, and the report "
-                          "would mix them (rebuild from the same commit everywhere):\n" + "\n".join(lines))
+        raise OptionError(
+            "the workers have different builds of the game or of its designer data, and the report "
+            "would mix them (rebuild from the same commit everywhere):\n" + "\n".join(lines)
+        )
     first = next(iter(probes.values()))
     hosts = {}
     for p in probes.values():
@@ -2115,8 +2652,10 @@ def main(argv):
     try:
         import matplotlib  # noqa: F401  (checked before any game runs)
     except ImportError:
-        print("balance: matplotlib is missing: run scripts/install-deps.sh (python3-matplotlib) and use /usr/bin/python3",
-              file=sys.stderr)
+        print(
+            "balance: matplotlib is missing: run scripts/install-deps.sh (python3-matplotlib) and use /usr/bin/python3",
+            file=sys.stderr,
+        )
         return 2
     interrupted = False
 
@@ -2150,33 +2689,66 @@ def main(argv):
             try:
                 build, bot_skill, designer, hosts = check_probes(backend.probe(args.game, args.assets))
                 if args.skill and not bot_skill:
-                    raise OptionError(f"--skill: '{args.game}' has no --bot-skill option; run without --skill or "
-                                      "build a newer game")
+                    raise OptionError(
+                        f"--skill: '{args.game}' has no --bot-skill option; run without --skill or "
+                        "build a newer game"
+                    )
                 if args.scheduler:
                     allowed = backend.allowed_failures()
                     if allowed is not None and allowed != TRIES - 1:
-                        print(f"balance: the scheduler plays a game whose worker died up to {allowed} more times "
-                              f"(start it with DASK_DISTRIBUTED__SCHEDULER__ALLOWED_FAILURES={TRIES - 1} for once, "
-                              "as the README says)", file=sys.stderr)
+                        print(
+                            f"balance: the scheduler plays a game whose worker died up to {allowed} more times "
+                            f"(start it with DASK_DISTRIBUTED__SCHEDULER__ALLOWED_FAILURES={TRIES - 1} for once, "
+                            "as the README says)",
+                            file=sys.stderr,
+                        )
                 prepare_out(out)
                 with open(os.path.join(out, "designer.json"), "w") as f:
                     json.dump(designer, f, indent=1)
-                settings = {"runs": args.runs, "minutes": args.minutes, "career": args.career is not None,
-                            "jobs": sum(hosts.values()) if args.scheduler else args.jobs, "seed": args.seed,
-                            "skills": args.skill, "fixed_dt": args.fixed_dt, "game": args.game, "assets": args.assets,
-                            "bot_skill_supported": bot_skill, "timeout": args.timeout, "backend": backend.describe,
-                            "scheduler": args.scheduler, "hosts": hosts, "build": build,
-                            "level_band": args.level_band}
+                settings = {
+                    "runs": args.runs,
+                    "minutes": args.minutes,
+                    "career": args.career is not None,
+                    "jobs": sum(hosts.values()) if args.scheduler else args.jobs,
+                    "seed": args.seed,
+                    "skills": args.skill,
+                    "fixed_dt": args.fixed_dt,
+                    "game": args.game,
+                    "assets": args.assets,
+                    "bot_skill_supported": bot_skill,
+                    "timeout": args.timeout,
+                    "backend": backend.describe,
+                    "scheduler": args.scheduler,
+                    "hosts": hosts,
+                    "build": build,
+                    "level_band": args.level_band,
+                }
                 skills = args.skill or [None]
                 timeout = args.timeout if args.timeout else args.minutes * 60.0 + 120.0
-                tasks = [{"index": i, "seed": args.seed + i, "skill": skills[i % len(skills)],
-                          "seconds": args.minutes * 60.0, "game": args.game, "assets": args.assets,
-                          "checkout_assets": os.path.join(REPO, "assets"),
-                          "fixed_dt": args.fixed_dt, "timeout": timeout, "build": build, "batch": batch,
-                          "topic": getattr(backend, "topic", None), "try": 1} for i in range(args.runs)]
+                tasks = [
+                    {
+                        "index": i,
+                        "seed": args.seed + i,
+                        "skill": skills[i % len(skills)],
+                        "seconds": args.minutes * 60.0,
+                        "game": args.game,
+                        "assets": args.assets,
+                        "checkout_assets": os.path.join(REPO, "assets"),
+                        "fixed_dt": args.fixed_dt,
+                        "timeout": timeout,
+                        "build": build,
+                        "batch": batch,
+                        "topic": getattr(backend, "topic", None),
+                        "try": 1,
+                    }
+                    for i in range(args.runs)
+                ]
                 what = "career" if args.career is not None else "game"
-                print(f"balance: {args.runs} {what}{'s' if args.runs != 1 else ''} of {args.minutes:g} simulated "
-                      f"minute{'s' if args.minutes != 1 else ''} on {backend.describe}, into {out}", file=sys.stderr)
+                print(
+                    f"balance: {args.runs} {what}{'s' if args.runs != 1 else ''} of {args.minutes:g} simulated "
+                    f"minute{'s' if args.minutes != 1 else ''} on {backend.describe}, into {out}",
+                    file=sys.stderr,
+                )
 
                 def partial(results, wall, progress):
                     write_report(out, settings, results, wall, designer, progress)
@@ -2196,8 +2768,11 @@ def main(argv):
     t = report["throughput"]
     failed = report["summary"]["failed"]
     speed = f", {t['sim_hours_per_wall_hour']:.0f} game hours per wall hour" if t["sim_hours_per_wall_hour"] else ""
-    print(f"balance: report {os.path.join(out, 'report.html')} ({report['summary']['attempts']} stage attempts, "
-          f"{t['simulated_hours']:.2f} game hours{speed}; {failed} of {len(results)} games failed)", file=sys.stderr)
+    print(
+        f"balance: report {os.path.join(out, 'report.html')} ({report['summary']['attempts']} stage attempts, "
+        f"{t['simulated_hours']:.2f} game hours{speed}; {failed} of {len(results)} games failed)",
+        file=sys.stderr,
+    )
     if interrupted:
         return 130
     return 0 if failed == 0 and results else 1

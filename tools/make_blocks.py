@@ -17,6 +17,7 @@ of one batch however many there are.
 """
 import json
 import os
+import toolcli
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
@@ -53,17 +54,21 @@ def spikes_mesh():
 
 def gun_mesh():
     # A squat turret with a barrel towards the vehicle (-z).
-    return {"boxes": [
-        {"center": [0, 0.06, 0], "size": [0.62, 0.12, 0.62]},
-        {"center": [0, 0.22, 0.02], "size": [0.42, 0.22, 0.42]},
-        {"center": [0, 0.24, -0.38], "size": [0.13, 0.13, 0.46]},
-        {"center": [0, 0.24, -0.62], "size": [0.19, 0.19, 0.08]},
-    ]}
+    return {
+        "boxes": [
+            {"center": [0, 0.06, 0], "size": [0.62, 0.12, 0.62]},
+            {"center": [0, 0.22, 0.02], "size": [0.42, 0.22, 0.42]},
+            {"center": [0, 0.24, -0.38], "size": [0.13, 0.13, 0.46]},
+            {"center": [0, 0.24, -0.62], "size": [0.19, 0.19, 0.08]},
+        ]
+    }
 
 
 def label(name, position, rotation, size):
     return {
-        "name": name, "position": position, "rotation": rotation,
+        "name": name,
+        "position": position,
+        "rotation": rotation,
         "components": [{"type": "TextLabel", "text": "0", "fontSize": size, "color": "#FFFFFF"}],
     }
 
@@ -74,10 +79,18 @@ def block_template():
         "position": [0, 0.5, 0],
         "children": [
             {"name": "Body", "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "BlockVoxel"}]},
-            {"name": "Thorn", "position": [0, 0.5, 0], "active": False,
-             "components": [{"type": "MeshRenderer", "mesh": "BlockSpikes", "material": "ThornDark"}]},
-            {"name": "Gun", "position": [0, 0.5, 0], "active": False,
-             "components": [{"type": "MeshRenderer", "mesh": "BlockGun", "material": "VehicleDark"}]},
+            {
+                "name": "Thorn",
+                "position": [0, 0.5, 0],
+                "active": False,
+                "components": [{"type": "MeshRenderer", "mesh": "BlockSpikes", "material": "ThornDark"}],
+            },
+            {
+                "name": "Gun",
+                "position": [0, 0.5, 0],
+                "active": False,
+                "components": [{"type": "MeshRenderer", "mesh": "BlockGun", "material": "VehicleDark"}],
+            },
             # The front faces the vehicle and the camera behind it; the top
             # label lies on the top face, reading away from the camera.
             label("Front", [0, 0, -0.505], [0, 0, 0], 0.5),
@@ -97,12 +110,23 @@ def block_template():
     fx = {
         "name": "DamageFX",
         "position": [0, 0.5, -0.5],
-        "components": [{
-            "type": "ParticleBurst", "shape": "Cube", "material": "Cubes",
-            "startSize": 0.11, "endSize": 0.0, "minLifetime": 0.25, "maxLifetime": 0.45,
-            "minSpeed": 1.5, "maxSpeed": 3.5, "spreadAngle": 180, "gravity": 1.2, "spinSpeed": 540,
-            "maxParticles": 24,
-        }],
+        "components": [
+            {
+                "type": "ParticleBurst",
+                "shape": "Cube",
+                "material": "Cubes",
+                "startSize": 0.11,
+                "endSize": 0.0,
+                "minLifetime": 0.25,
+                "maxLifetime": 0.45,
+                "minSpeed": 1.5,
+                "maxSpeed": 3.5,
+                "spreadAngle": 180,
+                "gravity": 1.2,
+                "spinSpeed": 540,
+                "maxParticles": 24,
+            }
+        ],
     }
     return {
         "name": "Block",
@@ -122,8 +146,12 @@ def block_template():
                 "_visualGO": "Visual",
                 "_obstacle": "Trigger",
             },
-            {"type": "BlockTexts", "_frontCanvas": "Visual/Front", "_topCanvas": "Visual/Top",
-             "_texts": ["Visual/Front", "Visual/Top"]},
+            {
+                "type": "BlockTexts",
+                "_frontCanvas": "Visual/Front",
+                "_topCanvas": "Visual/Top",
+                "_texts": ["Visual/Front", "Visual/Top"],
+            },
             {"type": "BoxCollider", "center": [0, 0.5, 0], "size": [1, 1, 1]},
             {"type": "BlockBuilder", "_cubeSize": 0.2},
             {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"},
@@ -139,4 +167,5 @@ def main():
 
 
 if __name__ == "__main__":
+    toolcli.parse(__doc__)
     main()

@@ -39,6 +39,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from voxwrite import VoxGrid, write_models_once  # noqa: E402
+import toolcli  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
@@ -49,44 +50,134 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 # fan: the spread's bullets and the angle between them.
 BOSSES = {
     # Stage 1 of a level: aimed shots with long tells, a narrow spread.
-    "BossScout": dict(stage=0, name="Scout", rows=["TSSST", "SGSGS", "HHHHH"],
-                      colors=dict(S="GREEEN", T="ORANGE", G="ORANGE", H="GREEEN"),
-                      side=(0.9, 1.3), front=(0.8, 1.2), shoot=(1.7, 2.3), first=0.0, bullet=5.5, dist=(7.5, 10.5),
-                      hp=0.7, fan=(3, 18), body="beetle",
-                      attacks=[dict(kind="aim", tell=0.85), dict(kind="aim", tell=0.85),
-                               dict(kind="spread", tell=0.9), dict(kind="aim", tell=0.85, shots=2)]),
-    "BossCrab": dict(stage=0, name="Crab", rows=["G...G", "TSSST", "HHHHH"],
-                     colors=dict(S="GREEEN", T="GREEEN", G="RED", H="ORANGE"),
-                     side=(1.4, 1.8), front=(0.8, 1.2), shoot=(1.7, 2.3), first=0.0, bullet=5.5, dist=(7.5, 10.5),
-                     hp=0.7, fan=(3, 18), body="crab",
-                     attacks=[dict(kind="aim", tell=0.85), dict(kind="spread", tell=0.9),
-                              dict(kind="aim", tell=0.85, shots=2), dict(kind="spread", tell=0.9, all=True)]),
+    "BossScout": dict(
+        stage=0,
+        name="Scout",
+        rows=["TSSST", "SGSGS", "HHHHH"],
+        colors=dict(S="GREEEN", T="ORANGE", G="ORANGE", H="GREEEN"),
+        side=(0.9, 1.3),
+        front=(0.8, 1.2),
+        shoot=(1.7, 2.3),
+        first=0.0,
+        bullet=5.5,
+        dist=(7.5, 10.5),
+        hp=0.7,
+        fan=(3, 18),
+        body="beetle",
+        attacks=[
+            dict(kind="aim", tell=0.85),
+            dict(kind="aim", tell=0.85),
+            dict(kind="spread", tell=0.9),
+            dict(kind="aim", tell=0.85, shots=2),
+        ],
+    ),
+    "BossCrab": dict(
+        stage=0,
+        name="Crab",
+        rows=["G...G", "TSSST", "HHHHH"],
+        colors=dict(S="GREEEN", T="GREEEN", G="RED", H="ORANGE"),
+        side=(1.4, 1.8),
+        front=(0.8, 1.2),
+        shoot=(1.7, 2.3),
+        first=0.0,
+        bullet=5.5,
+        dist=(7.5, 10.5),
+        hp=0.7,
+        fan=(3, 18),
+        body="crab",
+        attacks=[
+            dict(kind="aim", tell=0.85),
+            dict(kind="spread", tell=0.9),
+            dict(kind="aim", tell=0.85, shots=2),
+            dict(kind="spread", tell=0.9, all=True),
+        ],
+    ),
     # Stage 2: bursts, wider spreads, thorns in two lanes.
-    "BossTower": dict(stage=1, name="Watchtower", rows=["TSSST", "SSGSS", ".HHH."],
-                      colors=dict(S="ORANGE", T="RED", G="RED", H="ORANGE"),
-                      side=(1.0, 1.5), front=(1.0, 1.5), shoot=(1.5, 2.1), first=0.0, bullet=5.75, dist=(8, 11),
-                      hp=0.85, fan=(5, 14), body="tower",
-                      attacks=[dict(kind="aim", tell=0.8), dict(kind="thorns", tell=0.8, shots=2),
-                               dict(kind="spread", tell=0.8), dict(kind="aim", tell=0.75, shots=2)]),
-    "BossWall": dict(stage=1, name="Rampart", rows=["TSSST", "GSSSG", "HHHHH"],
-                     colors=dict(S="ORANGE", T="ORANGE", G="RED", H="ORANGE"),
-                     side=(0.7, 1.0), front=(1.0, 1.5), shoot=(1.5, 2.1), first=0.0, bullet=6.0, dist=(8, 11),
-                     hp=0.8, fan=(5, 14), body="rampart",
-                     attacks=[dict(kind="aim", tell=0.8), dict(kind="spread", tell=0.8),
-                              dict(kind="thorns", tell=0.8, shots=2), dict(kind="aim", tell=0.75, shots=2, all=True)]),
+    "BossTower": dict(
+        stage=1,
+        name="Watchtower",
+        rows=["TSSST", "SSGSS", ".HHH."],
+        colors=dict(S="ORANGE", T="RED", G="RED", H="ORANGE"),
+        side=(1.0, 1.5),
+        front=(1.0, 1.5),
+        shoot=(1.5, 2.1),
+        first=0.0,
+        bullet=5.75,
+        dist=(8, 11),
+        hp=0.85,
+        fan=(5, 14),
+        body="tower",
+        attacks=[
+            dict(kind="aim", tell=0.8),
+            dict(kind="thorns", tell=0.8, shots=2),
+            dict(kind="spread", tell=0.8),
+            dict(kind="aim", tell=0.75, shots=2),
+        ],
+    ),
+    "BossWall": dict(
+        stage=1,
+        name="Rampart",
+        rows=["TSSST", "GSSSG", "HHHHH"],
+        colors=dict(S="ORANGE", T="ORANGE", G="RED", H="ORANGE"),
+        side=(0.7, 1.0),
+        front=(1.0, 1.5),
+        shoot=(1.5, 2.1),
+        first=0.0,
+        bullet=6.0,
+        dist=(8, 11),
+        hp=0.8,
+        fan=(5, 14),
+        body="rampart",
+        attacks=[
+            dict(kind="aim", tell=0.8),
+            dict(kind="spread", tell=0.8),
+            dict(kind="thorns", tell=0.8, shots=2),
+            dict(kind="aim", tell=0.75, shots=2, all=True),
+        ],
+    ),
     # Stage 3, the last of a level: every gun at once, thorns in three lanes, short tells.
-    "BossFortress": dict(stage=2, name="Fortress", rows=["TSSST", "GSTSG", "HHHHH"],
-                         colors=dict(S="RED", T="PURPLE", G="RED", H="RED"),
-                         side=(0.9, 1.3), front=(1.2, 1.8), shoot=(1.5, 2.1), first=0.0, bullet=5.75, dist=(8, 11),
-                         hp=1.0, fan=(5, 14), body="fortress",
-                         attacks=[dict(kind="aim", tell=0.8), dict(kind="thorns", tell=0.8, shots=3),
-                                  dict(kind="spread", tell=0.75), dict(kind="aim", tell=0.7, shots=2, all=True)]),
-    "BossHive": dict(stage=2, name="Hive Queen", rows=["TSSST", "SGTGS", "HHHHH"],
-                     colors=dict(S="PURPLE", T="RED", G="PURPLE", H="PURPLE"),
-                     side=(1.3, 1.7), front=(1.2, 1.8), shoot=(1.5, 2.1), first=0.0, bullet=5.75, dist=(8, 11),
-                     hp=0.9, fan=(5, 13), body="hive",
-                     attacks=[dict(kind="thorns", tell=0.8, shots=2), dict(kind="spread", tell=0.75),
-                              dict(kind="aim", tell=0.75, shots=2), dict(kind="thorns", tell=0.75, shots=3)]),
+    "BossFortress": dict(
+        stage=2,
+        name="Fortress",
+        rows=["TSSST", "GSTSG", "HHHHH"],
+        colors=dict(S="RED", T="PURPLE", G="RED", H="RED"),
+        side=(0.9, 1.3),
+        front=(1.2, 1.8),
+        shoot=(1.5, 2.1),
+        first=0.0,
+        bullet=5.75,
+        dist=(8, 11),
+        hp=1.0,
+        fan=(5, 14),
+        body="fortress",
+        attacks=[
+            dict(kind="aim", tell=0.8),
+            dict(kind="thorns", tell=0.8, shots=3),
+            dict(kind="spread", tell=0.75),
+            dict(kind="aim", tell=0.7, shots=2, all=True),
+        ],
+    ),
+    "BossHive": dict(
+        stage=2,
+        name="Hive Queen",
+        rows=["TSSST", "SGTGS", "HHHHH"],
+        colors=dict(S="PURPLE", T="RED", G="PURPLE", H="PURPLE"),
+        side=(1.3, 1.7),
+        front=(1.2, 1.8),
+        shoot=(1.5, 2.1),
+        first=0.0,
+        bullet=5.75,
+        dist=(8, 11),
+        hp=0.9,
+        fan=(5, 13),
+        body="hive",
+        attacks=[
+            dict(kind="thorns", tell=0.8, shots=2),
+            dict(kind="spread", tell=0.75),
+            dict(kind="aim", tell=0.75, shots=2),
+            dict(kind="thorns", tell=0.75, shots=3),
+        ],
+    ),
 }
 
 # --- the bodies: solids in the boss's space (x across, y up from the track,
@@ -120,17 +211,21 @@ def body_solids(kind, back):
         shell = ellipsoid(0, 1.0, back, 2.2, 2.2, 0.62)
         return [
             (shell, "#2F8F46", False),
-            (both(shell, lambda x, y, z: y > 2.65), "#56C46A", False),          # lighter crown
+            (both(shell, lambda x, y, z: y > 2.65), "#56C46A", False),  # lighter crown
             (both(shell, lambda x, y, z: abs(x) < 0.12 and y > 1.6), "#1E5E2E", False),  # the seam
             (both(shell, disc_front(-0.8, 2.2, 0.42, f0, f1)), "#FFF05A", True),  # eyes
             (both(shell, disc_front(0.8, 2.2, 0.42, f0, f1)), "#FFF05A", True),
             (both(shell, disc_front(-0.8, 2.2, 0.16, f0, f1)), "#1B1B1B", False),  # pupils
             (both(shell, disc_front(0.8, 2.2, 0.16, f0, f1)), "#1B1B1B", False),
             (both(shell, box(-0.7, 0.7, 1.35, 1.5, f0, f1)), "#10300F", False),  # the mouth
-            (lambda x, y, z: abs(abs(x) - 0.5 - (y - 3.0) * 0.4) < 0.12 and 3.0 <= y <= 3.95 and abs(z - back) < 0.12,
-             "#1E5E2E", False),                                                   # antennae
-            (lambda x, y, z: abs(abs(x) - 0.85) < 0.17 and 3.85 <= y <= 4.2 and abs(z - back) < 0.17,
-             "#FFF05A", True),
+            (
+                lambda x, y, z: abs(abs(x) - 0.5 - (y - 3.0) * 0.4) < 0.12
+                and 3.0 <= y <= 3.95
+                and abs(z - back) < 0.12,
+                "#1E5E2E",
+                False,
+            ),  # antennae
+            (lambda x, y, z: abs(abs(x) - 0.85) < 0.17 and 3.85 <= y <= 4.2 and abs(z - back) < 0.17, "#FFF05A", True),
         ]
     if kind == "crab":
         shell = ellipsoid(0, 1.0, back, 2.4, 1.4, 0.62)
@@ -139,8 +234,11 @@ def body_solids(kind, back):
             (both(shell, lambda x, y, z: y > 2.0), "#F07A45", False),
             (both(shell, lambda x, y, z: (x * 3.0 + y * 2.0) % 1.0 < 0.18 and y > 1.3), "#A8391C", False),  # ridges
             (both(shell, box(-0.9, 0.9, 1.25, 1.4, f0, f1)), "#5A1A0A", False),  # the mouth
-            (lambda x, y, z: abs(abs(x) - 0.7) < 0.11 and 2.2 <= y <= 3.1 and abs(z - back) < 0.11,
-             "#A8391C", False),                                                  # eye stalks
+            (
+                lambda x, y, z: abs(abs(x) - 0.7) < 0.11 and 2.2 <= y <= 3.1 and abs(z - back) < 0.11,
+                "#A8391C",
+                False,
+            ),  # eye stalks
             (ellipsoid(-0.7, 3.25, back, 0.3, 0.3, 0.3), "#FFFFFF", True),
             (ellipsoid(0.7, 3.25, back, 0.3, 0.3, 0.3), "#FFFFFF", True),
             (ellipsoid(-0.7, 3.25, back - 0.2, 0.13, 0.13, 0.14), "#111111", False),
@@ -154,10 +252,14 @@ def body_solids(kind, back):
             (keep, "#A89C92", False),
             (lambda x, y, z: wings(x, y, z) and y > 2.4 and int(math.floor((x + 1.5) / 0.4)) % 2 == 0, None, False),
             (lambda x, y, z: keep(x, y, z) and y > 4.5 and int(math.floor((x + 0.5) / 0.4)) % 2 == 1, None, False),
-            (both(keep, lambda x, y, z: abs(y - 2.8) < 0.1), "#5E5550", False),     # a band of stone
-            (both(keep, disc_front(0, 3.8, 0.4, f0, f1)), "#FF3B30", True),       # the eye
+            (both(keep, lambda x, y, z: abs(y - 2.8) < 0.1), "#5E5550", False),  # a band of stone
+            (both(keep, disc_front(0, 3.8, 0.4, f0, f1)), "#FF3B30", True),  # the eye
             (both(keep, disc_front(0, 3.8, 0.15, f0, f1)), "#2A0000", False),
-            (both(wings, lambda x, y, z: abs(abs(x) - 1.0) < 0.1 and 1.4 < y < 2.2 and z < f1), "#1C1917", False),  # slits
+            (
+                both(wings, lambda x, y, z: abs(abs(x) - 1.0) < 0.1 and 1.4 < y < 2.2 and z < f1),
+                "#1C1917",
+                False,
+            ),  # slits
         ]
     if kind == "rampart":
         wall = box(-2.5, 2.5, 1.0, 2.9, back - 0.5, back + 0.5)
@@ -166,25 +268,54 @@ def body_solids(kind, back):
             (lambda x, y, z: wall(x, y, z) and y > 2.6 and int(math.floor((x + 2.5) / 0.6)) % 2 == 1, None, False),
             (both(wall, lambda x, y, z: abs(y - 1.25) < 0.1), "#5B3210", False),
             # An angry face: slanted eyes and a jagged mouth.
-            (both(wall, lambda x, y, z: abs(abs(x) - 0.7) < 0.35 and abs(y - (2.2 - 0.35 * (0.7 - abs(x)))) < 0.12 and z < f1),
-             "#FFB000", True),
-            (both(wall, lambda x, y, z: abs(x) < 0.9 and abs(y - 1.7 - 0.1 * ((int(round(x / 0.2)) % 2) - 0.5)) < 0.1 and z < f1),
-             "#2B1404", False),
-            (lambda x, y, z: abs(z - back) < 0.12 and 2.9 <= y <= 3.6 - abs(((x + 2.5) % 0.6) - 0.3) * 2.4
-             and int(math.floor((x + 2.5) / 0.6)) % 2 == 0, "#E63946", False),                        # the crest of spikes
+            (
+                both(
+                    wall,
+                    lambda x, y, z: abs(abs(x) - 0.7) < 0.35
+                    and abs(y - (2.2 - 0.35 * (0.7 - abs(x)))) < 0.12
+                    and z < f1,
+                ),
+                "#FFB000",
+                True,
+            ),
+            (
+                both(
+                    wall,
+                    lambda x, y, z: abs(x) < 0.9
+                    and abs(y - 1.7 - 0.1 * ((int(round(x / 0.2)) % 2) - 0.5)) < 0.1
+                    and z < f1,
+                ),
+                "#2B1404",
+                False,
+            ),
+            (
+                lambda x, y, z: abs(z - back) < 0.12
+                and 2.9 <= y <= 3.6 - abs(((x + 2.5) % 0.6) - 0.3) * 2.4
+                and int(math.floor((x + 2.5) / 0.6)) % 2 == 0,
+                "#E63946",
+                False,
+            ),  # the crest of spikes
         ]
     if kind == "fortress":
         keep = box(-1.5, 1.5, 1.0, 3.2, back - 0.5, back + 0.5)
         towers = lambda x, y, z: abs(abs(x) - 2.0) <= 0.5 and 1.0 <= y <= 3.8 and abs(z - back) <= 0.5
-        roofs = lambda x, y, z: abs(abs(x) - 2.0) <= 0.55 - (y - 3.8) * 0.45 and 3.8 < y <= 5.0 and abs(z - back) <= 0.55 - (y - 3.8) * 0.45
+        roofs = (
+            lambda x, y, z: abs(abs(x) - 2.0) <= 0.55 - (y - 3.8) * 0.45
+            and 3.8 < y <= 5.0
+            and abs(z - back) <= 0.55 - (y - 3.8) * 0.45
+        )
         return [
             (keep, "#6F7C91", False),
             (towers, "#5D6A7E", False),
             (roofs, "#C8372D", False),
             (lambda x, y, z: keep(x, y, z) and y > 2.95 and int(math.floor((x + 1.5) / 0.4)) % 2 == 0, None, False),
-            (both(keep, lambda x, y, z: abs(x) < 0.55 and y < 2.1 and z < f1), "#2A1A12", False),   # the gate
-            (both(keep, disc_front(0, 1.75, 0.22, f0, f1)), "#FF5A1F", True),                     # fire in the gate
-            (both(towers, lambda x, y, z: abs(y - 3.0) < 0.12 and abs(abs(x) - 2.0) < 0.12 and z < f1), "#FFD23F", True),
+            (both(keep, lambda x, y, z: abs(x) < 0.55 and y < 2.1 and z < f1), "#2A1A12", False),  # the gate
+            (both(keep, disc_front(0, 1.75, 0.22, f0, f1)), "#FF5A1F", True),  # fire in the gate
+            (
+                both(towers, lambda x, y, z: abs(y - 3.0) < 0.12 and abs(abs(x) - 2.0) < 0.12 and z < f1),
+                "#FFD23F",
+                True,
+            ),
             (lambda x, y, z: abs(x) < 0.08 and 3.2 < y <= 4.4 and abs(z - back) < 0.08, "#3A3A3A", False),  # flagpole
             (lambda x, y, z: 0.08 <= x <= 0.8 and 4.0 < y <= 4.4 and abs(z - back) < 0.08, "#E63946", False),
         ]
@@ -193,12 +324,25 @@ def body_solids(kind, back):
         return [
             (dome, "#C77D16", False),
             (both(dome, lambda x, y, z: int(math.floor((y - 1.0) / 0.4)) % 2 == 1), "#A3620E", False),  # bands
-            (both(dome, lambda x, y, z: z < f1 and (int(round(x / 0.4)) + int(round(y / 0.4))) % 3 == 0
-                  and int(round(y / 0.2)) % 2 == 0 and y < 3.1), "#FFE066", True),  # glowing cells
-            (both(dome, disc_front(-0.85, 2.7, 0.34, f0, f1)), "#FF2E63", True),       # three eyes
+            (
+                both(
+                    dome,
+                    lambda x, y, z: z < f1
+                    and (int(round(x / 0.4)) + int(round(y / 0.4))) % 3 == 0
+                    and int(round(y / 0.2)) % 2 == 0
+                    and y < 3.1,
+                ),
+                "#FFE066",
+                True,
+            ),  # glowing cells
+            (both(dome, disc_front(-0.85, 2.7, 0.34, f0, f1)), "#FF2E63", True),  # three eyes
             (both(dome, disc_front(0.85, 2.7, 0.34, f0, f1)), "#FF2E63", True),
             (both(dome, disc_front(0, 3.25, 0.38, f0, f1)), "#FF2E63", True),
-            (lambda x, y, z: abs(x) < 0.1 and 3.8 <= y <= 4.4 and abs(z - back) < 0.1, "#6B3F06", False),  # the crown's stalk
+            (
+                lambda x, y, z: abs(x) < 0.1 and 3.8 <= y <= 4.4 and abs(z - back) < 0.1,
+                "#6B3F06",
+                False,
+            ),  # the crown's stalk
             (ellipsoid(0, 4.5, back, 0.28, 0.24, 0.28), "#FFE066", True),
         ]
     raise SystemExit("unknown body " + kind)
@@ -230,9 +374,14 @@ def body_pieces(name, b, blocks):
                         colour = None if col is None else (col, glow)
                 if colour:
                     cells[(i, j, k)] = colour
-    shell = {c: v for c, v in cells.items()
-             if any((c[0] + d[0], c[1] + d[1], c[2] + d[2]) not in cells
-                    for d in ((1, 0, 0), (-1, 0, 0), (0, 1, 0), (0, -1, 0), (0, 0, 1), (0, 0, -1)))}
+    shell = {
+        c: v
+        for c, v in cells.items()
+        if any(
+            (c[0] + d[0], c[1] + d[1], c[2] + d[2]) not in cells
+            for d in ((1, 0, 0), (-1, 0, 0), (0, 1, 0), (0, -1, 0), (0, 0, 1), (0, 0, -1))
+        )
+    }
     pieces = {}
     for (i, j, k), (col, glow) in shell.items():
         per = int(round(1 / VOXEL))
@@ -245,6 +394,7 @@ def body_pieces(name, b, blocks):
             grid = pieces[key] = VoxGrid("bosses/%s/%s" % (name, key), VOXEL, (x0 - bx, 1.0, -0.5 - bz))
         grid.cell(i, j, k, col, glow)
     return pieces
+
 
 LEVELS = ["assets/templates/levels/Level01.json", "assets/templates/levels/LevelCustom.json"]
 
@@ -265,10 +415,19 @@ def write(rel, data):
 def boss_gun_asset():
     # One pattern, no levels to gain: the boss fires it through ManualShoot.
     return {
-        "type": "WeaponBonusSO", "_name": "Boss gun", "_icon": "icon_front_shot",
-        "_startLevel": 0, "_maxLevel": 0, "_startProb": 0.0, "_endProb": 0.0,
-        "_baseDamage": 1.0, "_baseFireRate": 1.0, "_baseBulletScale": 1.0,
-        "_damageMultOnLevel": [1], "_fireRateMultOnLevel": [1], "_bulletScaleMultOnLevel": [1],
+        "type": "WeaponBonusSO",
+        "_name": "Boss gun",
+        "_icon": "icon_front_shot",
+        "_startLevel": 0,
+        "_maxLevel": 0,
+        "_startProb": 0.0,
+        "_endProb": 0.0,
+        "_baseDamage": 1.0,
+        "_baseFireRate": 1.0,
+        "_baseBulletScale": 1.0,
+        "_damageMultOnLevel": [1],
+        "_fireRateMultOnLevel": [1],
+        "_bulletScaleMultOnLevel": [1],
         "_bulletColorOnLevel": ["#FF2A6A"],
     }
 
@@ -277,25 +436,48 @@ def enemy_bullet():
     # The trigger is what the vehicle meets; no block layer, so the boss's
     # own blocks let its bullets through.
     return {
-        "name": "BulletEnemy", "tag": "Bullet", "layer": "Bullets", "active": False,
+        "name": "BulletEnemy",
+        "tag": "Bullet",
+        "layer": "Bullets",
+        "active": False,
         "components": [
-            {"type": "Bullet", "Type": "Enemy", "_transform": ".", "_renderer": "Body", "_obstacle": ".",
-             "_blockLayer": [], "_borderLayer": ["Bounds"]},
+            {
+                "type": "Bullet",
+                "Type": "Enemy",
+                "_transform": ".",
+                "_renderer": "Body",
+                "_obstacle": ".",
+                "_blockLayer": [],
+                "_borderLayer": ["Bounds"],
+            },
             {"type": "SphereCollider", "isTrigger": True, "radius": 0.28},
             {"type": "Obstacle"},
         ],
         "children": [
-            {"name": "Body", "scale": [0.45, 0.45, 0.45],
-             "components": [{"type": "MeshRenderer", "mesh": "Sphere", "material": "BulletGlow",
-                             "castShadows": False, "receiveShadows": False}]},
+            {
+                "name": "Body",
+                "scale": [0.45, 0.45, 0.45],
+                "components": [
+                    {
+                        "type": "MeshRenderer",
+                        "mesh": "Sphere",
+                        "material": "BulletGlow",
+                        "castShadows": False,
+                        "receiveShadows": False,
+                    }
+                ],
+            },
         ],
     }
 
 
 def block_node(name, x, z, kind, color, fan, piece, models):
     path = "Blocks/" + name
-    block = {"_blockType": {"S": "Simple", "T": "Thorn", "G": "Gun", "H": "Simple"}[kind], "_colorType": color,
-             "_hitSound": "BossHit"}
+    block = {
+        "_blockType": {"S": "Simple", "T": "Thorn", "G": "Gun", "H": "Simple"}[kind],
+        "_colorType": color,
+        "_hitSound": "BossHit",
+    }
     node = {"template": "blocks/Block", "name": name, "position": [x, 0, z], "overrides": {"Block3D": block}}
     children = []
     if kind == "G":
@@ -305,33 +487,67 @@ def block_node(name, x, z, kind, color, fan, piece, models):
         for k in range(count):
             yaw = (k - (count - 1) / 2.0) * step
             fans.append({"name": "Fan%d" % k, "position": [0, 0.6, -0.75], "rotation": [0, 180 + yaw, 0]})
-        children.append({
-            "name": "Weapon",
-            "components": [
-                {"type": "WeaponBonusController", "_type": "FrontShot", "_bonus": "BonusBossGun",
-                 "_bulletTemplate": "shooting/BulletEnemy", "_autoShooting": False,
-                 "_gun": path + "/Visual/Gun",
-                 "_shootVariants": [{"_shootPoint": [path + "/Weapon/Muzzle"]},
-                                    {"_shootPoint": [path + "/Weapon/" + f["name"] for f in fans]}]},
-                # Aims the shots at the vehicle and shows the tell before them.
-                {"type": "BossGun", "_tell": path + "/Weapon/Tell", "_barrel": path + "/Visual/Gun", "_tellScale": 2.0},
-            ],
-            # Out of the block's front face at the vehicle's height, towards -z.
-            "children": [{"name": "Muzzle", "position": [0, 0.6, -0.75], "rotation": [0, 180, 0]}] + fans + [
-                # Over the block, where the view from behind the vehicle sees it past the rows in front.
-                {"name": "Tell", "position": [0, 1.5, -0.2], "scale": [0.5, 0.5, 0.5], "active": False,
-                 "components": [{"type": "MeshRenderer", "mesh": "Sphere", "material": "BulletGlow",
-                                 "castShadows": False, "receiveShadows": False},
-                                {"type": "RendererColor", "color": "#FF5A3C"}]}],
-        })
+        children.append(
+            {
+                "name": "Weapon",
+                "components": [
+                    {
+                        "type": "WeaponBonusController",
+                        "_type": "FrontShot",
+                        "_bonus": "BonusBossGun",
+                        "_bulletTemplate": "shooting/BulletEnemy",
+                        "_autoShooting": False,
+                        "_gun": path + "/Visual/Gun",
+                        "_shootVariants": [
+                            {"_shootPoint": [path + "/Weapon/Muzzle"]},
+                            {"_shootPoint": [path + "/Weapon/" + f["name"] for f in fans]},
+                        ],
+                    },
+                    # Aims the shots at the vehicle and shows the tell before them.
+                    {
+                        "type": "BossGun",
+                        "_tell": path + "/Weapon/Tell",
+                        "_barrel": path + "/Visual/Gun",
+                        "_tellScale": 2.0,
+                    },
+                ],
+                # Out of the block's front face at the vehicle's height, towards -z.
+                "children": [{"name": "Muzzle", "position": [0, 0.6, -0.75], "rotation": [0, 180, 0]}]
+                + fans
+                + [
+                    # Over the block, where the view from behind the vehicle sees it past the rows in front.
+                    {
+                        "name": "Tell",
+                        "position": [0, 1.5, -0.2],
+                        "scale": [0.5, 0.5, 0.5],
+                        "active": False,
+                        "components": [
+                            {
+                                "type": "MeshRenderer",
+                                "mesh": "Sphere",
+                                "material": "BulletGlow",
+                                "castShadows": False,
+                                "receiveShadows": False,
+                            },
+                            {"type": "RendererColor", "color": "#FF5A3C"},
+                        ],
+                    }
+                ],
+            }
+        )
     if piece is not None:
         # The piece of the body standing on this block, bursting with it.
-        children.append({
-            "name": "Body",
-            "components": [piece.renderer(models), {"type": "BlockBuilder", "_model": path + "/Body"},
-                           {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"},
-                           {"type": "BossPart", "_block": path}],
-        })
+        children.append(
+            {
+                "name": "Body",
+                "components": [
+                    piece.renderer(models),
+                    {"type": "BlockBuilder", "_model": path + "/Body"},
+                    {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"},
+                    {"type": "BossPart", "_block": path},
+                ],
+            }
+        )
     if children:
         node["children"] = children
     return node
@@ -341,8 +557,13 @@ ATTACK_KINDS = {"aim": "Aimed", "spread": "Spread", "thorns": "Thorns"}
 
 
 def attack(a):
-    out = {"_kind": ATTACK_KINDS[a["kind"]], "_tell": a["tell"], "_shots": a.get("shots", 1),
-           "_interval": a.get("interval", 0.3), "_allGuns": a.get("all", False)}
+    out = {
+        "_kind": ATTACK_KINDS[a["kind"]],
+        "_tell": a["tell"],
+        "_shots": a.get("shots", 1),
+        "_interval": a.get("interval", 0.3),
+        "_allGuns": a.get("all", False),
+    }
     if a["kind"] == "spread":
         out["_variant"] = 1
     return out
@@ -361,21 +582,32 @@ def boss_template(name, b, models):
             blocks.append(block_node(key, x, float(zi), kind, b["colors"][kind], b["fan"], pieces.get(key), models))
     ai = {
         "type": "BossAI",
-        "_minShootPeriod": b["shoot"][0], "_maxShootPeriod": b["shoot"][1], "_bulletSpeed": b["bullet"],
-        "_wallsLayer": ["Walls"], "_blocksLayer": ["Blocks"],
-        "_minDistance": b["dist"][0], "_maxDistance": b["dist"][1],
-        "_minFrontSpeed": b["front"][0], "_maxFrontSpeed": b["front"][1],
-        "_minSideSpeed": b["side"][0], "_maxSideSpeed": b["side"][1],
-        "_center": ".", "_blocksParent": "Blocks",
-        "_displayName": b["name"], "_firstShotDelay": b["first"], "_hitPointsScale": b["hp"],
+        "_minShootPeriod": b["shoot"][0],
+        "_maxShootPeriod": b["shoot"][1],
+        "_bulletSpeed": b["bullet"],
+        "_wallsLayer": ["Walls"],
+        "_blocksLayer": ["Blocks"],
+        "_minDistance": b["dist"][0],
+        "_maxDistance": b["dist"][1],
+        "_minFrontSpeed": b["front"][0],
+        "_maxFrontSpeed": b["front"][1],
+        "_minSideSpeed": b["side"][0],
+        "_maxSideSpeed": b["side"][1],
+        "_center": ".",
+        "_blocksParent": "Blocks",
+        "_displayName": b["name"],
+        "_firstShotDelay": b["first"],
+        "_hitPointsScale": b["hp"],
         "_attacks": [attack(a) for a in b["attacks"]],
         "_thornTemplate": "bosses/BossThorn",
     }
     # Ahead of the boss: ends the vehicle's bullets that fly past it and the
     # loose cubes thrown forward, wherever the fight has got to.
-    sweeper = {"name": "Sweeper", "position": [0, 0, len(b["rows"]) + 14.0],
-               "components": [{"type": "BoxCollider", "isTrigger": True, "size": [40, 20, 2]},
-                              {"type": "Destructor"}]}
+    sweeper = {
+        "name": "Sweeper",
+        "position": [0, 0, len(b["rows"]) + 14.0],
+        "components": [{"type": "BoxCollider", "isTrigger": True, "size": [40, 20, 2]}, {"type": "Destructor"}],
+    }
     return {"name": name, "components": [ai], "children": [{"name": "Blocks", "children": blocks}, sweeper]}
 
 
@@ -383,15 +615,32 @@ def thorn_template():
     # A pooled thorn block with a falling part: ThornDrop moves it down from
     # high up onto its lane, its red shadow on the track growing meanwhile.
     return {
-        "template": "blocks/Block", "name": "BossThorn",
+        "template": "blocks/Block",
+        "name": "BossThorn",
         "overrides": {"Block3D": {"_blockType": "Thorn", "_colorType": "ORANGE", "_hitSound": "BossHit"}},
-        "children": [{
-            "name": "Drop", "components": [{"type": "ThornDrop", "_shadow": "Drop/Shadow"}],
-            "children": [{"name": "Shadow", "scale": [0.2, 1, 0.2], "active": False,
-                          "components": [{"type": "MeshRenderer", "mesh": "Plane", "material": "Glow",
-                                          "castShadows": False, "receiveShadows": False},
-                                         {"type": "RendererColor", "color": [1.0, 0.12, 0.18, 1.0]}]}],
-        }],
+        "children": [
+            {
+                "name": "Drop",
+                "components": [{"type": "ThornDrop", "_shadow": "Drop/Shadow"}],
+                "children": [
+                    {
+                        "name": "Shadow",
+                        "scale": [0.2, 1, 0.2],
+                        "active": False,
+                        "components": [
+                            {
+                                "type": "MeshRenderer",
+                                "mesh": "Plane",
+                                "material": "Glow",
+                                "castShadows": False,
+                                "receiveShadows": False,
+                            },
+                            {"type": "RendererColor", "color": [1.0, 0.12, 0.18, 1.0]},
+                        ],
+                    }
+                ],
+            }
+        ],
     }
 
 
@@ -400,35 +649,90 @@ def endless_node(track_end):
     for i in range(PIECES):
         z = track_end + PIECE_LENGTH * (i + 0.5)
         L = PIECE_LENGTH
-        pieces.append({
-            "name": "Piece%d" % i, "position": [0, 0, z],
-            "children": [
-                {"name": "Ground", "position": [0, -0.6, 0], "scale": [80, 1, L],
-                 "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "Ground"}]},
-                {"name": "Track", "layer": "Track", "position": [0, -0.1, 0], "scale": [7.2, 0.2, L],
-                 "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "Track"}, {"type": "BoxCollider"}]},
-                {"name": "WallLeft", "layer": "Walls", "position": [-3.75, 0.25, 0], "scale": [0.3, 0.7, L],
-                 "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "TrackEdge"},
-                                {"type": "BoxCollider", "friction": 0.0}]},
-                {"name": "WallRight", "layer": "Walls", "position": [3.75, 0.25, 0], "scale": [0.3, 0.7, L],
-                 "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "TrackEdge"},
-                                {"type": "BoxCollider", "friction": 0.0}]},
-                {"name": "BoundLeft", "layer": "Bounds", "position": [-3.75, 1.0, 0],
-                 "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.5, 4.0, L]},
-                                {"type": "RecochetBound", "_vectorCollision": "left"}]},
-                {"name": "BoundRight", "layer": "Bounds", "position": [3.75, 1.0, 0],
-                 "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.5, 4.0, L]},
-                                {"type": "RecochetBound", "_vectorCollision": "right"}]},
-                {"name": "Stripe", "position": [0, 0.005, -L / 4], "scale": [0.15, 0.02, 1.6],
-                 "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "TrackEdge"}]},
-                {"name": "Stripe2", "position": [0, 0.005, L / 4], "scale": [0.15, 0.02, 1.6],
-                 "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "TrackEdge"}]},
-            ],
-        })
+        pieces.append(
+            {
+                "name": "Piece%d" % i,
+                "position": [0, 0, z],
+                "children": [
+                    {
+                        "name": "Ground",
+                        "position": [0, -0.6, 0],
+                        "scale": [80, 1, L],
+                        "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "Ground"}],
+                    },
+                    {
+                        "name": "Track",
+                        "layer": "Track",
+                        "position": [0, -0.1, 0],
+                        "scale": [7.2, 0.2, L],
+                        "components": [
+                            {"type": "MeshRenderer", "mesh": "Cube", "material": "Track"},
+                            {"type": "BoxCollider"},
+                        ],
+                    },
+                    {
+                        "name": "WallLeft",
+                        "layer": "Walls",
+                        "position": [-3.75, 0.25, 0],
+                        "scale": [0.3, 0.7, L],
+                        "components": [
+                            {"type": "MeshRenderer", "mesh": "Cube", "material": "TrackEdge"},
+                            {"type": "BoxCollider", "friction": 0.0},
+                        ],
+                    },
+                    {
+                        "name": "WallRight",
+                        "layer": "Walls",
+                        "position": [3.75, 0.25, 0],
+                        "scale": [0.3, 0.7, L],
+                        "components": [
+                            {"type": "MeshRenderer", "mesh": "Cube", "material": "TrackEdge"},
+                            {"type": "BoxCollider", "friction": 0.0},
+                        ],
+                    },
+                    {
+                        "name": "BoundLeft",
+                        "layer": "Bounds",
+                        "position": [-3.75, 1.0, 0],
+                        "components": [
+                            {"type": "BoxCollider", "isTrigger": True, "size": [0.5, 4.0, L]},
+                            {"type": "RecochetBound", "_vectorCollision": "left"},
+                        ],
+                    },
+                    {
+                        "name": "BoundRight",
+                        "layer": "Bounds",
+                        "position": [3.75, 1.0, 0],
+                        "components": [
+                            {"type": "BoxCollider", "isTrigger": True, "size": [0.5, 4.0, L]},
+                            {"type": "RecochetBound", "_vectorCollision": "right"},
+                        ],
+                    },
+                    {
+                        "name": "Stripe",
+                        "position": [0, 0.005, -L / 4],
+                        "scale": [0.15, 0.02, 1.6],
+                        "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "TrackEdge"}],
+                    },
+                    {
+                        "name": "Stripe2",
+                        "position": [0, 0.005, L / 4],
+                        "scale": [0.15, 0.02, 1.6],
+                        "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "TrackEdge"}],
+                    },
+                ],
+            }
+        )
     return {
         "name": "Endless",
-        "components": [{"type": "EndlessLevel", "_switchDistance": SWITCH_DISTANCE, "_levelStep": PIECE_LENGTH,
-                        "_spawnGOs": ["Endless/Piece%d" % i for i in range(PIECES)]}],
+        "components": [
+            {
+                "type": "EndlessLevel",
+                "_switchDistance": SWITCH_DISTANCE,
+                "_levelStep": PIECE_LENGTH,
+                "_spawnGOs": ["Endless/Piece%d" % i for i in range(PIECES)],
+            }
+        ],
         "children": pieces,
     }
 
@@ -460,9 +764,10 @@ def main():
     for rel in LEVELS:
         patch_level(rel, sets)
     os.chdir(ROOT)
-    for path in write_models_once(models, "--models" in sys.argv[1:]):
+    for path in write_models_once(models, ARGS.models):
         print("wrote", path)
 
 
 if __name__ == "__main__":
+    ARGS = toolcli.parse(__doc__, models=True)
     main()

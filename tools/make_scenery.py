@@ -21,6 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from voxwrite import VoxGrid, write_models_once  # noqa: E402
+import toolcli  # noqa: E402
 
 THORN, THORN_DARK = "#E63946", "#7A1F2B"
 FINISH_WHITE, FINISH_DARK = "#FFFFFF", "#1F2430"
@@ -76,8 +77,11 @@ def level(path):
                 hazard["components"] = comps + [BARS[width].renderer(MODELS, material="VoxelFine")]
                 hazard.pop("children", None)
         if child["name"] == "Finish":
-            line = {"name": "Line", "scale": [1, round(0.02 / 0.6, 6), 1],
-                    "components": [FINISH.renderer(MODELS, shadows=False, material="VoxelFine")]}
+            line = {
+                "name": "Line",
+                "scale": [1, round(0.02 / 0.6, 6), 1],
+                "components": [FINISH.renderer(MODELS, shadows=False, material="VoxelFine")],
+            }
             child["children"] = [line]
     # The levels keep their own layout: json.dump's, one-space indent, final newline as it was.
     out = json.dumps(tree, indent=1) + ("\n" if text.endswith("\n") else "")
@@ -89,10 +93,15 @@ def level(path):
 
 def spike_template(name, width):
     """A fixed hazard: the Obstacle and its box on the root, drawn by the model."""
-    return {"name": name, "layer": "Enemy", "components": [
-        {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.35, 0], "size": [width, 0.7, 0.4]},
-        {"type": "Obstacle", "_damage": 1},
-        BARS[width].renderer(MODELS, material="VoxelFine")]}
+    return {
+        "name": name,
+        "layer": "Enemy",
+        "components": [
+            {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.35, 0], "size": [width, 0.7, 0.4]},
+            {"type": "Obstacle", "_damage": 1},
+            BARS[width].renderer(MODELS, material="VoxelFine"),
+        ],
+    }
 
 
 def write_template(rel, data):
@@ -109,9 +118,10 @@ def main():
         level(path)
     write_template("obstacles/SpikeBarShort", spike_template("SpikeBarShort", 2.8))
     write_template("obstacles/SpikeBarLong", spike_template("SpikeBarLong", 3.2))
-    for path in write_models_once(MODELS, "--models" in sys.argv[1:]):
+    for path in write_models_once(MODELS, ARGS.models):
         print("wrote", path)
 
 
 if __name__ == "__main__":
+    ARGS = toolcli.parse(__doc__, models=True)
     main()

@@ -25,6 +25,7 @@ entries so the vehicle has room to swing from one gap to the next.
 import json
 import math
 import os
+import toolcli
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
@@ -49,8 +50,14 @@ def cell(i, x):
 def line(name, kind, xs, mirror):
     return {
         "name": name,
-        "components": [{"type": "BlockLine", "BlockLineType": kind,
-                        "_cells": ["Cell%d" % i for i in range(len(xs))], "_mirror": mirror}],
+        "components": [
+            {
+                "type": "BlockLine",
+                "BlockLineType": kind,
+                "_cells": ["Cell%d" % i for i in range(len(xs))],
+                "_mirror": mirror,
+            }
+        ],
         "children": [cell(i, x) for i, x in enumerate(xs)],
     }
 
@@ -73,24 +80,53 @@ BELT_STEP = 3.1
 def conveyor():
     return {
         "name": "Conveyor",
-        "components": [{
-            "type": "Conveyor", "BlockLineType": "Moving", "_cells": [],
-            "_cellTemplate": "track/ConveyorCell", "_startPoint": "Start", "_endPoint": "End",
-            "_blocksParent": "Cells", "_speed": 1.4, "_step": BELT_STEP, "_lineRenderer": "Strip",
-            "_wallsLayer": ["Walls"], "_bordersReach": 4.2, "_bordersGap": 1.2, "_textureRepeats": 10,
-        }],
+        "components": [
+            {
+                "type": "Conveyor",
+                "BlockLineType": "Moving",
+                "_cells": [],
+                "_cellTemplate": "track/ConveyorCell",
+                "_startPoint": "Start",
+                "_endPoint": "End",
+                "_blocksParent": "Cells",
+                "_speed": 1.4,
+                "_step": BELT_STEP,
+                "_lineRenderer": "Strip",
+                "_wallsLayer": ["Walls"],
+                "_bordersReach": 4.2,
+                "_bordersGap": 1.2,
+                "_textureRepeats": 10,
+            }
+        ],
         "children": [
             {"name": "Start", "position": [-BELT_HALF, 0, 0]},
             {"name": "End", "position": [BELT_HALF, 0, 0]},
             {"name": "Cells"},
             # The plane's v runs along its own z: turned a quarter about y it
             # runs along the belt, from Start to End.
-            {"name": "Strip", "position": [0, 0.012, 0], "rotation": [0, 90, 0], "scale": [0.11, 1, 0.72],
-             "components": [{"type": "MeshRenderer", "mesh": "Plane", "material": "Belt", "castShadows": False}]},
-            {"name": "RailNear", "position": [0, 0.03, -0.6], "scale": [7.2, 0.06, 0.1],
-             "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "VehicleDark", "castShadows": False}]},
-            {"name": "RailFar", "position": [0, 0.03, 0.6], "scale": [7.2, 0.06, 0.1],
-             "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "VehicleDark", "castShadows": False}]},
+            {
+                "name": "Strip",
+                "position": [0, 0.012, 0],
+                "rotation": [0, 90, 0],
+                "scale": [0.11, 1, 0.72],
+                "components": [{"type": "MeshRenderer", "mesh": "Plane", "material": "Belt", "castShadows": False}],
+            },
+            {
+                "name": "RailNear",
+                "position": [0, 0.03, -0.6],
+                "scale": [7.2, 0.06, 0.1],
+                "components": [
+                    {"type": "MeshRenderer", "mesh": "Cube", "material": "VehicleDark", "castShadows": False}
+                ],
+            },
+            {
+                "name": "RailFar",
+                "position": [0, 0.03, 0.6],
+                "scale": [7.2, 0.06, 0.1],
+                "components": [
+                    {"type": "MeshRenderer", "mesh": "Cube", "material": "VehicleDark", "castShadows": False}
+                ],
+            },
         ],
     }
 
@@ -98,9 +134,14 @@ def conveyor():
 def conveyor_cell():
     return {
         "name": "ConveyorCell",
-        "children": [{"name": "Plate", "position": [0, 0.02, 0], "scale": [1.1, 0.04, 1.1],
-                      "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "BeltCell",
-                                      "castShadows": False}]}],
+        "children": [
+            {
+                "name": "Plate",
+                "position": [0, 0.02, 0],
+                "scale": [1.1, 0.04, 1.1],
+                "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "BeltCell", "castShadows": False}],
+            }
+        ],
     }
 
 
@@ -117,21 +158,50 @@ GATE_TOP = 2.0
 
 def gate(i, x):
     return {
-        "name": "Gate%d" % i, "position": [x, 0, 0], "layer": "Bonus",
+        "name": "Gate%d" % i,
+        "position": [x, 0, 0],
+        "layer": "Bonus",
         "components": [
             {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.6, 0], "size": [1.7, 1.2, 0.6]},
             {"type": "BonusTrigger", "_spriteRenderer": "Gate%d/Icon" % i, "_bonusName": "Gate%d/Name" % i},
         ],
         "children": [
-            {"name": "Panel", "position": [0, 0.95, 0.05], "scale": [1.75, 1.9, 1],
-             "components": [{"type": "MeshRenderer", "mesh": "Quad", "material": "GatePanel", "castShadows": False,
-                             "receiveShadows": False}]},
-            {"name": "Icon", "position": [0, 1.25, -0.1], "scale": [1.05, 1.05, 1.05],
-             "components": [{"type": "SpriteRenderer", "sprite": "icon_front_shot", "billboard": True,
-                             "sortingOrder": 2}]},
-            {"name": "Name", "position": [0, 0.42, -0.1],
-             "components": [{"type": "TextLabel", "text": "", "fontSize": 0.34, "color": "#FFFFFF",
-                             "width": 2.3, "billboard": True}]},
+            {
+                "name": "Panel",
+                "position": [0, 0.95, 0.05],
+                "scale": [1.75, 1.9, 1],
+                "components": [
+                    {
+                        "type": "MeshRenderer",
+                        "mesh": "Quad",
+                        "material": "GatePanel",
+                        "castShadows": False,
+                        "receiveShadows": False,
+                    }
+                ],
+            },
+            {
+                "name": "Icon",
+                "position": [0, 1.25, -0.1],
+                "scale": [1.05, 1.05, 1.05],
+                "components": [
+                    {"type": "SpriteRenderer", "sprite": "icon_front_shot", "billboard": True, "sortingOrder": 2}
+                ],
+            },
+            {
+                "name": "Name",
+                "position": [0, 0.42, -0.1],
+                "components": [
+                    {
+                        "type": "TextLabel",
+                        "text": "",
+                        "fontSize": 0.34,
+                        "color": "#FFFFFF",
+                        "width": 2.3,
+                        "billboard": True,
+                    }
+                ],
+            },
         ],
     }
 
@@ -139,46 +209,69 @@ def gate(i, x):
 def post(i, x):
     # A pillar of small cubes; its (switched-off) box is the builder's volume.
     return {
-        "name": "Post%d" % i, "position": [x, 0, 0.15],
+        "name": "Post%d" % i,
+        "position": [x, 0, 0.15],
         "components": [
             {"type": "BoxCollider", "enabled": False, "center": [0, GATE_TOP / 2, 0], "size": [0.2, GATE_TOP, 0.2]},
             {"type": "BlockBuilder", "_volume": "Post%d" % i, "_cubeSize": 0.2},
             {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"},
         ],
-        "children": [{"name": "Body", "position": [0, GATE_TOP / 2, 0], "scale": [0.2, GATE_TOP, 0.2],
-                      "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "GatePost"}]}],
+        "children": [
+            {
+                "name": "Body",
+                "position": [0, GATE_TOP / 2, 0],
+                "scale": [0.2, GATE_TOP, 0.2],
+                "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "GatePost"}],
+            }
+        ],
     }
 
 
 def bonus_block(i, x):
     # One of the line's own blocks: it stays with the line (broken, it hides
     # until the line is laid again) and its class is its own, not drawn.
-    return {"template": "blocks/Block", "name": "Block%d" % i, "position": [x, 0, 0],
-            "overrides": {"Block3D": {"_colorType": BONUS_BLOCK_CLASS, "_keptByHolder": True}}}
+    return {
+        "template": "blocks/Block",
+        "name": "Block%d" % i,
+        "position": [x, 0, 0],
+        "overrides": {"Block3D": {"_colorType": BONUS_BLOCK_CLASS, "_keptByHolder": True}},
+    }
 
 
 def bonus_line():
     beam = {
-        "name": "Beam", "position": [0, GATE_TOP + 0.1, 0.15],
+        "name": "Beam",
+        "position": [0, GATE_TOP + 0.1, 0.15],
         "components": [
             {"type": "BoxCollider", "enabled": False, "size": [7.1, 0.2, 0.2]},
             {"type": "BlockBuilder", "_volume": "Beam", "_cubeSize": 0.2},
             {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"},
         ],
-        "children": [{"name": "Body", "scale": [7.1, 0.2, 0.2],
-                      "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "GatePost"}]}],
+        "children": [
+            {
+                "name": "Body",
+                "scale": [7.1, 0.2, 0.2],
+                "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "GatePost"}],
+            }
+        ],
     }
     builders = ["Post%d" % i for i in range(len(POSTS_X))] + ["Beam"]
     return {
         "name": "BonusLine",
-        "components": [{
-            "type": "BonusLine", "_bonusTriggers": ["Gate%d" % i for i in range(len(GATES_X))],
-            "_blocks": ["Block%d" % i for i in range(len(BONUS_BLOCKS_X))],
-            "_blockBuilders": builders, "_cubesMaterials": ["GatePost"] * len(builders), "_amount": 3,
-        }],
+        "components": [
+            {
+                "type": "BonusLine",
+                "_bonusTriggers": ["Gate%d" % i for i in range(len(GATES_X))],
+                "_blocks": ["Block%d" % i for i in range(len(BONUS_BLOCKS_X))],
+                "_blockBuilders": builders,
+                "_cubesMaterials": ["GatePost"] * len(builders),
+                "_amount": 3,
+            }
+        ],
         "children": [gate(i, x) for i, x in enumerate(GATES_X)]
         + [bonus_block(i, x) for i, x in enumerate(BONUS_BLOCKS_X)]
-        + [post(i, x) for i, x in enumerate(POSTS_X)] + [beam],
+        + [post(i, x) for i, x in enumerate(POSTS_X)]
+        + [beam],
     }
 
 
@@ -212,8 +305,12 @@ PRESETS = {
     "Double": (["Line"] + E4 + ["Line"], (0.5, 1.0, 0.1, 0.3), (0.1, 1.0, 0.3, 0.6), (0.0, 1.0, 0.6, 0.9)),
     "Belt": (["Moving"], None, (0.0, 1.0, 0.5, 0.8), (0.0, 1.0, 0.6, 0.7)),
     "BeltPair": (["Moving"] + E4 + ["Moving"], None, (0.3, 1.0, 0.2, 0.6), (0.0, 1.0, 0.4, 0.9)),
-    "Gauntlet": (["Line"] + E4 + ["Chess_3"] + E4 + ["Chess_2"] + E4 + ["Line"],
-                 None, (0.6, 1.0, 0.1, 0.4), (0.2, 1.0, 0.4, 1.2)),
+    "Gauntlet": (
+        ["Line"] + E4 + ["Chess_3"] + E4 + ["Chess_2"] + E4 + ["Line"],
+        None,
+        (0.6, 1.0, 0.1, 0.4),
+        (0.2, 1.0, 0.4, 1.2),
+    ),
     # Track enemies (Enemy: a sentry from ENEMY_LINES): one alone, one
     # behind the middle way of a Chess_2 row (its shots come down that way),
     # and a pair 6 units apart.
@@ -225,13 +322,25 @@ PRESETS = {
     # From level 3: zigzags through a belt, and a weave of three rows
     # (a belt comes on the first stage too now, late and seldom: the player
     # has met them on level 1's later stages).
-    "BeltZigzag": (["Chess_2"] + E4 + ["Moving"] + E4 + ["Chess_3"],
-                   (0.5, 1.0, 0.1, 0.25), (0.0, 1.0, 0.3, 0.6), (0.0, 1.0, 0.4, 0.7)),
-    "Weave": (["Line"] + E4 + ["Chess_2"] + E4 + ["Line"],
-              (0.3, 1.0, 0.2, 0.4), (0.0, 1.0, 0.3, 0.5), (0.0, 1.0, 0.3, 0.6)),
+    "BeltZigzag": (
+        ["Chess_2"] + E4 + ["Moving"] + E4 + ["Chess_3"],
+        (0.5, 1.0, 0.1, 0.25),
+        (0.0, 1.0, 0.3, 0.6),
+        (0.0, 1.0, 0.4, 0.7),
+    ),
+    "Weave": (
+        ["Line"] + E4 + ["Chess_2"] + E4 + ["Line"],
+        (0.3, 1.0, 0.2, 0.4),
+        (0.0, 1.0, 0.3, 0.5),
+        (0.0, 1.0, 0.3, 0.6),
+    ),
     # From level 6: gauntlets with a sentry in them, and a belt covered by one.
-    "SentryGauntlet": (["Line"] + E4 + ["Chess_3"] + E4 + ["Enemy"] + E4 + ["Chess_2"],
-                       (0.6, 1.0, 0.1, 0.2), (0.2, 1.0, 0.3, 0.6), (0.0, 1.0, 0.6, 1.0)),
+    "SentryGauntlet": (
+        ["Line"] + E4 + ["Chess_3"] + E4 + ["Enemy"] + E4 + ["Chess_2"],
+        (0.6, 1.0, 0.1, 0.2),
+        (0.2, 1.0, 0.3, 0.6),
+        (0.0, 1.0, 0.6, 1.0),
+    ),
     "BeltSentry": (["Moving"] + E4 + ["Empty"] * 2 + ["Enemy"], None, (0.3, 1.0, 0.2, 0.4), (0.0, 1.0, 0.4, 0.7)),
     # From level 10: spike bars between the rows (HAZARD_LINES), at the side
     # that leaves a way on (the spawner picks the lane), a sentry waiting
@@ -240,20 +349,32 @@ PRESETS = {
     # stages: belts and sentries keep off the hazards, and with their first
     # weights the levels with four hazards were cleared in about a third of
     # their attempts against a fifth to a quarter before (docs/balance.md).
-    "SpikeRun": (["Line"] + E4 + ["Hazard"] + E4 + ["Line"] + E4 + ["Empty", "Enemy"],
-                 None, (0.0, 1.0, 0.3, 0.6), (0.0, 1.0, 0.4, 0.7)),
-    "SpikeZigzag": (["Chess_3"] + E4 + ["Hazard"] + E4 + ["Chess_2"] + E4 + ["Chess_3"],
-                    (0.4, 1.0, 0.1, 0.3), (0.0, 1.0, 0.3, 0.5), (0.0, 1.0, 0.3, 0.6)),
+    "SpikeRun": (
+        ["Line"] + E4 + ["Hazard"] + E4 + ["Line"] + E4 + ["Empty", "Enemy"],
+        None,
+        (0.0, 1.0, 0.3, 0.6),
+        (0.0, 1.0, 0.4, 0.7),
+    ),
+    "SpikeZigzag": (
+        ["Chess_3"] + E4 + ["Hazard"] + E4 + ["Chess_2"] + E4 + ["Chess_3"],
+        (0.4, 1.0, 0.1, 0.3),
+        (0.0, 1.0, 0.3, 0.5),
+        (0.0, 1.0, 0.3, 0.6),
+    ),
 }
 
 # The player levels (0-based: level 3 is 2) a preset comes on, from and to
 # (None: no end); presets not named here come on every level. The single
 # middle rows give way from level 6, the single rows from level 10.
 LEVELS = {
-    "Middle": (0, 4), "Single": (0, 8),
-    "BeltZigzag": (2, None), "Weave": (2, None),
-    "SentryGauntlet": (5, None), "BeltSentry": (5, None),
-    "SpikeRun": (9, None), "SpikeZigzag": (9, None),
+    "Middle": (0, 4),
+    "Single": (0, 8),
+    "BeltZigzag": (2, None),
+    "Weave": (2, None),
+    "SentryGauntlet": (5, None),
+    "BeltSentry": (5, None),
+    "SpikeRun": (9, None),
+    "SpikeZigzag": (9, None),
 }
 
 # What an Enemy entry lays: a template and the lanes (x) it may stand at.
@@ -270,22 +391,35 @@ HAZARD_LINES = [{"Template": "obstacles/SpikeBarShort", "Lanes": [-2.2, 2.2]}]
 def spawner(start_z, end_z):
     return {
         "name": "Spawner",
-        "components": [{
-            "type": "BlockSpawner", "_startPoint": "Spawner/From", "_endPoint": "Spawner/To",
-            "_blocksParent": "Spawner/Lines", "_spawnDistance": 34, "_stepAfterMin": 4.5, "_stepAfterMax": 7,
-            "_blockLineTemplates": ["track/Line", "track/Chess2", "track/Chess3", "track/Conveyor"],
-            "_bonusLineTemplate": "track/BonusLine",
-            "_blockLinePresets": ["LinePreset" + n for n in PRESETS],
-            "_enemyLines": ENEMY_LINES, "_hazardLines": HAZARD_LINES,
-            # Near a hazard a way through may ask 5 units a second sideways of
-            # the vehicle (the bot manages 8); a block in line with a hazard
-            # stands 3 units before it or more (never a bar right behind
-            # blocks the guns clear), belts and sentries keep 4.5 off any
-            # hazard (their ways move).
-            "_sideSpeed": 5, "_rowMargin": 3, "_hazardClearance": 4.5,
-        }],
-        "children": [{"name": "From", "position": [0, 0, start_z]}, {"name": "To", "position": [0, 0, end_z]},
-                     {"name": "Lines"}],
+        "components": [
+            {
+                "type": "BlockSpawner",
+                "_startPoint": "Spawner/From",
+                "_endPoint": "Spawner/To",
+                "_blocksParent": "Spawner/Lines",
+                "_spawnDistance": 34,
+                "_stepAfterMin": 4.5,
+                "_stepAfterMax": 7,
+                "_blockLineTemplates": ["track/Line", "track/Chess2", "track/Chess3", "track/Conveyor"],
+                "_bonusLineTemplate": "track/BonusLine",
+                "_blockLinePresets": ["LinePreset" + n for n in PRESETS],
+                "_enemyLines": ENEMY_LINES,
+                "_hazardLines": HAZARD_LINES,
+                # Near a hazard a way through may ask 5 units a second sideways of
+                # the vehicle (the bot manages 8); a block in line with a hazard
+                # stands 3 units before it or more (never a bar right behind
+                # blocks the guns clear), belts and sentries keep 4.5 off any
+                # hazard (their ways move).
+                "_sideSpeed": 5,
+                "_rowMargin": 3,
+                "_hazardClearance": 4.5,
+            }
+        ],
+        "children": [
+            {"name": "From", "position": [0, 0, start_z]},
+            {"name": "To", "position": [0, 0, end_z]},
+            {"name": "Lines"},
+        ],
     }
 
 
@@ -322,9 +456,14 @@ def put_wall_pieces(rel, start_z, end_z):
         cuts = [first] + list(range(int(a), int(b) + 1)) + [last]
         cuts = sorted(set(cuts))
         wall["children"] = [
-            {"name": "Piece%d" % i, "position": [0, 0, round((lo + hi) / 2 - centre, 4) / length],
-             "scale": [1, 1, (hi - lo) / length], "components": [dict(look)]}
-            for i, (lo, hi) in enumerate(zip(cuts, cuts[1:]))]
+            {
+                "name": "Piece%d" % i,
+                "position": [0, 0, round((lo + hi) / 2 - centre, 4) / length],
+                "scale": [1, 1, (hi - lo) / length],
+                "components": [dict(look)],
+            }
+            for i, (lo, hi) in enumerate(zip(cuts, cuts[1:]))
+        ]
     write(rel, level)
 
 
@@ -337,28 +476,46 @@ def main():
     write("assets/templates/track/BonusLine.json", bonus_line())
     for name, (lines, *stages) in PRESETS.items():
         # A stage the preset does not come on gets a window of weight 0.
-        windows = [{"StartProgress": w[0], "EndProgress": w[1], "StartProb": w[2], "EndProb": w[3]} if w else
-                   {"StartProgress": 0.0, "EndProgress": 1.0, "StartProb": 0.0, "EndProb": 0.0} for w in stages]
+        windows = [
+            {"StartProgress": w[0], "EndProgress": w[1], "StartProb": w[2], "EndProb": w[3]}
+            if w
+            else {"StartProgress": 0.0, "EndProgress": 1.0, "StartProb": 0.0, "EndProb": 0.0}
+            for w in stages
+        ]
         preset = {"type": "BlockLinePresetSO", "_lines": lines, "_stageWindows": windows}
         if name in LEVELS:
             first, last = LEVELS[name]
             preset["_fromLevel"] = first
             preset["_toLevel"] = -1 if last is None else last
         write("assets/config/LinePreset%s.json" % name, preset)
-    write("assets/materials/Belt.json", {"type": "Material", "color": "#3A4150", "texture": "Stripes",
-                                         "castShadows": False})
+    write(
+        "assets/materials/Belt.json",
+        {"type": "Material", "color": "#3A4150", "texture": "Stripes", "castShadows": False},
+    )
     write("assets/materials/BeltCell.json", {"type": "Material", "color": "#8A93A6", "castShadows": False})
     write("assets/materials/GatePost.json", {"type": "Material", "color": "#E8EEF7"})
-    write("assets/materials/GatePanel.json", {"type": "Material", "color": "#4FC3FF66", "unlit": True,
-                                              "transparent": True, "castShadows": False, "receiveShadows": False})
+    write(
+        "assets/materials/GatePanel.json",
+        {
+            "type": "Material",
+            "color": "#4FC3FF66",
+            "unlit": True,
+            "transparent": True,
+            "castShadows": False,
+            "receiveShadows": False,
+        },
+    )
     # The first rows from z 32, and the opening spike bar (placed in the level,
     # on the left lane) at z 26: a new player drives four and a half seconds
     # (stage 1 runs at 5.5 units a second) before anything can end the run.
-    for rel, start_z, end_z in (("assets/templates/levels/Level01.json", 32, 114),
-                                ("assets/templates/levels/LevelCustom.json", 12, 54)):
+    for rel, start_z, end_z in (
+        ("assets/templates/levels/Level01.json", 32, 114),
+        ("assets/templates/levels/LevelCustom.json", 12, 54),
+    ):
         put_spawner(rel, start_z, end_z)
         put_wall_pieces(rel, start_z, end_z)  # belts are laid only along the stretch
 
 
 if __name__ == "__main__":
+    toolcli.parse(__doc__)
     main()

@@ -34,6 +34,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenery_art  # noqa: E402
 from voxwrite import write_models_once  # noqa: E402
+import toolcli  # noqa: E402
 
 # Every obstacle cube shares one material and carries its colour as a
 # per-renderer override, so all of them are one instanced batch.
@@ -46,15 +47,22 @@ def r(v):
 
 
 def cube(name, pos, scale, color, rot=None):
-    node = {"name": name, "position": r(pos), "scale": r(scale),
-            "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": PROPS},
-                           {"type": "RendererColor", "color": COLORS[color]}]}
+    node = {
+        "name": name,
+        "position": r(pos),
+        "scale": r(scale),
+        "components": [
+            {"type": "MeshRenderer", "mesh": "Cube", "material": PROPS},
+            {"type": "RendererColor", "color": COLORS[color]},
+        ],
+    }
     if rot:
         node["rotation"] = r(rot)
     return node
 
 
 # --- obstacles -----------------------------------------------------------------
+
 
 def rail(length):
     """A dark groove on the track along the sweep, with yellow end stops."""
@@ -66,19 +74,34 @@ def rail(length):
 
 def moving(name, mover, collider_size, hazard_size, visuals, sound):
     body = {
-        "name": name, "layer": "Enemy",
+        "name": name,
+        "layer": "Enemy",
         "components": [
             {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
             {"type": "BoxCollider", "center": [0, 0.45, 0], "size": r(collider_size)},
             {"type": "AudioSource", "spatialBlend": 1, "minDistance": 5, "maxDistance": 32, "volume": 0.55},
-            dict({"type": "MovingObstacle", "_playSoundOnForward": True, "_playSoundOnBack": True,
-                  "_forwardSound": sound, "_backSound": sound}, **mover),
+            dict(
+                {
+                    "type": "MovingObstacle",
+                    "_playSoundOnForward": True,
+                    "_playSoundOnBack": True,
+                    "_forwardSound": sound,
+                    "_backSound": sound,
+                },
+                **mover
+            ),
         ],
         "children": [
-            {"name": "Hazard", "layer": "Enemy", "components": [
-                {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.45, 0], "size": r(hazard_size)},
-                {"type": "Obstacle", "_damage": 1}]},
-        ] + visuals,
+            {
+                "name": "Hazard",
+                "layer": "Enemy",
+                "components": [
+                    {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.45, 0], "size": r(hazard_size)},
+                    {"type": "Obstacle", "_damage": 1},
+                ],
+            },
+        ]
+        + visuals,
     }
     return body
 
@@ -96,29 +119,57 @@ def swing_bar():
             visuals.append(cube("Tooth", (x, 0.42, side * 0.31), (0.16, 0.16, 0.18), "Thorn", rot=(0, 0, 45)))
     for side in (-1, 1):
         visuals.append(cube("Cap", (side * (length / 2 + 0.06), 0.42, 0), (0.12, 0.54, 0.54), "Hazard"))
-    bar = moving("Bar", {"isMoving": True, "movePeriod": 1.3, "_forwardPause": 0.45, "_backwardPause": 0.45,
-                         "moveAmplitude": [amp, 0, 0]},
-                 (length, 0.5, 0.5), (length, 0.9, 0.55), visuals, "Swing")
+    bar = moving(
+        "Bar",
+        {
+            "isMoving": True,
+            "movePeriod": 1.3,
+            "_forwardPause": 0.45,
+            "_backwardPause": 0.45,
+            "moveAmplitude": [amp, 0, 0],
+        },
+        (length, 0.5, 0.5),
+        (length, 0.9, 0.55),
+        visuals,
+        "Swing",
+    )
     return {"name": "SwingBar", "children": [rail(length + 2 * amp + 0.3), bar]}
 
 
 def spin_blade():
     span, amp = 2.8, 0.8
-    visuals = [cube("Hub", (0, 0.45, 0), (0.5, 0.6, 0.5), "Hazard"),
-               cube("Cap", (0, 0.8, 0), (0.3, 0.12, 0.3), "SteelDark")]
+    visuals = [
+        cube("Hub", (0, 0.45, 0), (0.5, 0.6, 0.5), "Hazard"),
+        cube("Cap", (0, 0.8, 0), (0.3, 0.12, 0.3), "SteelDark"),
+    ]
     for side in (-1, 1):
         for k in range(3):
             x = side * (0.45 + 0.34 * k)
-            visuals.append(cube("Blade", (x, 0.45, 0), (0.32, 0.3, 0.36 - 0.06 * k), "Steel" if k % 2 == 0 else "SteelDark"))
+            visuals.append(
+                cube("Blade", (x, 0.45, 0), (0.32, 0.3, 0.36 - 0.06 * k), "Steel" if k % 2 == 0 else "SteelDark")
+            )
         visuals.append(cube("Tip", (side * (span / 2 - 0.08), 0.45, 0), (0.2, 0.24, 0.2), "Thorn", rot=(45, 0, 0)))
         # Saw teeth on the leading edge of each blade (the blade turns anticlockwise seen from above).
         for k in range(3):
             x = side * (0.5 + 0.34 * k)
             visuals.append(cube("Tooth", (x, 0.45, side * 0.2), (0.13, 0.13, 0.13), "Thorn", rot=(0, 45, 0)))
-    blade = moving("Blade", {"isRotating": True, "rotateSpeed": 160, "rotateAxis": [0, 1, 0],
-                             "isMoving": True, "movePeriod": 1.7, "_forwardPause": 0.7, "_backwardPause": 0.7,
-                             "moveAmplitude": [amp, 0, 0]},
-                   (span, 0.32, 0.4), (span, 0.8, 0.5), visuals, "Blade")
+    blade = moving(
+        "Blade",
+        {
+            "isRotating": True,
+            "rotateSpeed": 160,
+            "rotateAxis": [0, 1, 0],
+            "isMoving": True,
+            "movePeriod": 1.7,
+            "_forwardPause": 0.7,
+            "_backwardPause": 0.7,
+            "moveAmplitude": [amp, 0, 0],
+        },
+        (span, 0.32, 0.4),
+        (span, 0.8, 0.5),
+        visuals,
+        "Blade",
+    )
     return {"name": "SpinBlade", "children": [rail(span + 2 * amp), blade]}
 
 
@@ -134,19 +185,34 @@ def spin_blade():
 # name: (title, {material: colour}, sky, (sun colour, intensity, ambient),
 #        scenery models by name with how often each is drawn)
 THEMES = {
-    "Meadow": ("MEADOW", {"Ground": "#7FB77E", "Track": "#5A6373", "TrackEdge": "#E8E3D9"}, "#8EC5E8",
-               ("#FFF4E0", 0.95, "#7C8799"),
-               [("TreeRound", 2), ("TreePine", 1), ("Rocks", 1), ("House", 1), ("Bushes", 1)]),
-    "Desert": ("DESERT", {"Ground": "#E3C07A", "Track": "#6E6259", "TrackEdge": "#F4E9D2"}, "#F2D3A2",
-               ("#FFE9C9", 0.9, "#847868"),
-               [("Saguaro", 2), ("BarrelCacti", 1), ("Mesa", 1), ("Adobe", 1), ("Palm", 1), ("DryBush", 1)]),
-    "Snow": ("SNOW", {"Ground": "#EEF3F8", "Track": "#4D5868", "TrackEdge": "#B8CADF"}, "#CFDFEE",
-             ("#F0F4FF", 0.84, "#8290A6"),
-             [("SnowPine", 2), ("SnowTree", 1), ("SnowRocks", 1), ("Cabin", 1), ("Snowman", 1), ("IceCrystals", 1)]),
-    "Night": ("NIGHT", {"Ground": "#2F4A3A", "Track": "#373E4E", "TrackEdge": "#C8CDE0"}, "#1B2240",
-              ("#C8D2FF", 0.8, "#56628A"),
-              [("NightTree", 2), ("NightPine", 1), ("NightHouse", 1), ("Lamp", 2), ("NightBushes", 1),
-               ("NightRocks", 1)]),
+    "Meadow": (
+        "MEADOW",
+        {"Ground": "#7FB77E", "Track": "#5A6373", "TrackEdge": "#E8E3D9"},
+        "#8EC5E8",
+        ("#FFF4E0", 0.95, "#7C8799"),
+        [("TreeRound", 2), ("TreePine", 1), ("Rocks", 1), ("House", 1), ("Bushes", 1)],
+    ),
+    "Desert": (
+        "DESERT",
+        {"Ground": "#E3C07A", "Track": "#6E6259", "TrackEdge": "#F4E9D2"},
+        "#F2D3A2",
+        ("#FFE9C9", 0.9, "#847868"),
+        [("Saguaro", 2), ("BarrelCacti", 1), ("Mesa", 1), ("Adobe", 1), ("Palm", 1), ("DryBush", 1)],
+    ),
+    "Snow": (
+        "SNOW",
+        {"Ground": "#EEF3F8", "Track": "#4D5868", "TrackEdge": "#B8CADF"},
+        "#CFDFEE",
+        ("#F0F4FF", 0.84, "#8290A6"),
+        [("SnowPine", 2), ("SnowTree", 1), ("SnowRocks", 1), ("Cabin", 1), ("Snowman", 1), ("IceCrystals", 1)],
+    ),
+    "Night": (
+        "NIGHT",
+        {"Ground": "#2F4A3A", "Track": "#373E4E", "TrackEdge": "#C8CDE0"},
+        "#1B2240",
+        ("#C8D2FF", 0.8, "#56628A"),
+        [("NightTree", 2), ("NightPine", 1), ("NightHouse", 1), ("Lamp", 2), ("NightBushes", 1), ("NightRocks", 1)],
+    ),
 }
 LEVELS_PER_THEME = 2
 MODELS = {}
@@ -159,18 +225,33 @@ def scenery(name):
     """A template drawing one model, with a trigger box on the "Scenery"
     layer (which collides with nothing) so the spawner keeps copies apart."""
     grid, footprint, height = ART[name]
-    return {"name": name, "layer": "Scenery",
-            "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, round(height / 2, 4), 0],
-                            "size": r((footprint[0], height, footprint[1]))},
-                           grid.renderer(MODELS)]}
+    return {
+        "name": name,
+        "layer": "Scenery",
+        "components": [
+            {
+                "type": "BoxCollider",
+                "isTrigger": True,
+                "center": [0, round(height / 2, 4), 0],
+                "size": r((footprint[0], height, footprint[1])),
+            },
+            grid.renderer(MODELS),
+        ],
+    }
 
 
 def theme(name):
     title, colors, sky, (sun, intensity, ambient), props = THEMES[name]
-    return {"type": "LevelThemeSO", "_title": title,
-            "_colors": [{"Material": m, "Color": c} for m, c in colors.items()], "_sky": sky,
-            "_lightColor": sun, "_lightIntensity": intensity, "_ambientColor": ambient,
-            "_scenery": ["scenery/" + n for n, times in props for _ in range(times)]}
+    return {
+        "type": "LevelThemeSO",
+        "_title": title,
+        "_colors": [{"Material": m, "Color": c} for m, c in colors.items()],
+        "_sky": sky,
+        "_lightColor": sun,
+        "_lightIntensity": intensity,
+        "_ambientColor": ambient,
+        "_scenery": ["scenery/" + n for n, times in props for _ in range(times)],
+    }
 
 
 # Player levels (0-based) from which each band's hazards stand on the track,
@@ -197,9 +278,15 @@ BANDS = [
 
 
 def level_bands():
-    return {"type": "LevelBandsSO", "_themes": ["Theme" + n for n in THEMES], "_levelsPerTheme": LEVELS_PER_THEME,
-            "_bands": [{"FromLevel": lv, "Hazards": [{"Template": t, "Position": r(p)} for t, p in hazards]}
-                       for lv, hazards in BANDS]}
+    return {
+        "type": "LevelBandsSO",
+        "_themes": ["Theme" + n for n in THEMES],
+        "_levelsPerTheme": LEVELS_PER_THEME,
+        "_bands": [
+            {"FromLevel": lv, "Hazards": [{"Template": t, "Position": r(p)} for t, p in hazards]}
+            for lv, hazards in BANDS
+        ],
+    }
 
 
 # The meadow's set: what the level's spawners list before a theme gives
@@ -212,33 +299,72 @@ def spawner(name, area_pos, area_size, fields, follow_camera):
     # spawner's own 2.2 of room stay clear along the whole area, even where
     # no track stands yet: the boss fight's endless pieces jump ahead onto
     # ground the band may already have filled.
-    road = {"name": "Road", "components": [
-        {"type": "BoxCollider", "enabled": False, "size": r((2 * (3.9 + 2.2), 0, area_size[2]))}]}
-    area = {"name": "Area", "position": r(area_pos), "components": [
-        # Marks the area only: off, so it costs the physics nothing.
-        {"type": "BoxCollider", "enabled": False, "size": r(area_size)}], "children": [road]}
+    road = {
+        "name": "Road",
+        "components": [{"type": "BoxCollider", "enabled": False, "size": r((2 * (3.9 + 2.2), 0, area_size[2]))}],
+    }
+    area = {
+        "name": "Area",
+        "position": r(area_pos),
+        "components": [
+            # Marks the area only: off, so it costs the physics nothing.
+            {"type": "BoxCollider", "enabled": False, "size": r(area_size)}
+        ],
+        "children": [road],
+    }
     if follow_camera:
         # Travels along the track with the view, staying ahead of it.
-        area["components"].append({"type": "Follower", "_followMainCamera": True, "_typeMovement": "MoveTowards",
-                                   "_speedFollow": 1000, "_freezX": True, "_freezY": True})
-    return {"name": name, "components": [dict({
-        "type": "TemplateSpawner", "_spawnVolume": name + "/Area", "_blocksParent": name + "/Props",
-        "_blockTemplates": SCENERY, "_blockLayer": ["Scenery", "Track", "Walls"], "_keepClear": [name + "/Area/Road"],
-        "_minY": 0, "_maxY": 0,
-        "_minDistance": 2.2, "_spawnOnLevelLoad": True, "_randomRotation": True, "_usePool": True}, **fields)],
-        "children": [area, {"name": "Props", "components": [
-            {"type": "BehindCameraRecycler", "_distanceBehind": 10}]}]}
+        area["components"].append(
+            {
+                "type": "Follower",
+                "_followMainCamera": True,
+                "_typeMovement": "MoveTowards",
+                "_speedFollow": 1000,
+                "_freezX": True,
+                "_freezY": True,
+            }
+        )
+    return {
+        "name": name,
+        "components": [
+            dict(
+                {
+                    "type": "TemplateSpawner",
+                    "_spawnVolume": name + "/Area",
+                    "_blocksParent": name + "/Props",
+                    "_blockTemplates": SCENERY,
+                    "_blockLayer": ["Scenery", "Track", "Walls"],
+                    "_keepClear": [name + "/Area/Road"],
+                    "_minY": 0,
+                    "_maxY": 0,
+                    "_minDistance": 2.2,
+                    "_spawnOnLevelLoad": True,
+                    "_randomRotation": True,
+                    "_usePool": True,
+                },
+                **fields
+            )
+        ],
+        "children": [area, {"name": "Props", "components": [{"type": "BehindCameraRecycler", "_distanceBehind": 10}]}],
+    }
 
 
 def level_objects():
     # Every level ends on a swing bar between the last rows and the finish
     # line; the hazards among the rows come with the player level (BANDS).
     # The block spawner keeps its rows clear of all of them.
-    hazards = {"name": "MovingHazards", "children": [
-        obstacle("obstacles/SwingBar", "SwingBar1", (1.5, 0, 117.5)),  # a last switch before the finish
-    ]}
-    ground_far = {"name": "GroundFar", "position": [0, -0.6, 290.0], "scale": [80, 1, 260],
-                  "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "Ground"}]}
+    hazards = {
+        "name": "MovingHazards",
+        "children": [
+            obstacle("obstacles/SwingBar", "SwingBar1", (1.5, 0, 117.5)),  # a last switch before the finish
+        ],
+    }
+    ground_far = {
+        "name": "GroundFar",
+        "position": [0, -0.6, 290.0],
+        "scale": [80, 1, 260],
+        "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "Ground"}],
+    }
     # The start's view is filled at once (on screen allowed); further on,
     # copies appear only out of view, in a band past the top of the screen
     # that travels with the camera, and top up as the recycler takes back
@@ -248,11 +374,20 @@ def level_objects():
     # the camera to the far end of its band (about 90 units): 54. Its band
     # (24 units, just past the top of the screen) holds fewer than that, so
     # it stays full and fills the room that opens at its front as it moves.
-    start = spawner("SceneryStart", (0, 0, 22), (22, 0, 60), {"_needBlocks": 34, "_spawnOnScreen": True,
-                                                              "_maxSpawnPerFrame": 4}, False)
-    ahead = spawner("SceneryAhead", (0, 0, 61.5), (22, 0, 24), {"_needBlocks": 54, "_respawn": True,
-                                                                "_maxSpawnPerFrame": 2, "_maxChecksPerFrame": 10},
-                    True)
+    start = spawner(
+        "SceneryStart",
+        (0, 0, 22),
+        (22, 0, 60),
+        {"_needBlocks": 34, "_spawnOnScreen": True, "_maxSpawnPerFrame": 4},
+        False,
+    )
+    ahead = spawner(
+        "SceneryAhead",
+        (0, 0, 61.5),
+        (22, 0, 24),
+        {"_needBlocks": 54, "_respawn": True, "_maxSpawnPerFrame": 2, "_maxChecksPerFrame": 10},
+        True,
+    )
     # The band's hazards are placed here when the level is built.
     band_hazards = {"name": "BandHazards"}
     return [hazards, band_hazards, ground_far, start, ahead]
@@ -263,8 +398,12 @@ def obstacle(template, name, pos):
 
 
 def dressing():
-    return {"type": "LevelDressing", "_bands": "LevelBands", "_hazardsParent": "BandHazards",
-            "_scenery": ["SceneryStart", "SceneryAhead"]}
+    return {
+        "type": "LevelDressing",
+        "_bands": "LevelBands",
+        "_hazardsParent": "BandHazards",
+        "_scenery": ["SceneryStart", "SceneryAhead"],
+    }
 
 
 def place_in_level(path):
@@ -304,9 +443,10 @@ def main():
         write("assets/config/Theme%s.json" % name, theme(name))
     write("assets/config/LevelBands.json", level_bands())
     place_in_level("assets/templates/levels/Level01.json")
-    for path in write_models_once(MODELS, "--models" in sys.argv[1:]):
+    for path in write_models_once(MODELS, ARGS.models):
         print("wrote", path)
 
 
 if __name__ == "__main__":
+    ARGS = toolcli.parse(__doc__, models=True)
     main()

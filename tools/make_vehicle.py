@@ -31,20 +31,30 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from voxwrite import VoxGrid, write_models_once  # noqa: E402
+import toolcli  # noqa: E402
 
-C = 0.15          # voxel edge of the body parts = the burst's cube edge
+ARGS = toolcli.parse(__doc__, models=True)
+
+C = 0.15  # voxel edge of the body parts = the burst's cube edge
 rng = random.Random(11)
-MODELS = {}       # model name -> VoxGrid, written at the end (see VoxGrid.renderer)
+MODELS = {}  # model name -> VoxGrid, written at the end (see VoxGrid.renderer)
 
 SHIELD = "VehicleShield"
+
 
 # Bullet colours per level of each weapon (kept in step with assets/config/Bonus*.json by check_levels()).
 def bonus(name):
     with open("assets/config/%s.json" % name) as f:
         return json.load(f)
 
-FRONT, SIDE, DRONES, LASER, SHIELD_BONUS = (bonus("BonusFrontShot"), bonus("BonusSideShot"), bonus("BonusDrons"),
-                                            bonus("BonusLaser"), bonus("BonusShield"))
+
+FRONT, SIDE, DRONES, LASER, SHIELD_BONUS = (
+    bonus("BonusFrontShot"),
+    bonus("BonusSideShot"),
+    bonus("BonusDrons"),
+    bonus("BonusLaser"),
+    bonus("BonusShield"),
+)
 
 
 def r3(v):
@@ -70,7 +80,7 @@ def node(name, position=None, rotation=None, scale=None, components=None, childr
 
 def shade(hexcol, amount):
     """The colour made lighter (amount > 0) or darker by a fraction."""
-    r, g, b = (int(hexcol[i:i + 2], 16) for i in (1, 3, 5))
+    r, g, b = (int(hexcol[i : i + 2], 16) for i in (1, 3, 5))
     f = lambda c: max(0, min(255, int(round(c + (255 - c) * amount if amount > 0 else c * (1 + amount)))))
     return "#%02X%02X%02X" % (f(r), f(g), f(b))
 
@@ -94,8 +104,10 @@ def cube(name, position, size, material, color=None, rotation=None, shadows=True
 
 def burst_parts(path):
     """A body part that bursts: its own voxels become the loose cubes."""
-    return [{"type": "BlockBuilder", "_model": path, "_cubeSize": C},
-            {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"}]
+    return [
+        {"type": "BlockBuilder", "_model": path, "_cubeSize": C},
+        {"type": "BlockSplitter", "_cubeTemplate": "voxel/LooseCube"},
+    ]
 
 
 # ---- Hull and treads ------------------------------------------------------------------------
@@ -104,7 +116,7 @@ TREAD, TREAD_LIGHT, CLEAT, HUB = "#262B35", "#30363F", "#596273", "#8A93A3"
 WHITE, WHITE_SHADE, HATCH = "#F4F7FB", "#D9E1EC", "#2F86F6"
 GUN, GUN_LIGHT = "#3A4150", "#525B6C"
 HEADLIGHT, TAILLIGHT = "#FFE27A", "#FF5A5A"
-GRID = (-C / 2, 0.0, -C / 2)   # cell (i, j, k) of a body part is centred on (i C, (j + 1/2) C, k C)
+GRID = (-C / 2, 0.0, -C / 2)  # cell (i, j, k) of a body part is centred on (i C, (j + 1/2) C, k C)
 
 
 def hull_model():
@@ -121,10 +133,10 @@ def hull_model():
     for k in range(-5, 6):
         for i in range(-3, 4):
             col = HULL_BLUE if abs(i) == 3 else DECK_BLUE
-            if k <= -4 and abs(i) <= 1:          # engine grille behind the turret
+            if k <= -4 and abs(i) <= 1:  # engine grille behind the turret
                 m.cell(i, 3, k, shade(GUN, 0.08 if (k + i) % 2 else 0))
                 continue
-            if k == 5 and abs(i) <= 2:           # a white stripe across the glacis
+            if k == 5 and abs(i) <= 2:  # a white stripe across the glacis
                 col = WHITE
             m.cell(i, 3, k, jitter(col))
     return m
@@ -136,7 +148,7 @@ def tread_model():
     for k in range(-6, 7):
         for j in range(0, 3):
             if j == 0 and abs(k) == 6:
-                continue                         # rounded ends
+                continue  # rounded ends
             col = jitter(TREAD_LIGHT if (k + j) % 2 else TREAD, 0.03)
             if j == 1 and k in (-4, -2, 0, 2, 4):
                 col = HUB
@@ -155,17 +167,34 @@ def belt_model():
 def tread(side):
     name = "TreadL" if side < 0 else "TreadR"
     path = "Base/" + name
-    return node(name, (4 * side * C, 0, 0), components=[TREAD_MODEL.renderer(MODELS)] + burst_parts(path),
-                children=[node("Belt", components=[BELT_MODEL.renderer(MODELS, shadows=False)])])
+    return node(
+        name,
+        (4 * side * C, 0, 0),
+        components=[TREAD_MODEL.renderer(MODELS)] + burst_parts(path),
+        children=[node("Belt", components=[BELT_MODEL.renderer(MODELS, shadows=False)])],
+    )
 
 
 def track_mark(side):
     """Marks from the rear of a tread. They hang on the root, not on the base, so
     they stay and fade when the destroyed vehicle's base is hidden."""
-    return node("TrackMark" + ("L" if side < 0 else "R"), (4 * side * C, 0.03, -6.5 * C), components=[{
-        "type": "TrailRenderer", "material": "TrackMark", "time": 1.1, "startWidth": 0.15, "endWidth": 0.12,
-        "startColor": [0.12, 0.13, 0.16, 0.45], "endColor": [0.12, 0.13, 0.16, 0.0],
-        "minVertexDistance": 0.2, "maxPoints": 48}])
+    return node(
+        "TrackMark" + ("L" if side < 0 else "R"),
+        (4 * side * C, 0.03, -6.5 * C),
+        components=[
+            {
+                "type": "TrailRenderer",
+                "material": "TrackMark",
+                "time": 1.1,
+                "startWidth": 0.15,
+                "endWidth": 0.12,
+                "startColor": [0.12, 0.13, 0.16, 0.45],
+                "endColor": [0.12, 0.13, 0.16, 0.0],
+                "minVertexDistance": 0.2,
+                "maxPoints": 48,
+            }
+        ],
+    )
 
 
 # ---- Cannons: one model per level, index = level ----------------------------------------------
@@ -235,8 +264,11 @@ def side_cannons():
             for a, angle in enumerate(angles):
                 yaw = side * angle
                 t = math.radians(yaw)
-                start = (mount[0] + (pod / 2 - 0.02) * math.sin(t), mount[1] + pod * 0.55,
-                         mount[2] + (pod / 2 - 0.02) * math.cos(t))
+                start = (
+                    mount[0] + (pod / 2 - 0.02) * math.sin(t),
+                    mount[1] + pod * 0.55,
+                    mount[2] + (pod / 2 - 0.02) * math.cos(t),
+                )
                 tip = barrel(m, start, length, width, tip=colors[level], tip_size=width * 1.3, yaw=yaw)
                 points.append(shoot_point("ShootPoint%s%d" % (label, a), tip, yaw))
         levels.append(node("Level%d" % level, active=False, components=[m.renderer(MODELS)], children=points))
@@ -259,8 +291,12 @@ def laser_cannons():
         for e, x in enumerate(xs):
             m.box((x, width / 2, 0), (width, width, length), GUN)
             for c in range(coils):
-                m.box((x, width / 2, -length / 2 + (c + 1) * length / (coils + 1)), (width * 1.3, width * 1.3, 0.03),
-                      colors[level], glow=True)
+                m.box(
+                    (x, width / 2, -length / 2 + (c + 1) * length / (coils + 1)),
+                    (width * 1.3, width * 1.3, 0.03),
+                    colors[level],
+                    glow=True,
+                )
             m.box((x, width / 2, length / 2 + 0.03), (width * 0.8, width * 0.8, 0.06), colors[level], glow=True)
             points.append(shoot_point("ShootPoint%d" % e, (x, width / 2, length / 2 + 0.08)))
         levels.append(node("Level%d" % level, active=False, components=[m.renderer(MODELS)], children=points))
@@ -274,15 +310,18 @@ def drone_levels():
     d = 0.1
     levels = []
     for level in range(DRONES["_maxLevel"] + 1):
-        w = 2 + (level >= 2)            # body cells across
+        w = 2 + (level >= 2)  # body cells across
         h = 1 + (level >= 3)
         m = VoxGrid("vehicle/Drone%d" % level, 0.025, (0.0, -d / 2, 0.0) if w % 2 == 0 else (-0.0125, -d / 2, 0.0))
         for i in range(w):
             for j in range(h):
                 for k in range(2 + (level >= 1)):
                     x = (i - (w - 1) / 2) * d
-                    m.box((x, j * d, (k - 0.5 - 0.5 * (level >= 1)) * d), d,
-                          jitter(WHITE if (i + j + k) % 2 else WHITE_SHADE, 0.02))
+                    m.box(
+                        (x, j * d, (k - 0.5 - 0.5 * (level >= 1)) * d),
+                        d,
+                        jitter(WHITE if (i + j + k) % 2 else WHITE_SHADE, 0.02),
+                    )
         top = (h - 0.5) * d
         front = (1 + (level >= 1)) * d / 2 + 0.02
         m.box((0, top - d / 2, front - 0.01), (d * 0.9, d * 0.5, 0.03), colors[level], glow=True)
@@ -303,9 +342,19 @@ def drone_levels():
 
 def drones(side):
     name = "DronesL" if side < 0 else "DronesR"
-    return node(name, (side * 1.0, 0.3, 0.05), components=[
-        {"type": "SimpleAnimation", "clip": "DroneHover", "playAutomatically": True, "speed": 1.0 if side < 0 else 0.9}],
-        children=[node("Hover", children=drone_levels())])
+    return node(
+        name,
+        (side * 1.0, 0.3, 0.05),
+        components=[
+            {
+                "type": "SimpleAnimation",
+                "clip": "DroneHover",
+                "playAutomatically": True,
+                "speed": 1.0 if side < 0 else 0.9,
+            }
+        ],
+        children=[node("Hover", children=drone_levels())],
+    )
 
 
 def shield_models():
@@ -320,18 +369,37 @@ def shield_models():
             r = radius * (1 - 0.12 * ri * ri)
             for s in range(n):
                 if level < 2 and ri > 0 and s % 2:
-                    continue                   # a dashed upper ring on the low levels
+                    continue  # a dashed upper ring on the low levels
                 a = 2 * math.pi * s / n
-                m.box((math.sin(a) * r, y, math.cos(a) * r), (0.16, 0.07, 0.07), "#7FE3FF", glow=True,
-                      yaw=math.degrees(a) + 90)
-        dome = node("Dome", (0, 0.05, 0), scale=(2 * radius + 0.1, 1.9 + 0.1 * level, 2 * radius + 0.1), components=[
-            {"type": "MeshRenderer", "mesh": "Sphere", "material": SHIELD, "castShadows": False,
-             "receiveShadows": False},
-            {"type": "RendererColor", "color": [0.45, 0.85, 1.0, 0.16 + 0.06 * level]}])
+                m.box(
+                    (math.sin(a) * r, y, math.cos(a) * r),
+                    (0.16, 0.07, 0.07),
+                    "#7FE3FF",
+                    glow=True,
+                    yaw=math.degrees(a) + 90,
+                )
+        dome = node(
+            "Dome",
+            (0, 0.05, 0),
+            scale=(2 * radius + 0.1, 1.9 + 0.1 * level, 2 * radius + 0.1),
+            components=[
+                {
+                    "type": "MeshRenderer",
+                    "mesh": "Sphere",
+                    "material": SHIELD,
+                    "castShadows": False,
+                    "receiveShadows": False,
+                },
+                {"type": "RendererColor", "color": [0.45, 0.85, 1.0, 0.16 + 0.06 * level]},
+            ],
+        )
         spin = node("Spin", components=[m.renderer(MODELS, shadows=False)])
         levels.append(node("Level%d" % level, active=False, children=[spin, dome]))
-    return node("Shield", components=[{"type": "SimpleAnimation", "clip": "ShieldSpin", "playAutomatically": True}],
-                children=levels)
+    return node(
+        "Shield",
+        components=[{"type": "SimpleAnimation", "clip": "ShieldSpin", "playAutomatically": True}],
+        children=levels,
+    )
 
 
 # ---- Turret ---------------------------------------------------------------------------------
@@ -345,7 +413,7 @@ def turret_model():
         for k in range(-2, 3):
             m.cell(i, 0, k, jitter(WHITE_SHADE, 0.03))
             if abs(i) == 2 and abs(k) == 2:
-                continue                          # chamfered roof corners
+                continue  # chamfered roof corners
             m.cell(i, 1, k, jitter(WHITE, 0.02))
     m.cell(-1, 1, -1, HATCH)
     return m
@@ -356,25 +424,84 @@ HULL_MODEL, TREAD_MODEL, BELT_MODEL, TURRET_MODEL = hull_model(), tread_model(),
 
 # ---- Effects ----------------------------------------------------------------------------------
 def fire_fx():
-    return node("FireFX", (0, 0.75, -0.2), (-90, 0, 0), active=False, components=[{
-        "type": "ParticleBurst", "shape": "Cube", "material": "FxWhite", "startColor": "#FFB23F",
-        "endColor": [0.25, 0.25, 0.28, 1.0], "startSize": 0.18, "endSize": 0.04, "minLifetime": 0.5,
-        "maxLifetime": 0.9, "minSpeed": 0.8, "maxSpeed": 1.8, "spreadAngle": 25, "gravity": -0.15, "drag": 0.5,
-        "spinSpeed": 200, "maxParticles": 64, "emissionRate": 40, "looping": True, "playOnAwake": True}])
+    return node(
+        "FireFX",
+        (0, 0.75, -0.2),
+        (-90, 0, 0),
+        active=False,
+        components=[
+            {
+                "type": "ParticleBurst",
+                "shape": "Cube",
+                "material": "FxWhite",
+                "startColor": "#FFB23F",
+                "endColor": [0.25, 0.25, 0.28, 1.0],
+                "startSize": 0.18,
+                "endSize": 0.04,
+                "minLifetime": 0.5,
+                "maxLifetime": 0.9,
+                "minSpeed": 0.8,
+                "maxSpeed": 1.8,
+                "spreadAngle": 25,
+                "gravity": -0.15,
+                "drag": 0.5,
+                "spinSpeed": 200,
+                "maxParticles": 64,
+                "emissionRate": 40,
+                "looping": True,
+                "playOnAwake": True,
+            }
+        ],
+    )
 
 
 def level_up_fx(name, deep, light):
-    cubes = {"type": "ParticleBurst", "shape": "Cube", "material": "FxWhite", "startColor": deep, "endColor": light,
-             "startSize": 0.17, "endSize": 0.0, "minLifetime": 0.6, "maxLifetime": 1.1, "minSpeed": 3, "maxSpeed": 6,
-             "spreadAngle": 30, "gravity": 1.0, "drag": 0.3, "maxParticles": 48, "burstCount": 40,
-             "playOnAwake": True}
-    ring = {"type": "ParticleBurst", "shape": "Quad", "material": "FxStar", "startColor": light,
-            "endColor": [1, 1, 1, 0], "startSize": 0.35, "endSize": 0.1, "minLifetime": 0.5, "maxLifetime": 0.8,
-            "minSpeed": 3, "maxSpeed": 4, "spreadAngle": 90, "gravity": 0, "drag": 3, "maxParticles": 32,
-            "burstCount": 28, "playOnAwake": True}
-    return {"name": name, "components": [{"type": "AutoDestroy", "_lifetime": 1.5}], "children": [
-        node("Cubes", (0, 0.3, 0), (-90, 0, 0), components=[cubes]),
-        node("Stars", (0, 0.35, 0), (-90, 0, 0), components=[ring])]}
+    cubes = {
+        "type": "ParticleBurst",
+        "shape": "Cube",
+        "material": "FxWhite",
+        "startColor": deep,
+        "endColor": light,
+        "startSize": 0.17,
+        "endSize": 0.0,
+        "minLifetime": 0.6,
+        "maxLifetime": 1.1,
+        "minSpeed": 3,
+        "maxSpeed": 6,
+        "spreadAngle": 30,
+        "gravity": 1.0,
+        "drag": 0.3,
+        "maxParticles": 48,
+        "burstCount": 40,
+        "playOnAwake": True,
+    }
+    ring = {
+        "type": "ParticleBurst",
+        "shape": "Quad",
+        "material": "FxStar",
+        "startColor": light,
+        "endColor": [1, 1, 1, 0],
+        "startSize": 0.35,
+        "endSize": 0.1,
+        "minLifetime": 0.5,
+        "maxLifetime": 0.8,
+        "minSpeed": 3,
+        "maxSpeed": 4,
+        "spreadAngle": 90,
+        "gravity": 0,
+        "drag": 3,
+        "maxParticles": 32,
+        "burstCount": 28,
+        "playOnAwake": True,
+    }
+    return {
+        "name": name,
+        "components": [{"type": "AutoDestroy", "_lifetime": 1.5}],
+        "children": [
+            node("Cubes", (0, 0.3, 0), (-90, 0, 0), components=[cubes]),
+            node("Stars", (0, 0.35, 0), (-90, 0, 0), components=[ring]),
+        ],
+    }
 
 
 # ---- Animation clips --------------------------------------------------------------------------
@@ -409,53 +536,86 @@ def clip_from_poses(length, loop, poses):
         tur_p.append((t, (TURRET_POS[0] + bp[0], TURRET_POS[1] * bs3[1] + bp[1], TURRET_POS[2] * bs3[2] + bp[2])))
         tur_r.append((t, tr))
         tur_s.append((t, ts3))
-    return {"length": length, "loop": loop, "curves": [
-        curve("Base/Body", body_p, body_r, body_s), curve("Turret", tur_p, tur_r, tur_s)]}
+    return {
+        "length": length,
+        "loop": loop,
+        "curves": [curve("Base/Body", body_p, body_r, body_s), curve("Turret", tur_p, tur_r, tur_s)],
+    }
 
 
 def clips():
     out = {}
     rest = pose()
     out["VehicleIdle"] = clip_from_poses(1.0, True, [(0, rest), (1.0, rest)])
-    out["VehicleRun"] = clip_from_poses(0.5, True, [
-        (0, rest),
-        (0.12, pose((0, 0.022, 0), (-1.2, 0, 0), 1.0, (-0.6, 0, 0))),
-        (0.25, pose((0, 0.004, 0), (0.4, 0, 0), 1.0, (0.5, 0, 0))),
-        (0.37, pose((0, 0.018, 0), (-0.8, 0, 0), 1.0, (-0.3, 0, 0))),
-        (0.5, rest)])
-    out["VehicleLevelUp"] = clip_from_poses(0.42, False, [
-        (0, rest),
-        (0.08, pose((0, 0, 0), (0, 0, 0), (1.14, 0.82, 1.14), (0, 0, 0), (1.1, 0.85, 1.1))),
-        (0.18, pose((0, 0.08, 0), (0, 0, 0), (0.92, 1.22, 0.92), (0, 0, 0), (0.92, 1.25, 0.92))),
-        (0.3, pose((0, 0, 0), (0, 0, 0), (1.05, 0.95, 1.05), (0, 0, 0), (1.04, 0.96, 1.04))),
-        (0.42, rest)])
+    out["VehicleRun"] = clip_from_poses(
+        0.5,
+        True,
+        [
+            (0, rest),
+            (0.12, pose((0, 0.022, 0), (-1.2, 0, 0), 1.0, (-0.6, 0, 0))),
+            (0.25, pose((0, 0.004, 0), (0.4, 0, 0), 1.0, (0.5, 0, 0))),
+            (0.37, pose((0, 0.018, 0), (-0.8, 0, 0), 1.0, (-0.3, 0, 0))),
+            (0.5, rest),
+        ],
+    )
+    out["VehicleLevelUp"] = clip_from_poses(
+        0.42,
+        False,
+        [
+            (0, rest),
+            (0.08, pose((0, 0, 0), (0, 0, 0), (1.14, 0.82, 1.14), (0, 0, 0), (1.1, 0.85, 1.1))),
+            (0.18, pose((0, 0.08, 0), (0, 0, 0), (0.92, 1.22, 0.92), (0, 0, 0), (0.92, 1.25, 0.92))),
+            (0.3, pose((0, 0, 0), (0, 0, 0), (1.05, 0.95, 1.05), (0, 0, 0), (1.04, 0.96, 1.04))),
+            (0.42, rest),
+        ],
+    )
     lean = 4.0
     for name, s in (("VehicleLeanLeft", -1), ("VehicleLeanRight", 1)):
         p = pose((s * 0.02, 0, 0), (0, s * 6, -s * lean), 1.0, (0, s * 4, -s * lean * 0.6))
         out[name] = clip_from_poses(0.5, True, [(0, p), (0.5, p)])
     pitch = C
-    out["VehicleTracks"] = {"length": 0.12, "loop": True, "curves": [
-        curve("TreadL/Belt", [(0, (0, 0, 0)), (0.12, (0, 0, pitch))]),
-        curve("TreadR/Belt", [(0, (0, 0, 0)), (0.12, (0, 0, pitch))])]}
-    out["DroneHover"] = {"length": 1.6, "loop": True, "curves": [
-        curve("Hover", [(0, (0, 0, 0)), (0.8, (0, 0.07, 0)), (1.6, (0, 0, 0))],
-              [(0, (0, 0, -4)), (0.8, (0, 0, 4)), (1.6, (0, 0, -4))])] + [
-        curve("Hover/Level%d/Rotor" % lv, rotation=[(0, (0, 0, 0)), (1.6, (0, 360 * 6, 0))])
-        for lv in range(DRONES["_maxLevel"] + 1)]}
-    out["ShieldSpin"] = {"length": 6.0, "loop": True, "curves": [
-        curve("Level%d/Spin" % lv, rotation=[(0, (0, 0, 0)), (6.0, (0, 360 * (1 if lv % 2 == 0 else -1), 0))])
-        for lv in range(SHIELD_BONUS["_maxLevel"] + 1)]}
+    out["VehicleTracks"] = {
+        "length": 0.12,
+        "loop": True,
+        "curves": [
+            curve("TreadL/Belt", [(0, (0, 0, 0)), (0.12, (0, 0, pitch))]),
+            curve("TreadR/Belt", [(0, (0, 0, 0)), (0.12, (0, 0, pitch))]),
+        ],
+    }
+    out["DroneHover"] = {
+        "length": 1.6,
+        "loop": True,
+        "curves": [
+            curve(
+                "Hover",
+                [(0, (0, 0, 0)), (0.8, (0, 0.07, 0)), (1.6, (0, 0, 0))],
+                [(0, (0, 0, -4)), (0.8, (0, 0, 4)), (1.6, (0, 0, -4))],
+            )
+        ]
+        + [
+            curve("Hover/Level%d/Rotor" % lv, rotation=[(0, (0, 0, 0)), (1.6, (0, 360 * 6, 0))])
+            for lv in range(DRONES["_maxLevel"] + 1)
+        ],
+    }
+    out["ShieldSpin"] = {
+        "length": 6.0,
+        "loop": True,
+        "curves": [
+            curve("Level%d/Spin" % lv, rotation=[(0, (0, 0, 0)), (6.0, (0, 360 * (1 if lv % 2 == 0 else -1), 0))])
+            for lv in range(SHIELD_BONUS["_maxLevel"] + 1)
+        ],
+    }
     return out
 
 
 def animator():
     def tr(frm, to, conds, duration=0.15, exit_time=None):
-        t = {"from": frm, "to": to, "conditions": [{"parameter": p, "mode": m} for p, m in conds],
-             "duration": duration}
+        t = {"from": frm, "to": to, "conditions": [{"parameter": p, "mode": m} for p, m in conds], "duration": duration}
         if exit_time is not None:
             t["hasExitTime"] = True
             t["exitTime"] = exit_time
         return t
+
     transitions = [
         tr("Any", "LevelUp", [("LevelUp", "If")], 0.05),
         tr("LevelUp", "Run", [("IsRun", "If")], 0.1, 1.0),
@@ -469,30 +629,48 @@ def animator():
         transitions.append(tr(turn + "Turn", other + "Turn", [("Is%sTurn" % other, "If")], 0.25))
         transitions.append(tr(turn + "Turn", "Run", [("Is%sTurn" % turn, "IfNot"), ("IsRun", "If")], 0.2))
         transitions.append(tr(turn + "Turn", "Idle", [("Is%sTurn" % turn, "IfNot"), ("IsRun", "IfNot")], 0.2))
-    return {"type": "Animator", "defaultState": "Idle",
-            "parameters": [{"name": "IsRun", "type": "Bool"}, {"name": "IsLeftTurn", "type": "Bool"},
-                           {"name": "IsRightTurn", "type": "Bool"}, {"name": "LevelUp", "type": "Trigger"}],
-            "states": [{"name": "Idle", "clip": "VehicleIdle"}, {"name": "Run", "clip": "VehicleRun"},
-                       {"name": "LevelUp", "clip": "VehicleLevelUp"},
-                       {"name": "LeftTurn", "clip": "VehicleLeanLeft"},
-                       {"name": "RightTurn", "clip": "VehicleLeanRight"}],
-            "transitions": transitions}
+    return {
+        "type": "Animator",
+        "defaultState": "Idle",
+        "parameters": [
+            {"name": "IsRun", "type": "Bool"},
+            {"name": "IsLeftTurn", "type": "Bool"},
+            {"name": "IsRightTurn", "type": "Bool"},
+            {"name": "LevelUp", "type": "Trigger"},
+        ],
+        "states": [
+            {"name": "Idle", "clip": "VehicleIdle"},
+            {"name": "Run", "clip": "VehicleRun"},
+            {"name": "LevelUp", "clip": "VehicleLevelUp"},
+            {"name": "LeftTurn", "clip": "VehicleLeanLeft"},
+            {"name": "RightTurn", "clip": "VehicleLeanRight"},
+        ],
+        "transitions": transitions,
+    }
 
 
 # ---- The vehicle ------------------------------------------------------------------------------
 def base_node(with_builders=True):
-    body = node("Body", components=[HULL_MODEL.renderer(MODELS)] + (burst_parts("Base/Body") if with_builders else []),
-                children=[side_cannons()])
+    body = node(
+        "Body",
+        components=[HULL_MODEL.renderer(MODELS)] + (burst_parts("Base/Body") if with_builders else []),
+        children=[side_cannons()],
+    )
     treads = [tread(-1), tread(1)]
     if not with_builders:
         for t in treads:
             t["components"] = t["components"][:1]
-    return node("Base", components=[{"type": "SimpleAnimation", "clip": "VehicleTracks", "playAutomatically": False}],
-                children=[body] + treads)
+    return node(
+        "Base",
+        components=[{"type": "SimpleAnimation", "clip": "VehicleTracks", "playAutomatically": False}],
+        children=[body] + treads,
+    )
 
 
 def turret_node(with_builders=True):
-    body = node("Body", components=[TURRET_MODEL.renderer(MODELS)] + (burst_parts("Turret/Body") if with_builders else []))
+    body = node(
+        "Body", components=[TURRET_MODEL.renderer(MODELS)] + (burst_parts("Turret/Body") if with_builders else [])
+    )
     kids = [body, front_cannons(), laser_cannons(), drones(-1), drones(1)]
     return node("Turret", TURRET_POS, children=kids)
 
@@ -502,30 +680,48 @@ def level_paths(prefix, count):
 
 
 def vehicle(previous):
-    model = {"type": "ModelPlayerController",
-             "_rootBaseCannons": level_paths("Turret/FrontCannons", FRONT["_maxLevel"] + 1),
-             "_rootDiagonalCannons": level_paths("Base/Body/SideCannons", SIDE["_maxLevel"] + 1),
-             "_rootLaserCannons": level_paths("Turret/LaserCannons", LASER["_maxLevel"] + 1),
-             "_rootSatelliteCannonsLeft": level_paths("Turret/DronesL/Hover", DRONES["_maxLevel"] + 1),
-             "_rootSatelliteCannonsRight": level_paths("Turret/DronesR/Hover", DRONES["_maxLevel"] + 1),
-             "_rootShield": level_paths("Shield", SHIELD_BONUS["_maxLevel"] + 1)}
+    model = {
+        "type": "ModelPlayerController",
+        "_rootBaseCannons": level_paths("Turret/FrontCannons", FRONT["_maxLevel"] + 1),
+        "_rootDiagonalCannons": level_paths("Base/Body/SideCannons", SIDE["_maxLevel"] + 1),
+        "_rootLaserCannons": level_paths("Turret/LaserCannons", LASER["_maxLevel"] + 1),
+        "_rootSatelliteCannonsLeft": level_paths("Turret/DronesL/Hover", DRONES["_maxLevel"] + 1),
+        "_rootSatelliteCannonsRight": level_paths("Turret/DronesR/Hover", DRONES["_maxLevel"] + 1),
+        "_rootShield": level_paths("Shield", SHIELD_BONUS["_maxLevel"] + 1),
+    }
     # The body parts burst into their own voxels, in the models' colours.
-    player = {"type": "Player", "Transform": ".", "_rigidbody": ".", "_baseTransform": "Base",
-              "_turretTransform": "Turret", "_fireFX": "FireFX", "_modelController": ".",
-              "_animationController": ".",
-              "_blockBuilders": ["Base/Body", "Base/TreadL", "Base/TreadR", "Turret/Body"],
-              "_cubesMaterials": [],
-              "_trailRenderers": ["TrackMarkL", "TrackMarkR"],
-              "_levelUpRedFX": "vehicle/LevelUpRed", "_levelUpBlueFX": "vehicle/LevelUpBlue"}
+    player = {
+        "type": "Player",
+        "Transform": ".",
+        "_rigidbody": ".",
+        "_baseTransform": "Base",
+        "_turretTransform": "Turret",
+        "_fireFX": "FireFX",
+        "_modelController": ".",
+        "_animationController": ".",
+        "_blockBuilders": ["Base/Body", "Base/TreadL", "Base/TreadR", "Turret/Body"],
+        "_cubesMaterials": [],
+        "_trailRenderers": ["TrackMarkL", "TrackMarkR"],
+        "_levelUpRedFX": "vehicle/LevelUpRed",
+        "_levelUpBlueFX": "vehicle/LevelUpBlue",
+    }
     components = [
         # Continuous: a flick moves it several units a step, through the track's thin walls otherwise.
-        {"type": "Rigidbody", "mass": 5, "useGravity": False, "isKinematic": True, "drag": 0, "angularDrag": 0,
-         "collisionDetectionMode": "Continuous"},
+        {
+            "type": "Rigidbody",
+            "mass": 5,
+            "useGravity": False,
+            "isKinematic": True,
+            "drag": 0,
+            "angularDrag": 0,
+            "collisionDetectionMode": "Continuous",
+        },
         {"type": "BoxCollider", "center": [0, 0.45, 0], "size": [1.4, 0.9, 1.9]},
         model,
         {"type": "AnimationPlayerController", "_animator": ".", "_animationTrack": "Base"},
         animator(),
-        player]
+        player,
+    ]
     bonuses = None
     if previous:
         owned = {c["type"] for c in components}
@@ -541,8 +737,13 @@ def vehicle(previous):
     base, turret = base_node(), turret_node()
     holders = bonus_holders({"Base": base, "Turret": turret}, bonuses)
     player["_bonuses"] = ["Bonuses/" + h for h in HOLDER_ORDER]
-    return {"name": "Player", "tag": "Player", "layer": "Player", "components": components,
-            "children": [base, turret, shield_models(), holders, fire_fx(), track_mark(-1), track_mark(1)]}
+    return {
+        "name": "Player",
+        "tag": "Player",
+        "layer": "Player",
+        "components": components,
+        "children": [base, turret, shield_models(), holders, fire_fx(), track_mark(-1), track_mark(1)],
+    }
 
 
 # ---- Power-up holders -----------------------------------------------------------------------
@@ -550,17 +751,33 @@ def vehicle(previous):
 # the list order is the order offers are built in.
 HOLDER_ORDER = ["FrontShot", "SideShot", "Drons", "Laser", "Ricochet", "Damage", "FireRate", "Shield"]
 GUNS = {  # holder: (bonus asset, projectile template, cannon roots per level, recoiling model, sound, volume)
-    "FrontShot": ("BonusFrontShot", "shooting/BulletFront", ["Turret/FrontCannons/Level%d"],
-                  "Turret/FrontCannons", "Ball", 0.3),
-    "SideShot": ("BonusSideShot", "shooting/BulletSide", ["Base/Body/SideCannons/Level%d"],
-                 "Base/Body/SideCannons", "Ball", 0.22),
-    "Drons": ("BonusDrons", "shooting/BulletDrone",
-              ["Turret/DronesL/Hover/Level%d", "Turret/DronesR/Hover/Level%d"], None, "Ball", 0.18),
-    "Laser": ("BonusLaser", "shooting/LaserRay", ["Turret/LaserCannons/Level%d"], "Turret/LaserCannons",
-              "Laser", 0.4),
+    "FrontShot": (
+        "BonusFrontShot",
+        "shooting/BulletFront",
+        ["Turret/FrontCannons/Level%d"],
+        "Turret/FrontCannons",
+        "Ball",
+        0.3,
+    ),
+    "SideShot": (
+        "BonusSideShot",
+        "shooting/BulletSide",
+        ["Base/Body/SideCannons/Level%d"],
+        "Base/Body/SideCannons",
+        "Ball",
+        0.22,
+    ),
+    "Drons": (
+        "BonusDrons",
+        "shooting/BulletDrone",
+        ["Turret/DronesL/Hover/Level%d", "Turret/DronesR/Hover/Level%d"],
+        None,
+        "Ball",
+        0.18,
+    ),
+    "Laser": ("BonusLaser", "shooting/LaserRay", ["Turret/LaserCannons/Level%d"], "Turret/LaserCannons", "Laser", 0.4),
 }
-ABILITIES = {"Ricochet": "BonusRicochet", "Damage": "BonusDamage", "FireRate": "BonusFireRate",
-             "Shield": "BonusShield"}
+ABILITIES = {"Ricochet": "BonusRicochet", "Damage": "BonusDamage", "FireRate": "BonusFireRate", "Shield": "BonusShield"}
 
 
 def shoot_points(roots, path):
@@ -578,16 +795,35 @@ def shoot_points(roots, path):
             if ch["name"].startswith("ShootPoint"):
                 out.append(q)
             walk(ch, q)
+
     walk(n, path)
     return out
 
 
 def muzzle_flash():
     """A few bright stars at the muzzles; the gun moves it to each point it fires and tints it."""
-    return node("Flash", components=[
-        {"type": "ParticleBurst", "shape": "Quad", "material": "FxStar", "startColor": "#FFFFFF",
-         "endColor": [1, 1, 1, 0], "startSize": 0.34, "endSize": 0.06, "minLifetime": 0.05, "maxLifetime": 0.11,
-         "minSpeed": 0.6, "maxSpeed": 2.6, "spreadAngle": 28, "gravity": 0, "spinSpeed": 0, "maxParticles": 64}])
+    return node(
+        "Flash",
+        components=[
+            {
+                "type": "ParticleBurst",
+                "shape": "Quad",
+                "material": "FxStar",
+                "startColor": "#FFFFFF",
+                "endColor": [1, 1, 1, 0],
+                "startSize": 0.34,
+                "endSize": 0.06,
+                "minLifetime": 0.05,
+                "maxLifetime": 0.11,
+                "minSpeed": 0.6,
+                "maxSpeed": 2.6,
+                "spreadAngle": 28,
+                "gravity": 0,
+                "spinSpeed": 0,
+                "maxParticles": 64,
+            }
+        ],
+    )
 
 
 def bonus_holders(roots, previous):
@@ -604,16 +840,24 @@ def bonus_holders(roots, previous):
                 if not points:
                     raise SystemExit("%s: level %d has no ShootPoint" % (name, level))
                 variants.append({"_shootPoint": points})
-            comp = {"type": "LaserBonusController" if name == "Laser" else "WeaponBonusController",
-                    "_type": name, "_bonus": asset, "_bulletTemplate": projectile, "_shootFX": "Bonuses/" + name + "/Flash",
-                    "_shootSound": sound, "_soundLevel": volume, "_shootVariants": variants,
-                    "_noShootLayers": ["Walls", "Bounds", "Blocks"]}
+            comp = {
+                "type": "LaserBonusController" if name == "Laser" else "WeaponBonusController",
+                "_type": name,
+                "_bonus": asset,
+                "_bulletTemplate": projectile,
+                "_shootFX": "Bonuses/" + name + "/Flash",
+                "_shootSound": sound,
+                "_soundLevel": volume,
+                "_shootVariants": variants,
+                "_noShootLayers": ["Walls", "Bounds", "Blocks"],
+            }
             if gun:
                 comp["_gun"] = gun
             kids.append(node(name, components=[comp], children=[muzzle_flash()]))
         else:
-            kids.append(node(name, components=[{"type": "AbilityBonusController", "_type": name,
-                                                "_bonus": ABILITIES[name]}]))
+            kids.append(
+                node(name, components=[{"type": "AbilityBonusController", "_type": name, "_bonus": ABILITIES[name]}])
+            )
     made = {k["name"] for k in kids}
     for ch in (previous or {}).get("children", []):
         if ch.get("name") not in made:
@@ -632,6 +876,7 @@ def model_only(levels, position):
             n = next(ch for ch in n["children"] if ch["name"] == part)
         for ch in n["children"]:
             ch["active"] = ch["name"] == "Level%d" % level
+
     show(turret, ["FrontCannons"], levels.get("front", -1))
     show(base, ["Body", "SideCannons"], levels.get("side", -1))
     show(turret, ["LaserCannons"], levels.get("laser", -1))
@@ -644,19 +889,40 @@ def model_only(levels, position):
 
 def showcase():
     objects = [
-        node("Main Camera", (0, 13.5, -5.2), (56, 0, 0), components=[
-            {"type": "Camera", "fieldOfView": 52, "farClipPlane": 120, "backgroundColor": "#8EC5E8"}]),
-        node("Sun", (0, 10, 0), (50, 35, 0), components=[
-            {"type": "Light", "color": "#FFF4E0", "intensity": 0.9, "ambientColor": "#7C8799", "shadowDistance": 40,
-             "shadowStrength": 0.6}]),
+        node(
+            "Main Camera",
+            (0, 13.5, -5.2),
+            (56, 0, 0),
+            components=[{"type": "Camera", "fieldOfView": 52, "farClipPlane": 120, "backgroundColor": "#8EC5E8"}],
+        ),
+        node(
+            "Sun",
+            (0, 10, 0),
+            (50, 35, 0),
+            components=[
+                {
+                    "type": "Light",
+                    "color": "#FFF4E0",
+                    "intensity": 0.9,
+                    "ambientColor": "#7C8799",
+                    "shadowDistance": 40,
+                    "shadowStrength": 0.6,
+                }
+            ],
+        ),
         cube("Ground", (0, -0.6, 10), (60, 1, 80), "Ground"),
         cube("Track", (0, -0.1, 10), (7.6, 0.2, 60), "Track"),
     ]
     objects[2]["scale"], objects[3]["scale"] = [60, 1, 80], [7.6, 0.2, 60]
     # Column x, row z; the vehicle in slot n shows level n of every group (clamped to the group's top).
     slots = [(-1.75, 0.0), (1.75, 0.0), (-1.75, 4.2), (1.75, 4.2), (-1.75, 8.4), (1.75, 8.4)]
-    tops = {"front": FRONT["_maxLevel"], "side": SIDE["_maxLevel"], "laser": LASER["_maxLevel"],
-            "drones": DRONES["_maxLevel"], "shield": SHIELD_BONUS["_maxLevel"]}
+    tops = {
+        "front": FRONT["_maxLevel"],
+        "side": SIDE["_maxLevel"],
+        "laser": LASER["_maxLevel"],
+        "drones": DRONES["_maxLevel"],
+        "shield": SHIELD_BONUS["_maxLevel"],
+    }
     for n, (x, z) in enumerate(slots):
         if n == 0:
             levels = {"front": 0}
@@ -670,23 +936,40 @@ def showcase():
         animate = n % 2 == 1
         v["components"][0]["defaultState"] = "Run" if animate else "Idle"
         objects.append(v)
-        objects.append(node("Label%d" % n, (x, 0.02, z - 1.75), (90, 0, 0), components=[
-            {"type": "TextLabel", "text": label, "fontSize": 0.42, "color": "#FFFFFF"}]))
-    objects.append(node("Caption", components=[
-        {"type": "ScreenText", "text": "<b>vehicle</b> <color=#FFD54A>every weapon level</color>", "fontSize": 34,
-         "alignment": "UpperCenter", "offset": [0, 30], "color": "#FFFFFF"}]))
+        objects.append(
+            node(
+                "Label%d" % n,
+                (x, 0.02, z - 1.75),
+                (90, 0, 0),
+                components=[{"type": "TextLabel", "text": label, "fontSize": 0.42, "color": "#FFFFFF"}],
+            )
+        )
+    objects.append(
+        node(
+            "Caption",
+            components=[
+                {
+                    "type": "ScreenText",
+                    "text": "<b>vehicle</b> <color=#FFD54A>every weapon level</color>",
+                    "fontSize": 34,
+                    "alignment": "UpperCenter",
+                    "offset": [0, 30],
+                    "color": "#FFFFFF",
+                }
+            ],
+        )
+    )
     return {"objects": objects}
 
 
 def check_levels():
-    for name, b in (("BonusFrontShot", FRONT), ("BonusSideShot", SIDE), ("BonusLaser", LASER),
-                    ("BonusDrons", DRONES)):
+    for name, b in (("BonusFrontShot", FRONT), ("BonusSideShot", SIDE), ("BonusLaser", LASER), ("BonusDrons", DRONES)):
         n = b["_maxLevel"] + 1
-        for field in ("_damageMultOnLevel", "_fireRateMultOnLevel", "_bulletScaleMultOnLevel",
-                      "_bulletColorOnLevel"):
+        for field in ("_damageMultOnLevel", "_fireRateMultOnLevel", "_bulletScaleMultOnLevel", "_bulletColorOnLevel"):
             if len(b[field]) != n:
-                raise SystemExit("%s: %s has %d entries, the levels 0..%d need %d" % (name, field, len(b[field]),
-                                                                                    n - 1, n))
+                raise SystemExit(
+                    "%s: %s has %d entries, the levels 0..%d need %d" % (name, field, len(b[field]), n - 1, n)
+                )
 
 
 # ---- Writing --------------------------------------------------------------------------------
@@ -736,9 +1019,11 @@ def main():
     for name, clip in clips().items():
         write("assets/animations/%s.json" % name, json.dumps(clip, indent=1))
     scene = showcase()
-    write("assets/scenes/VehicleShowcase.json",
-          '{"objects": [\n' + ",\n".join(dump_node(o, 1) for o in scene["objects"]) + "\n]}")
-    write_models("--models" in sys.argv[1:])
+    write(
+        "assets/scenes/VehicleShowcase.json",
+        '{"objects": [\n' + ",\n".join(dump_node(o, 1) for o in scene["objects"]) + "\n]}",
+    )
+    write_models(ARGS.models)
 
 
 if __name__ == "__main__":

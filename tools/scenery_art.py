@@ -92,8 +92,13 @@ def bushes(name="Bushes", leaves=LEAVES, dark=LEAVES_DARK, flower=None, glow=Non
 
 
 def meadow():
-    return {"TreeRound": tree_round(), "TreePine": tree_pine(), "Rocks": rocks(), "House": house(),
-            "Bushes": bushes(flower="#F2E27A")}
+    return {
+        "TreeRound": tree_round(),
+        "TreePine": tree_pine(),
+        "Rocks": rocks(),
+        "House": house(),
+        "Bushes": bushes(flower="#F2E27A"),
+    }
 
 
 # --- desert -----------------------------------------------------------------------
@@ -118,7 +123,7 @@ def saguaro():
 
 def barrel_cacti():
     m = grid("BarrelCacti", 1.2, 1.5)
-    for (x, z, r, h) in [(0, 0, 0.45, 0.9), (0.8, 0.4, 0.3, 0.6), (-0.7, -0.3, 0.35, 0.7)]:
+    for x, z, r, h in [(0, 0, 0.45, 0.9), (0.8, 0.4, 0.3, 0.6), (-0.7, -0.3, 0.35, 0.7)]:
         m.ball((x, h / 2, z), r, CACTUS, squash=h / (2 * r))
         m.box((x, h + 0.05, z), V, "#F2C230")
     m.box((0, 0.05, 0), (2.2, 0.1, 1.4), SAND)  # the sand they stand in
@@ -161,8 +166,11 @@ def palm():
         t = math.radians(60 * a + 15)
         for s in range(1, 5):
             droop = 0.12 * s * s
-            m.box((top[0] + 0.35 * s * math.cos(t), top[1] - droop, top[2] + 0.35 * s * math.sin(t)), (0.3, 0.2, 0.3),
-                  LEAVES if s % 2 else LEAVES_DARK)
+            m.box(
+                (top[0] + 0.35 * s * math.cos(t), top[1] - droop, top[2] + 0.35 * s * math.sin(t)),
+                (0.3, 0.2, 0.3),
+                LEAVES if s % 2 else LEAVES_DARK,
+            )
     m.box(top, (0.4, 0.4, 0.4), "#6B4A2A")
     return m, (2.4, 2.4), 4.2
 
@@ -176,8 +184,14 @@ def dry_bush():
 
 
 def desert():
-    return {"Saguaro": saguaro(), "BarrelCacti": barrel_cacti(), "Mesa": mesa(), "Adobe": adobe(), "Palm": palm(),
-            "DryBush": dry_bush()}
+    return {
+        "Saguaro": saguaro(),
+        "BarrelCacti": barrel_cacti(),
+        "Mesa": mesa(),
+        "Adobe": adobe(),
+        "Palm": palm(),
+        "DryBush": dry_bush(),
+    }
 
 
 # --- snow -------------------------------------------------------------------------
@@ -225,10 +239,14 @@ def ice_crystals():
 
 
 def snow():
-    return {"SnowPine": tree_pine("SnowPine", dark="#2F6B4F", light="#3E7E5C", snow=SNOW),
-            "SnowRocks": rocks("SnowRocks", cap=SNOW), "Snowman": snowman(), "Cabin": cabin(),
-            "IceCrystals": ice_crystals(), "SnowTree": tree_round("SnowTree", leaves="#DCE8F2", dark="#BFD0E0",
-                                                                  light=SNOW, bark=LOG_DARK)}
+    return {
+        "SnowPine": tree_pine("SnowPine", dark="#2F6B4F", light="#3E7E5C", snow=SNOW),
+        "SnowRocks": rocks("SnowRocks", cap=SNOW),
+        "Snowman": snowman(),
+        "Cabin": cabin(),
+        "IceCrystals": ice_crystals(),
+        "SnowTree": tree_round("SnowTree", leaves="#DCE8F2", dark="#BFD0E0", light=SNOW, bark=LOG_DARK),
+    }
 
 
 # --- night ------------------------------------------------------------------------
@@ -246,11 +264,21 @@ def street_lamp():
 
 
 def night():
-    return {"NightTree": tree_round("NightTree", leaves="#2E6B52", dark="#24574A", light="#3B7D60", bark="#4F3A2A",
-                                    glow="#D9F27A"),
-            "NightPine": tree_pine("NightPine", dark="#1F4D40", light="#2B5E4C"),
-            "NightHouse": house("NightHouse", wall="#A79CB5", roof="#5B3F5E", roof_dark="#4A3350",
-                                window=WINDOW_GLOW, glow=True, door="#4F3A2A"),
-            "Lamp": street_lamp(),
-            "NightBushes": bushes("NightBushes", leaves="#2E6B52", dark="#24574A", glow="#D9F27A"),
-            "NightRocks": rocks("NightRocks", rock="#5E6472", dark="#4A505D", light="#737A88")}
+    return {
+        "NightTree": tree_round(
+            "NightTree", leaves="#2E6B52", dark="#24574A", light="#3B7D60", bark="#4F3A2A", glow="#D9F27A"
+        ),
+        "NightPine": tree_pine("NightPine", dark="#1F4D40", light="#2B5E4C"),
+        "NightHouse": house(
+            "NightHouse",
+            wall="#A79CB5",
+            roof="#5B3F5E",
+            roof_dark="#4A3350",
+            window=WINDOW_GLOW,
+            glow=True,
+            door="#4F3A2A",
+        ),
+        "Lamp": street_lamp(),
+        "NightBushes": bushes("NightBushes", leaves="#2E6B52", dark="#24574A", glow="#D9F27A"),
+        "NightRocks": rocks("NightRocks", rock="#5E6472", dark="#4A505D", light="#737A88"),
+    }

@@ -24,11 +24,11 @@ class Palette:
     """Up to 255 colours of one file, by "#RRGGBB"; glowing ones are drawn unlit."""
 
     def __init__(self):
-        self.colours = []   # index - 1 -> (r, g, b)
-        self.glow = set()   # palette indices
+        self.colours = []  # index - 1 -> (r, g, b)
+        self.glow = set()  # palette indices
 
     def index(self, hexcol, glow=False):
-        rgb = tuple(int(hexcol[i:i + 2], 16) for i in (1, 3, 5))
+        rgb = tuple(int(hexcol[i : i + 2], 16) for i in (1, 3, 5))
         for i, (c, g) in enumerate(zip(self.colours, [i + 1 in self.glow for i in range(len(self.colours))])):
             if c == rgb and g == glow:
                 return i + 1
@@ -75,8 +75,10 @@ def vox_bytes(models, palette):
         rgba += struct.pack("<BBBB", r, g, b, 255 if i < len(palette.colours) else 0)
     body += _chunk(b"RGBA", rgba)
     for index in sorted(palette.glow):
-        body += _chunk(b"MATL", struct.pack("<iI", index, 2) + _string("_type") + _string("_emit") +
-                       _string("_emit") + _string("1"))
+        body += _chunk(
+            b"MATL",
+            struct.pack("<iI", index, 2) + _string("_type") + _string("_emit") + _string("_emit") + _string("1"),
+        )
     return b"VOX " + struct.pack("<I", 150) + _chunk(b"MAIN", b"", body)
 
 
@@ -112,7 +114,7 @@ class VoxGrid:
 
     def __init__(self, name, vs, origin=(0.0, 0.0, 0.0)):
         self.name, self.vs, self.o = name, vs, origin
-        self.cells = {}   # (a, b, c) -> (colour, glow)
+        self.cells = {}  # (a, b, c) -> (colour, glow)
 
     def cell(self, a, b, c, colour, glow=False):
         self.cells[(a, b, c)] = (colour, glow)
@@ -138,7 +140,9 @@ class VoxGrid:
             return
         # Turned about y (the engine's yaw: local x goes to (cos, 0, -sin)).
         t = math.radians(yaw)
-        ext = abs(half[0] * math.cos(t)) + abs(half[2] * math.sin(t)), abs(half[0] * math.sin(t)) + abs(half[2] * math.cos(t))
+        ext = abs(half[0] * math.cos(t)) + abs(half[2] * math.sin(t)), abs(half[0] * math.sin(t)) + abs(
+            half[2] * math.cos(t)
+        )
         xs = self._span(0, center[0] - ext[0], center[0] + ext[0], center[0])
         ys = self._span(1, center[1] - half[1], center[1] + half[1], center[1])
         zs = self._span(2, center[2] - ext[1], center[2] + ext[1], center[2])
@@ -175,8 +179,13 @@ class VoxGrid:
         size = [hi[a] - lo[a] + 1 for a in range(3)]
         anchor = [round(-(self.o[a] + lo[a] * self.vs) / (size[a] * self.vs), 6) for a in range(3)]
         # Big voxels show their edges (the cubes of the body); small ones would only look noisy.
-        comp = {"type": "VoxelRenderer", "model": self.name, "voxelSize": self.vs, "anchor": anchor,
-                "material": material or ("Voxel" if self.vs >= 0.1 else "VoxelFine")}
+        comp = {
+            "type": "VoxelRenderer",
+            "model": self.name,
+            "voxelSize": self.vs,
+            "anchor": anchor,
+            "material": material or ("Voxel" if self.vs >= 0.1 else "VoxelFine"),
+        }
         if not shadows:
             comp["castShadows"] = False
         return comp
@@ -184,5 +193,7 @@ class VoxGrid:
     def write(self, path):
         pal = Palette()
         lo = [min(c[a] for c in self.cells) for a in range(3)]
-        cells = {(a - lo[0], b - lo[1], c - lo[2]): pal.index(col, glow) for (a, b, c), (col, glow) in self.cells.items()}
+        cells = {
+            (a - lo[0], b - lo[1], c - lo[2]): pal.index(col, glow) for (a, b, c), (col, glow) in self.cells.items()
+        }
         return write_vox(path, [cells], pal)

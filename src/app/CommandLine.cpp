@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/AutoplayBot.h"
 #include "engine/debug/DebugPanel.h"
 
 namespace App {
@@ -81,6 +82,9 @@ std::string Usage() {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   ParseResult r;
+  // The game's options, each in every recording whether given or not.
+  r.options.game.SetFlag(Game::kAutoplayOption, false);
+  r.options.game.SetNumber(Game::kBotSkillOption, Game::kDefaultBotSkill);
   std::string replay;
   std::vector<std::string> given;  // the flags, for the checks of combinations
   auto fail = [&](const std::string& message) {
@@ -109,11 +113,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       r.options.countAllocs = true;
       r.options.stats = true;
     } else if (a == "--autoplay") {
-      r.options.autoplay = true;
+      r.options.game.SetFlag(Game::kAutoplayOption, true);
+      r.options.pointerFromGameOnly = true;  // nothing moves the bot's finger but the bot
     } else if (a == "--bot-skill") {
       double k;
       if (!value(v) || !ParseDouble(v, k) || k < 0 || k > 1) return fail("--bot-skill needs a number from 0 to 1");
-      r.options.botSkill = static_cast<float>(k);
+      r.options.game.SetNumber(Game::kBotSkillOption, static_cast<float>(k));
     } else if (a == "--debug-options") {
       r.options.debugOptions = true;
     } else if (a == "--watch") {

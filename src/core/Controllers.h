@@ -5,6 +5,12 @@
 // SelectPowerUp and Game; every other service registers itself when it is
 // created (Awake). No component reads a slot during its own Awake: the scene
 // creates its components in an order the game does not control.
+//
+// The slots name the services' own types, of every layer. A layer below a
+// service's own reads it through an interface of its own layer that the
+// service implements (docs/layers.md): GameRun(), Vehicle() and the others
+// below, or As<I>(slot) for any other.
+#include "engine/Component.h"
 #include "engine/Object.h"
 
 namespace Game {
@@ -33,6 +39,13 @@ class FadeScreen;
 namespace BaseCore {
 
 class MyInput;
+class ICameraRig;
+class IFade;
+class IGameRun;
+class ILevelProgress;
+class IStages;
+class IVehicle;
+class IVibration;
 
 struct Controllers {
   static inline Engine::Ref<::Game::CameraController> Camera;
@@ -52,6 +65,19 @@ struct Controllers {
   static inline Engine::Ref<::AnalyticSender> AnalyticSender;
   static inline Engine::Ref<::AdsErrorScreen> AdsErrorScreen;
   static inline Engine::Ref<::FadeScreen> FadeScreen;
+
+  // A slot's service seen through an interface of a lower layer; null when
+  // the slot is empty or its component lacks the interface.
+  template <class I, class T> static I* As(const Engine::Ref<T>& slot) {
+    return Engine::ComponentCast<I>(static_cast<Engine::Component*>(slot.GetObject()));
+  }
+  static IGameRun* GameRun();              // Game
+  static ICameraRig* CameraRig();          // Camera
+  static ILevelProgress* LevelProgress();  // Level
+  static IVehicle* Vehicle();              // Player
+  static IStages* Stages();                // Difficulty
+  static IFade* Fade();                    // FadeScreen
+  static IVibration* Vibration();          // VibrationProvider
 
   // Empties every slot (test fixtures; the game never clears the registry).
   static void ResetForTests();

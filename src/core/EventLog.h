@@ -9,7 +9,8 @@
 //   ..., "args": [], "state": {"level": 0, "stage": 1, "progress": 0.42,
 //                              "played": 31.5, "coins": 1250}}
 // (player level and stage, the vehicle's share of the track, seconds played
-// in the run, coins paid by blocks since start-up). Opened by its module when
+// in the run, coins paid by blocks since start-up), which play writes
+// (SetRunState: it knows the level and the blocks). Opened by its module when
 // the runtime starts; flushed after every line. With --digest the same lines
 // are also counted and hashed (FNV-1a, 64 bits) for the run's digest, with or
 // without a file. Without either flag a raise costs one test of a flag.
@@ -30,6 +31,12 @@ class EventLog {
   static void Open(const std::string& path, bool hash = false);
   static void Close();
 
+  // The JSON object text of where the run stands, "" for none (before the
+  // player state is loaded); set once by play.
+  using RunStateText = std::string (*)();
+  static void SetRunState(RunStateText runState) { s_runState = runState; }
+  static std::string RunState() { return s_runState ? s_runState() : std::string(); }
+
   // The lines recorded since Open, and the FNV-1a hash of their bytes
   // (each line with its newline, exactly as the file holds them).
   static uint64_t LineCount() { return s_lines; }
@@ -41,6 +48,7 @@ class EventLog {
   static inline bool s_hashing = false;
   static inline uint64_t s_lines = 0;
   static inline uint64_t s_hash = kFnvOffset;
+  static inline RunStateText s_runState = nullptr;
 };
 
 }  // namespace BaseCore

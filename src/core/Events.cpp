@@ -3,13 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/App.h"
-#include "core/Controllers.h"
 #include "core/EventLog.h"
-#include "core/PlayerState.h"
 #include "engine/Reflection.h"
-#include "game/blocks/Block3D.h"
-#include "game/play/Level.h"
 
 namespace BaseCore {
 
@@ -26,7 +21,7 @@ std::string Arg(Engine::Vec2 v) {
 std::string Arg(const PointerData& p) {
   return "{\"delta\": " + Arg(p.delta) + ", \"position\": " + Arg(p.position) + "}";
 }
-std::string Arg(const Game::Level* level) { return level ? "\"Level\"" : "null"; }
+std::string Arg(const ILevelProgress* level) { return level ? "\"Level\"" : "null"; }
 template <class E>
 requires std::is_enum_v<E> std::string Arg(E v) { return std::string("\"") + Engine::EnumName(v) + "\""; }
 
@@ -46,22 +41,8 @@ template <class... A> void Log(const char* name, const A&... args) {
   if (EventLog::IsOpen()) EventLog::Write(name, Args(args...));
 }
 
-// Where the run stands, for the lines of the moments that start, turn and end
-// a run; empty (no state written) before the player state is loaded.
-std::string RunState() {
-  const PlayerState* player = App::PlayerState();
-  if (!player) return {};
-  const Game::Level* level = Controllers::Level.Get();
-  char buf[200];
-  std::snprintf(buf, sizeof buf,
-                "{\"level\": %d, \"stage\": %d, \"progress\": %.4f, \"played\": %.3f, \"coins\": %.0f}",
-                player->PlayerLevel(), player->PlayerStage(), level ? double(level->Progress()) : 0.0,
-                level ? double(level->TimePlay()) : 0.0, Game::Block3D::CoinsPaid());
-  return buf;
-}
-
 template <class... A> void LogWithState(const char* name, const A&... args) {
-  if (EventLog::IsOpen()) EventLog::Write(name, Args(args...), RunState());
+  if (EventLog::IsOpen()) EventLog::Write(name, Args(args...), EventLog::RunState());
 }
 
 }  // namespace
@@ -70,7 +51,7 @@ void Events::BeginOfLevelCreation() {
   Log("OnBeginOfLevelCreation");
   OnBeginOfLevelCreation.Raise();
 }
-void Events::LevelCreatedCompletely(Game::Level* level) {
+void Events::LevelCreatedCompletely(ILevelProgress* level) {
   Log("OnLevelCreatedCompletely", level);
   OnLevelCreatedCompletely.Raise(level);
 }

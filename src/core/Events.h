@@ -15,20 +15,18 @@
 // raise is also written as one JSON line (see EventLog.h).
 #include "core/BonusType.h"
 #include "core/PointerData.h"
-#include "data/UpgradeType.h"
+#include "core/UpgradeType.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
 
-namespace Game {
-class Level;
-}
-
 namespace BaseCore {
+
+class ILevelProgress;
 
 class Events {
  public:
   static inline Engine::Event<> OnBeginOfLevelCreation;
-  static inline Engine::Event<Game::Level*> OnLevelCreatedCompletely;
+  static inline Engine::Event<ILevelProgress*> OnLevelCreatedCompletely;
   static inline Engine::Event<> OnGameStarted;
   static inline Engine::Event<> OnGameFinished;
   static inline Engine::Event<> OnNextLevel;
@@ -48,7 +46,7 @@ class Events {
   static inline Engine::Event<Data::UpgradeType, int> OnUpgrade;
 
   static void BeginOfLevelCreation();
-  static void LevelCreatedCompletely(Game::Level* level);
+  static void LevelCreatedCompletely(ILevelProgress* level);
   static void GameStarted();
   static void GameFinished();
   static void NextLevel();

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "core/ISettings.h"
+#include "core/PlayerSettings.h"
+#include "core/ShootSettings.h"
 #include "engine/Reflection.h"
-#include "game/play/PlayerSettings.h"
-#include "game/shooting/ShootSettings.h"
 
 namespace BaseCore {
 

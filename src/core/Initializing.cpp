@@ -3,10 +3,13 @@
 #include "core/App.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
+#include "core/IGameRun.h"
+#include "core/ISettingsMenu.h"
 #include "core/InfoDebug.h"
 #include "core/PlayerState.h"
 #include "core/SceneSearch.h"
 #include "core/Settings.h"
+#include "core/TesterOptions.h"
 #include "engine/Assets.h"
 #include "engine/DataError.h"
 #include "engine/GameObject.h"
@@ -15,11 +18,6 @@
 #include "engine/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
-#include "game/play/GameController.h"
-#include "game/shooting/SelectPowerUp.h"
-#include "game/shooting/WeaponTester.h"
-#include "ui/DebugOptions.h"
-#include "ui/UISettingsMenu.h"
 
 namespace BaseCore {
 
@@ -75,12 +73,12 @@ void Initializing::Awake() {
   Controllers::MyInput = _myInput;
   Controllers::Bullets = FindService<::Game::BulletsController>("BulletsController");
   Controllers::BoostManager = FindService<::Game::BoostManager>("BoostManager");
-  Controllers::SelectPowerUp = _selectPowerUp;
+  Controllers::SelectPowerUp = FindServiceOn<::Game::SelectPowerUp>(_selectPowerUp.Get(), "SelectPowerUp");
   Controllers::Game = FindService<::Game::GameController>("GameController");
 
   // 8. The game controller builds the first level 0.1 s from now; the
   // sequence belongs to start-up.
-  if (::Game::GameController* game = Controllers::Game.Get()) StartSequence(game->Initiation(0.1f));
+  if (IGameRun* game = Controllers::GameRun()) StartSequence(game->Initiation(0.1f));
 
   // 9. The version label.
   _versionText = "Version " + settings->Version();
@@ -90,15 +88,14 @@ void Initializing::Awake() {
   InfoDebug::IsEnable = system.IsDebug;
 
   // 11. The settings menu's ticks follow the toggle events from now on.
-  if (::Game::UI::UISettingsMenu* menu = _uiSettingsMenu.Get()) menu->Initiation();
+  if (ISettingsMenu* menu = _uiSettingsMenu.Get()) menu->Initiation();
 
   // 12. Every subscriber shows the loaded switches.
   Events::ToggleSoundChanged(system.IsMusic);
   Events::ToggleVibraChanged(system.IsVibra);
 
   // The testers' options, on at every launch, listed by the debug panel.
-  DebugOptions::Current().Register();
-  Game::RegisterWeaponTesterOptions();
+  TesterOptions::RegisterAll();
 
   // 13.
   InfoDebug::Log("Initialization completed", InfoDebug::ColorType::cyan);

@@ -6,22 +6,19 @@
 // and starts the game controller's initiation 0.1 s later (the sequence
 // belongs to this component). It also initiates the settings menu, shows
 // the stored switches, and hands the debug options to the debug options
-// panel. One per scene.
+// panel. One per scene. The services of the layers above are known here by
+// their class names (the registry slots it fills) and by the interfaces of
+// core they implement (the game controller's IGameRun, the settings menu's
+// ISettingsMenu, the testers' options of TesterOptions).
 #include <string>
 
+#include "core/ISettingsMenu.h"
 #include "core/MyInput.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 #include "engine/ui/Label.h"
-
-namespace Game {
-class SelectPowerUp;
-}
-namespace Game::UI {
-class UISettingsMenu;
-}
 
 namespace BaseCore {
 
@@ -39,8 +36,11 @@ class Initializing : public Engine::Component {
 
   Engine::Ref<Engine::Label> _textVersion;  // may be empty
   Engine::Ref<MyInput> _myInput;
-  Engine::Ref<::Game::UI::UISettingsMenu> _uiSettingsMenu;  // may be empty (test scenes)
-  Engine::Ref<::Game::SelectPowerUp> _selectPowerUp;        // may be empty (test scenes)
+  Engine::Ref<ISettingsMenu> _uiSettingsMenu;  // may be empty (test scenes)
+  // The object of the power-up choice, whose SelectPowerUp start-up
+  // registers (found by class name: core knows the type only by name); may
+  // be empty (test scenes).
+  Engine::Ref<Engine::GameObject> _selectPowerUp;
 
  private:
   std::string _versionText;

@@ -1,9 +1,9 @@
 #include "core/MyInput.h"
 
 #include "core/Controllers.h"
+#include "core/ICameraRig.h"
 #include "engine/Input.h"
 #include "engine/Screen.h"
-#include "game/play/CameraController.h"
 
 namespace BaseCore {
 
@@ -41,7 +41,7 @@ void MyInput::Update() {
 }
 
 float MyInput::GetMouseOffsetX() const {
-  const ::Game::CameraController* camera = Controllers::Camera.Get();
+  const ICameraRig* camera = Controllers::CameraRig();
   const float controlMult = camera ? camera->ControlMult() : 1.0f;
   return Sensitive * _offset.x * controlMult * _resolutionScale;
 }

@@ -3,9 +3,9 @@
 #include "core/Const.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
+#include "core/IStages.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "game/blocks/Difficulty.h"
 
 namespace BaseCore {
 
@@ -30,8 +30,8 @@ void PlayerState::Load() {
 }
 
 void PlayerState::NextLevel(int /*levelsCount*/) {
-  const ::Game::Difficulty* difficulty = Controllers::Difficulty.Get();
-  const int stages = difficulty && difficulty->Settings() ? difficulty->Settings()->LevelStages() : 1;
+  const IStages* difficulty = Controllers::Stages();
+  const int stages = difficulty ? difficulty->LevelStages() : 1;
   if (_playerStage == stages - 1) {
     _playerLevel += 1;
     _playerStage = 0;

@@ -18,6 +18,14 @@ Engine::Component* Search(Engine::GameObject* go, const Engine::ClassInfo* info)
 }
 }  // namespace
 
+Engine::Component* FindComponentByClassName(const Engine::GameObject* object, const char* className) {
+  const Engine::ClassInfo* info = Engine::ClassRegistry::Find(className);
+  if (!info || !info->fromComponent || !object) return nullptr;
+  for (Engine::Component* c : object->GetComponents<Engine::Component>())
+    if (info->fromComponent(c)) return c;
+  return nullptr;
+}
+
 Engine::Component* FindComponentByClassName(const char* className) {
   const Engine::ClassInfo* info = Engine::ClassRegistry::Find(className);
   Engine::Scene* scene = Engine::Scene::Current();

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "core/Const.h"
+#include "core/Controllers.h"
 #include "core/Events.h"
+#include "core/IVibration.h"
 #include "core/InfoDebug.h"
 #include "core/PrefsBool.h"
 #include "engine/DataError.h"
 #include "engine/Prefs.h"
-#include "services/VibrationProvider.h"
 
 namespace BaseCore {
 
@@ -145,7 +146,7 @@ void SystemSettings::SwitchSounds() {
 void SystemSettings::SwitchVibra() {
   IsVibra = !IsVibra;
   Events::ToggleVibraChanged(IsVibra);
-  VibrationProvider::Vibrate(VibrationProvider::VibrationType::Pop);
+  if (IVibration* vibration = Controllers::Vibration()) vibration->VibrateNow(VibrationType::Pop);
 }
 
 // --- GameSettings

@@ -6,11 +6,12 @@
 #include "core/CollisionVector.h"
 #include "core/ColorBlockType.h"
 #include "core/ComplexityType.h"
+#include "core/CurrencyType.h"
 #include "core/DirectionType.h"
+#include "core/IVibration.h"
 #include "core/OrientationType.h"
 #include "core/ShotType.h"
-#include "data/CurrencyType.h"
-#include "data/UpgradeType.h"
+#include "core/UpgradeType.h"
 #include "engine/Reflection.h"
 
 namespace BaseCore {
@@ -75,6 +76,11 @@ const Engine::EnumInfo& DescribeEnum(ShotType) {
 const Engine::EnumInfo& DescribeEnum(DirectionType) {
   static const Engine::EnumInfo info =
       Engine::MakeEnumInfo("DirectionType", {{"Not", 0}, {"Right", 1}, {"Left", 2}, {"Top", 3}, {"Bottom", 4}});
+  return info;
+}
+const Engine::EnumInfo& DescribeEnum(VibrationType) {
+  static const Engine::EnumInfo info =
+      Engine::MakeEnumInfo("VibrationType", {{"Default", 0}, {"Pop", 1}, {"Peek", 2}, {"Nope", 3}});
   return info;
 }
 

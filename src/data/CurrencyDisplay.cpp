@@ -4,6 +4,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "common/ShortNumber.h"
 #include "core/Controllers.h"
 #include "engine/Assets.h"
 #include "engine/DataError.h"
@@ -13,7 +14,6 @@
 #include "engine/render/Draw2D.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
-#include "game/blocks/BlockTexts.h"
 #include "services/SoundProvider.h"
 
 namespace Data {
@@ -79,8 +79,7 @@ void CurrencyDisplay::Update() {
 }
 
 void CurrencyDisplay::ShowCount(double count) {
-  if (Engine::Label* label = _countText.Get())
-    label->SetText(Game::BlockTexts::ConvertFloatToString(static_cast<float>(count), 2));
+  if (Engine::Label* label = _countText.Get()) label->SetText(Toolbox::ShortNumber(static_cast<float>(count), 2));
 }
 
 void CurrencyDisplay::BounceButton() {

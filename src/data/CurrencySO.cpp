@@ -24,18 +24,18 @@ void CurrencySO::OnLoaded() {
 
 std::string CurrencySO::GetKey() const { return std::string("Currency.") + Engine::EnumName(_type); }
 
-void CurrencySO::AddCoins(double amount, bool needSave, bool needUpdate) {
+void CurrencySO::AddCoins(double amount, CoinChange change) {
   const double old = _currencyData.Count;
   _currencyData.Count = old + amount;
-  if (needUpdate) _onUpdate.Raise(old, old + amount);
-  if (needSave) SaveData();
+  if (Has(change, CoinChange::Notify)) _onUpdate.Raise(old, old + amount);
+  if (Has(change, CoinChange::Save)) SaveData();
 }
 
-void CurrencySO::SetCoins(double amount, bool needSave, bool needUpdate) {
+void CurrencySO::SetCoins(double amount, CoinChange change) {
   const double old = _currencyData.Count;
   _currencyData.Count = amount;
-  if (needUpdate) _onUpdate.Raise(old, amount);
-  if (needSave) SaveData();
+  if (Has(change, CoinChange::Notify)) _onUpdate.Raise(old, amount);
+  if (Has(change, CoinChange::Save)) SaveData();
 }
 
 void CurrencySO::SaveData() {

@@ -9,12 +9,23 @@
 // panel and the upgrade buttons listen on onUpdate().
 #include <string>
 
+#include "core/CurrencyType.h"
 #include "data/CurrencyData.h"
-#include "data/CurrencyType.h"
 #include "data/ItemSO.h"
 #include "engine/Event.h"
 
 namespace Data {
+
+// What a change of a currency's count does besides changing it: Save writes
+// the record at once, Notify raises onUpdate (the displays and buttons follow
+// it). Combined with |: AddCoins(-price, CoinChange::Save | CoinChange::Notify).
+enum class CoinChange : unsigned { Quiet = 0, Save = 1, Notify = 2 };
+constexpr CoinChange operator|(CoinChange a, CoinChange b) {
+  return static_cast<CoinChange>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool Has(CoinChange change, CoinChange flag) {
+  return (static_cast<unsigned>(change) & static_cast<unsigned>(flag)) != 0;
+}
 
 class CurrencySO : public ItemSO {
  public:
@@ -27,13 +38,14 @@ class CurrencySO : public ItemSO {
   // Currency.BestScore.
   std::string GetKey() const;
 
-  // Neither checks the sign of the result; callers guard spending.
-  void AddCoins(double amount, bool needSave, bool needUpdate);
-  void SetCoins(double amount, bool needSave, bool needUpdate);
+  // Neither checks the sign of the result; callers guard spending. `change`
+  // says whether the record is saved at once and whether onUpdate is raised.
+  void AddCoins(double amount, CoinChange change);
+  void SetCoins(double amount, CoinChange change);
   // Writes the record into Data.CurrencyData<key>.json under the key.
   void SaveData();
 
-  // (old count, new count), raised by AddCoins and SetCoins with needUpdate.
+  // (old count, new count), raised by AddCoins and SetCoins with Notify.
   Engine::Event<double, double>& onUpdate() { return _onUpdate; }
 
   // Rejects a type number that names no currency.

@@ -84,7 +84,7 @@ void DataManager::SettleEarlierSession() {
   }
   if (coins->Count() != 0 || _claimed != 0) {
     // That run is over and paid: the counter starts again from 0.
-    coins->SetCoins(0, true, false);
+    coins->SetCoins(0, CoinChange::Save);
     SaveClaimed(*coins, 0, 0);
   }
   _savedCount = coins->Count();
@@ -105,7 +105,7 @@ void DataManager::ApplyJournal(const EconomyJournal::Entry& entry) {
     if (EconomyJournal::IdOf(key, file) >= id) return;
     ++applied;
     if (key == c->GetKey()) {
-      c->SetCoins(count, false, false);
+      c->SetCoins(count, CoinChange::Quiet);
       CurrencyData record;
       record.Count = count;
       EconomyJournal::SaveRecord(key, record, file, id);
@@ -184,11 +184,11 @@ void DataManager::Claim(bool announce) {
   if (!steps.Next()) return;
   // The best, then the bank, then the counter's claimed mark.
   if (count > best->Count()) {
-    best->SetCoins(count, false, announce);
+    best->SetCoins(count, announce ? CoinChange::Notify : CoinChange::Quiet);
     EconomyJournal::SaveRecord(best->GetKey(), CurrencyData{{count}}, CounterFile(*best), claim.Id);
   }
   if (!steps.Next()) return;
-  bank->AddCoins(unclaimed, false, announce);
+  bank->AddCoins(unclaimed, announce ? CoinChange::Notify : CoinChange::Quiet);
   EconomyJournal::SaveRecord(bank->GetKey(), CurrencyData{{bank->Count()}}, CounterFile(*bank), claim.Id);
   if (!steps.Next()) return;
   SaveClaimed(*coins, count, claim.Id);
@@ -220,7 +220,7 @@ bool DataManager::BuyUpgrade(UpgradeSO& upgrade, CurrencySO& currency) {
   EconomyJournal::SaveRecord(upgrade.GetKey(), upgrade.Record(),
                              ObjectSaver::GetSavingPathFile<UpgradeData>(upgrade.GetKey()), purchase.Id);
   if (!steps.Next()) return true;
-  currency.AddCoins(-price, false, true);
+  currency.AddCoins(-price, CoinChange::Notify);
   EconomyJournal::SaveRecord(currency.GetKey(), CurrencyData{{currency.Count()}}, CounterFile(currency), purchase.Id);
   if (!steps.Next()) return true;
   EconomyJournal::Remove();
@@ -232,7 +232,7 @@ void DataManager::ClearCoins() {
   if (!coins) return;
   // The count first: a kill between the two leaves a claimed mark on an
   // empty counter, which the next start clears.
-  coins->SetCoins(0, true, true);
+  coins->SetCoins(0, CoinChange::Save | CoinChange::Notify);
   _savedCount = 0;
   _savedUnflushed = false;
   if (_claimed != 0) SaveClaimed(*coins, 0, 0);

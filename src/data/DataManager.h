@@ -4,10 +4,10 @@
 // Controllers::Data when it is created (after every asset is loaded, so no
 // component reaches unloaded data through the registry).
 //
-// Fixed positions other components rely on: Currency()[0] is the run's coin
-// counter (blocks add to it), Currency()[1] the bank (the debug options add
-// to it); Upgrade()[0] is the fire-rate upgrade, Upgrade()[1] the damage
-// upgrade (the player subscribes to them by position).
+// The lists keep fixed places, checked when the data loads: the run's coin
+// counter first (RunCoins(): blocks add to it), then the bank (Bank(): the
+// debug options add to it); the fire-rate upgrade first (FireRateUpgrade()),
+// then the damage upgrade (DamageUpgrade()), which the player follows.
 //
 // Subscribed while enabled, in this order: ClearCoins to OnRestartLevel,
 // ClaimCoins to OnGameLose, OnGameExit and OnNextLevel, ClearCoins to
@@ -41,6 +41,11 @@ class DataManager : public Engine::Component {
  public:
   const std::vector<CurrencySO*>& Currency() const { return _currencySOs; }
   const std::vector<UpgradeSO*>& Upgrade() const { return _upgradeSOs; }
+  // The currencies and upgrades by their places; null when the list lacks one.
+  CurrencySO* RunCoins() const { return At(_currencySOs, 0); }
+  CurrencySO* Bank() const { return At(_currencySOs, 1); }
+  UpgradeSO* FireRateUpgrade() const { return At(_upgradeSOs, 0); }
+  UpgradeSO* DamageUpgrade() const { return At(_upgradeSOs, 1); }
 
   // The run's coins not yet claimed go to the bank, and the counter to the
   // best result when it beats it (both saved). The run counter keeps its
@@ -56,6 +61,10 @@ class DataManager : public Engine::Component {
   // through a kill. False, and nothing changes, when the currency does not
   // cover the price or the purchase cannot be journaled (warned).
   bool BuyUpgrade(UpgradeSO& upgrade, CurrencySO& currency);
+  // Coins spent on upgrades through the upgrade buttons since start-up (for
+  // --stats: the bank's balance of a bot run); the buttons count each buy.
+  static double CoinsSpentOnUpgrades() { return s_coinsSpentOnUpgrades; }
+  static void CountSpentOnUpgrade(double price) { s_coinsSpentOnUpgrades += price; }
 
   // Test hook: the next claim or purchase stops after `steps` of its steps,
   // as if the process were killed there; -1 (the default) runs it all. A
@@ -91,6 +100,8 @@ class DataManager : public Engine::Component {
   }
 
  private:
+  template <class T> static T* At(const std::vector<T*>& list, size_t i) { return i < list.size() ? list[i] : nullptr; }
+  static inline double s_coinsSpentOnUpgrades = 0;
   CurrencySO* FindCurrency(CurrencyType type) const;
   // Null (with one error naming the object) when the list lacks the type.
   CurrencySO* RequireCurrency(CurrencyType type, const char* operation) const;

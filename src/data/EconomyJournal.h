@@ -23,8 +23,8 @@
 // Used by the data manager only, on the main thread.
 #include <string>
 
-#include "data/CurrencyType.h"
-#include "data/UpgradeType.h"
+#include "core/CurrencyType.h"
+#include "core/UpgradeType.h"
 #include "engine/Reflection.h"
 #include "engine/SaveFile.h"
 

@@ -8,9 +8,9 @@
 // true); the player listens on onUpdate() of both upgrades.
 #include <string>
 
+#include "core/UpgradeType.h"
 #include "data/ItemSO.h"
 #include "data/UpgradeData.h"
-#include "data/UpgradeType.h"
 #include "engine/Event.h"
 
 namespace Data {

@@ -84,20 +84,29 @@ template <class T> struct BlockAllocator {
   using value_type = T;
   BlockAllocator() noexcept = default;
   template <class U> BlockAllocator(const BlockAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) { return static_cast<T*>(Object::AllocateBlock(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t n) noexcept { Object::FreeBlock(p, n * sizeof(T)); }
+  // T is often a pointer (a list of components): the block holds n of them.
+  T* allocate(std::size_t n) {
+    return static_cast<T*>(Object::AllocateBlock(n * sizeof(T)));  // NOLINT(bugprone-sizeof-expression): see above
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    Object::FreeBlock(p, n * sizeof(T));  // NOLINT(bugprone-sizeof-expression): see above
+  }
   template <class U> bool operator==(const BlockAllocator<U>&) const noexcept { return true; }
 };
 
 // Weak, generation-checked handle. Reads as null once the object has been
 // destroyed; never keeps anything alive. Copyable and trivially cheap.
+//
+// T may also be an interface (a polymorphic class that is no Object): the
+// handle then refers to the component that implements it, found and read
+// back through a dynamic_cast. A lower layer keeps a component of an upper
+// one that way, knowing only the interface it asks for.
 template <class T> class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(T* object) {  // NOLINT(google-explicit-constructor): handles are made from pointers everywhere
-    if (object) {
-      const Object* o = object;
+    if (const Object* o = ToObject(object)) {
       _slot = o->HandleSlot();
       _generation = o->HandleGeneration();
     }
@@ -105,7 +114,10 @@ template <class T> class Ref {
   template <class U>
   requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
 
-  T* Get() const { return static_cast<T*>(HandleTable::Resolve(_slot, _generation)); }
+  T* Get() const { return FromObject(HandleTable::Resolve(_slot, _generation)); }
+  // The object referred to, of whatever type, or null: for code that sees T
+  // only as a forward declaration (the registry's view through interfaces).
+  Object* GetObject() const { return HandleTable::Resolve(_slot, _generation); }
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }
   explicit operator bool() const { return Get() != nullptr; }
@@ -126,6 +138,15 @@ template <class T> class Ref {
   bool operator==(const T* p) const { return Get() == p; }
 
  private:
+  static const Object* ToObject(const T* p) {
+    if constexpr (std::is_base_of_v<Object, T>) return p;
+    else return dynamic_cast<const Object*>(p);
+  }
+  static T* FromObject(Object* o) {
+    if constexpr (std::is_base_of_v<Object, T>) return static_cast<T*>(o);
+    else return dynamic_cast<T*>(o);
+  }
+
   uint32_t _slot = 0;
   uint32_t _generation = 0;
 };

@@ -229,7 +229,7 @@ template <class T> bool ResolveRef(void* field, GameObject* go) {
 }
 
 template <class T> GameObject* GetRef(const void* field) {
-  Object* o = static_cast<const Ref<T>*>(field)->Get();
+  Object* o = static_cast<const Ref<T>*>(field)->GetObject();
   return o ? GameObjectOfObject(o) : nullptr;
 }
 

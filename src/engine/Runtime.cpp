@@ -94,7 +94,7 @@ std::vector<std::string> AssetRoots(const RuntimeOptions& o) {
   const bool inBuild = InBuildTree(exeDir);
   auto pick = [&](const std::string& given, const char* beside, const char* compiled) {
     if (!given.empty()) return given;
-    const std::string here = exeDir + "/" + beside;
+    std::string here = exeDir + "/" + beside;
     std::error_code ec;
     if (fs::is_directory(here, ec) || !inBuild) return here;
     return std::string(compiled);
@@ -527,7 +527,7 @@ void Runtime::PrintStats() {
       const size_t first = n < kMaxFrameSamples ? 0 : _frameSampleCursor % kMaxFrameSamples;
       const int64_t firstFrame = Time::frameCount() - static_cast<int64_t>(n) + 1;
       for (size_t i = 0; i < n; ++i)
-        std::fprintf(f, "%lld %.4f\n", static_cast<long long>(firstFrame + static_cast<int64_t>(i)),
+        std::fprintf(f, "%lld %.4f\n", static_cast<long long>(firstFrame) + static_cast<long long>(i),
                      static_cast<double>(_frameTimes[(first + i) % n]));
       std::fclose(f);
     }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/GameOptions.h"
 #include "engine/Log.h"
 #include "engine/Module.h"
 #include "engine/Scene.h"
@@ -46,8 +47,11 @@ struct RuntimeOptions {
   bool countAllocs = false;  // heap allocations per frame in the --stats report
   std::string eventLog;
   std::string digest;  // digest of the event log and the final state (docs/determinism.md)
-  bool autoplay = false;
-  float botSkill = 0.7f;      // --bot-skill: 0 a weak player, 1 a strong one
+  // The game's own options (the game's command line sets them; GameOptions.h).
+  GameOptions game;
+  // Only game code moves the pointer (through Input): the window drops the
+  // device's mouse and touch events; its keys still work.
+  bool pointerFromGameOnly = false;
   bool debugOptions = false;  // testers' panel and developer screens in any build
   bool watch = false;         // reload designer data when its files change
   // Recorded play (docs/determinism.md): --record FILE writes the session;

@@ -3,11 +3,11 @@
 #include "core/App.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
+#include "core/ILevelProgress.h"
 #include "core/PlayerState.h"
 #include "engine/Analytics.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
-#include "game/play/Level.h"
 
 CD_REGISTER_COMPONENT(AnalyticSender);
 CD_REGISTER_COMPONENT(SocialSdkInit);
@@ -61,12 +61,12 @@ int AnalyticSender::_playerStage() const {
 }
 
 float AnalyticSender::_playTime() const {
-  const Game::Level* level = BaseCore::Controllers::Level.Get();
+  const BaseCore::ILevelProgress* level = BaseCore::Controllers::LevelProgress();
   return level ? level->TimePlay() : 0.0f;
 }
 
 float AnalyticSender::_progress() const {
-  const Game::Level* level = BaseCore::Controllers::Level.Get();
+  const BaseCore::ILevelProgress* level = BaseCore::Controllers::LevelProgress();
   return level ? level->Progress() : 0.0f;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/BonusType.h"
-#include "data/UpgradeType.h"
+#include "core/UpgradeType.h"
 #include "engine/Component.h"
 #include "engine/Reflection.h"
 

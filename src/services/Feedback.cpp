@@ -1,10 +1,9 @@
 #include "services/Feedback.h"
 
-#include "common/CameraShake.h"
 #include "core/App.h"
 #include "core/Controllers.h"
+#include "core/ICameraRig.h"
 #include "core/VibrationSettings.h"
-#include "game/play/CameraController.h"
 #include "services/SoundProvider.h"
 
 namespace Feedback {
@@ -15,8 +14,7 @@ void Click() {
 }
 
 void Shake(float trauma) {
-  if (Game::CameraController* camera = BaseCore::Controllers::Camera.Get())
-    if (CameraShake* shake = camera->_cameraShake.Get()) shake->AddTrauma(trauma);
+  if (BaseCore::ICameraRig* camera = BaseCore::Controllers::CameraRig()) camera->Shake(trauma);
 }
 
 }  // namespace Feedback

@@ -54,7 +54,7 @@ void MusicPlayer::ApplySwitch() {
 
 void MusicPlayer::Play(Engine::MusicTrack* track) { Engine::Audio::PlayMusic(track, _fadeSeconds); }
 
-void MusicPlayer::LevelCreated(Game::Level*) {
+void MusicPlayer::LevelCreated(BaseCore::ILevelProgress*) {
   // A later stage starts its run by itself; only the first shows the menu.
   const BaseCore::PlayerState* state = BaseCore::App::PlayerState();
   if (!state || state->PlayerStage() == 0) Play(_menuTrack);

@@ -18,8 +18,8 @@
 namespace Engine {
 class MusicTrack;
 }
-namespace Game {
-class Level;
+namespace BaseCore {
+class ILevelProgress;
 }
 
 class MusicPlayer : public Engine::Component {
@@ -44,7 +44,7 @@ class MusicPlayer : public Engine::Component {
   void Play(Engine::MusicTrack* track);
 
  private:
-  void LevelCreated(Game::Level* level);
+  void LevelCreated(BaseCore::ILevelProgress* level);
   void GameStarted();
   void BossStart();
   void RunEnded();

@@ -8,12 +8,6 @@
 
 CD_REGISTER_COMPONENT(VibrationProvider);
 
-const Engine::EnumInfo& DescribeEnum(VibrationProvider::VibrationType) {
-  static const Engine::EnumInfo info =
-      Engine::MakeEnumInfo("VibrationType", {{"Default", 0}, {"Pop", 1}, {"Peek", 2}, {"Nope", 3}});
-  return info;
-}
-
 void VibrationProvider::Awake() {
   BaseCore::Controllers::VibrationProvider = this;
   Engine::Haptics::Init();

@@ -3,23 +3,14 @@
 // bought, the shield is spent, the vehicle is destroyed). One provider lives
 // in the scene and registers itself as Controllers::VibrationProvider on
 // creation; callers use the static Vibrate.
-#include <cstdint>
-
+#include "core/IVibration.h"
 #include "engine/Component.h"
 #include "engine/Reflection.h"
 
-namespace Engine {
-struct EnumInfo;
-}
-
-class VibrationProvider : public Engine::Component {
+class VibrationProvider : public Engine::Component, public BaseCore::IVibration {
  public:
-  enum class VibrationType : int32_t {
-    Default = 0,  // the platform's standard vibration (mobile only)
-    Pop = 1,      // one 50 ms pulse (mobile only)
-    Peek = 2,     // one 100 ms pulse (mobile only)
-    Nope = 3,     // the reject pattern
-  };
+  // Default, Pop, Peek, Nope: core's, so that the settings can ask for one.
+  using VibrationType = BaseCore::VibrationType;
 
   // Game time before which nothing plays.
   float canVibrateTime = 0;
@@ -33,12 +24,10 @@ class VibrationProvider : public Engine::Component {
   // The same on this provider: nothing when vibration is off or within
   // `delay` of the previous request. The spacing moves on even when the
   // device could play nothing, so the rule holds everywhere.
-  void VibrateNow(VibrationType type);
+  void VibrateNow(VibrationType type) override;
 
   bool _vibroEnabled() const;
   bool _canVibrate() const;
 
   static void Reflect(Engine::ClassBuilder<VibrationProvider>& b) { b.Field("delay", &VibrationProvider::delay); }
 };
-
-const Engine::EnumInfo& DescribeEnum(VibrationProvider::VibrationType);

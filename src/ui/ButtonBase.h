@@ -20,6 +20,7 @@ namespace BaseCore::UI {
 
 class ButtonBase : public Engine::Button {
  public:
+  // The press animation (the design spells the type's name so).
   enum class ButtonAnimationtype : int32_t { None = 0, Elastic = 1, Back = 2 };
   static constexpr float kPressedScale = 0.85f;
 

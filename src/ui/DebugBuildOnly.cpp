@@ -3,7 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/debug/DebugPanel.h"
 
-namespace UI {
+namespace Game::UI {
 
 CD_REGISTER_COMPONENT(DebugBuildOnly);
 
@@ -11,4 +11,4 @@ void DebugBuildOnly::Awake() {
   if (!Engine::DebugPanel::Enabled()) gameObject()->SetActive(false);
 }
 
-}  // namespace UI
+}  // namespace Game::UI

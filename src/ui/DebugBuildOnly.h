@@ -5,7 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Reflection.h"
 
-namespace UI {
+namespace Game::UI {
 
 class DebugBuildOnly : public Engine::Component {
  public:
@@ -14,4 +14,4 @@ class DebugBuildOnly : public Engine::Component {
   static void Reflect(Engine::ClassBuilder<DebugBuildOnly>&) {}
 };
 
-}  // namespace UI
+}  // namespace Game::UI

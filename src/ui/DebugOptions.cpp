@@ -1,6 +1,7 @@
 #include "ui/DebugOptions.h"
 
 #include "core/Controllers.h"
+#include "core/TesterOptions.h"
 #include "data/CurrencySO.h"
 #include "data/DataManager.h"
 #include "engine/Log.h"
@@ -35,6 +36,11 @@ template <class Fn> void DebugOptions::HandlerList<Fn>::Remove(uint64_t token) {
   }
 }
 
+namespace {
+// Listed first on the panel, before the weapon testers.
+BaseCore::TesterOptions s_options(10, [] { DebugOptions::Current().Register(); });
+}  // namespace
+
 DebugOptions& DebugOptions::Current() {
   static DebugOptions instance;
   return instance;
@@ -50,11 +56,12 @@ void DebugOptions::PreviousLevel() {
 
 void DebugOptions::AddCoins(double amount) {
   Data::DataManager* data = BaseCore::Controllers::Data.Get();
-  if (!data || data->Currency().size() < 2 || !data->Currency()[1]) {
+  Data::CurrencySO* bank = data ? data->Bank() : nullptr;
+  if (!bank) {
     Engine::Log::Warning("DebugOptions: no bank to add coins to (the data manager has no second currency)");
     return;
   }
-  data->Currency()[1]->AddCoins(amount, true, true);
+  bank->AddCoins(amount, Data::CoinChange::Save | Data::CoinChange::Notify);
 }
 
 void DebugOptions::GetCoins_1K() { AddCoins(1e3); }
@@ -113,7 +120,7 @@ void DebugOptions::Register() {
 }
 
 void DebugOptions::ResetForTests() {
-  _rotateBase = _showCubeDamageVFX = _showCubeDieVFX = _showShootVFX = true;
+  Switches().Reset();
   _propertyChanged.Clear();
   _interfacePropertyChanged.Clear();
 }

@@ -3,16 +3,15 @@
 // options panel (Engine::DebugPanel) under their categories:
 //
 //   Tank    RotateBase                      the vehicle's base turns towards its travel
+//                                           (the category's name is the design's)
 //   VFX     ShowCubeDamageVFX, ShowCubeDieVFX, ShowShootVFX
 //   Levels  NextLevel, PreviousLevel        the game controller's NextLevel / PrevLevel
 //   Coins   GetCoins_1K, _1M, _1B           coins into the bank, saved at once
 //   Data    ReloadData                      live reload of the designer data
 //
-// One instance for the process, Current(); the switches start on at every
-// launch and are never saved. Game code reads them at each use, in its hot
-// paths, without caching:
-//
-//   if (DebugOptions::Current().ShowShootVFX()) muzzle->Emit(8);
+// One instance for the process, Current(). The switches are those of
+// core/DebugSwitches.h, which play reads (it sits below the interface): they
+// start on at every launch and are never saved.
 //
 // Start-up registers the instance with the panel once (Register()). Only
 // the main thread reads and writes the switches and runs the actions;
@@ -25,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "core/DebugSwitches.h"
+
 class DebugOptions {
  public:
   struct PropertyChangedEventArgs {
@@ -36,15 +37,15 @@ class DebugOptions {
 
   static DebugOptions& Current();
 
-  bool RotateBase() const { return _rotateBase; }
-  bool ShowCubeDamageVFX() const { return _showCubeDamageVFX; }
-  bool ShowCubeDieVFX() const { return _showCubeDieVFX; }
-  bool ShowShootVFX() const { return _showShootVFX; }
+  bool RotateBase() const { return Switches().RotateBase(); }
+  bool ShowCubeDamageVFX() const { return Switches().ShowCubeDamageVFX(); }
+  bool ShowCubeDieVFX() const { return Switches().ShowCubeDieVFX(); }
+  bool ShowShootVFX() const { return Switches().ShowShootVFX(); }
   // The setters store the value only; they raise no notification.
-  void SetRotateBase(bool value) { _rotateBase = value; }
-  void SetShowCubeDamageVFX(bool value) { _showCubeDamageVFX = value; }
-  void SetShowCubeDieVFX(bool value) { _showCubeDieVFX = value; }
-  void SetShowShootVFX(bool value) { _showShootVFX = value; }
+  void SetRotateBase(bool value) { Switches().SetRotateBase(value); }
+  void SetShowCubeDamageVFX(bool value) { Switches().SetShowCubeDamageVFX(value); }
+  void SetShowCubeDieVFX(bool value) { Switches().SetShowCubeDieVFX(value); }
+  void SetShowShootVFX(bool value) { Switches().SetShowShootVFX(value); }
 
   // Advances the progression and reloads (GameController::NextLevel).
   void NextLevel();
@@ -91,12 +92,9 @@ class DebugOptions {
     std::atomic<uint64_t> _next{1};
   };
 
+  static BaseCore::DebugSwitches& Switches() { return BaseCore::DebugSwitches::Current(); }
   void AddCoins(double amount);
 
-  bool _rotateBase = true;
-  bool _showCubeDamageVFX = true;
-  bool _showCubeDieVFX = true;
-  bool _showShootVFX = true;
   HandlerList<PropertyChangedHandler> _propertyChanged;
   HandlerList<InterfacePropertyChangedHandler> _interfacePropertyChanged;
 };

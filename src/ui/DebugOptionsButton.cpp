@@ -2,10 +2,10 @@
 
 #include "engine/debug/DebugPanel.h"
 
-namespace UI {
+namespace Game::UI {
 
 CD_REGISTER_COMPONENT(DebugOptionsButton);
 
 void DebugOptionsButton::Open() { Engine::DebugPanel::Open(); }
 
-}  // namespace UI
+}  // namespace Game::UI

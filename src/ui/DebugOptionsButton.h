@@ -5,7 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Reflection.h"
 
-namespace UI {
+namespace Game::UI {
 
 class DebugOptionsButton : public Engine::Component {
  public:
@@ -14,4 +14,4 @@ class DebugOptionsButton : public Engine::Component {
   static void Reflect(Engine::ClassBuilder<DebugOptionsButton>& b) { b.Method("Open", &DebugOptionsButton::Open); }
 };
 
-}  // namespace UI
+}  // namespace Game::UI

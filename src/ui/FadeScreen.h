@@ -3,11 +3,13 @@
 // rebuilt: the game controller fades it in before a reload and out once the
 // new level is built. It may show a random cover picture, a logo that follows
 // its alpha and a loading indicator. It survives scene loads and exists once
-// (a second one deactivates itself); registered as Controllers::FadeScreen.
+// (a second one deactivates itself); registered as Controllers::FadeScreen,
+// which the game controller reads as core's IFade.
 // Every fade runs on unscaled time, so it works while the game is paused.
 #include <functional>
 #include <vector>
 
+#include "core/IFade.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Reflection.h"
@@ -18,7 +20,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 
-class FadeScreen : public Engine::Component {
+class FadeScreen : public Engine::Component, public BaseCore::IFade {
  public:
   struct FadeScreenVariant {
     Engine::Sprite* _fadeScreenSprite = nullptr;
@@ -49,8 +51,8 @@ class FadeScreen : public Engine::Component {
   void Update() override;
 
   // Sequences: the caller runs them (StartSequence or co_await).
-  Engine::Sequence FadeIn(float fadeTime, float maxAlfa);
-  Engine::Sequence FadeOut(float fadeTime);
+  Engine::Sequence FadeIn(float fadeTime, float maxAlfa) override;
+  Engine::Sequence FadeOut(float fadeTime) override;
   Engine::Sequence FadeInFlash(float fadeTime, float maxAlfa);
   Engine::Sequence FadeOutFlash(float fadeTime, float maxAlfa);
 

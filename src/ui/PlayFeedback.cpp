@@ -24,8 +24,6 @@
 #include "services/Feedback.h"
 #include "services/SoundProvider.h"
 
-namespace UI {
-
 CD_REGISTER_COMPONENT(PlayFeedback);
 
 void PlayFeedback::Reflect(Engine::ClassBuilder<PlayFeedback>& b) {
@@ -153,5 +151,3 @@ void PlayFeedback::Update() {
     if (Engine::CanvasGroup* group = _stageClearGroup.Get()) group->alpha = std::min(1.0f, _stageClearTime / 0.15f);
   }
 }
-
-}  // namespace UI

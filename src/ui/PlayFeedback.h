@@ -26,8 +26,6 @@ class Label;
 class Transform;
 }  // namespace Engine
 
-namespace UI {
-
 class PlayFeedback : public Engine::Component {
  public:
   Engine::Ref<Engine::GameObject> _toast;
@@ -63,5 +61,3 @@ class PlayFeedback : public Engine::Component {
   float _flashTime = -1;
   float _stageClearTime = -1;
 };
-
-}  // namespace UI

@@ -5,7 +5,7 @@
 #include "engine/record/SessionRecorder.h"
 #include "engine/ui/Label.h"
 
-namespace UI {
+namespace Game::UI {
 
 CD_REGISTER_COMPONENT(RecordingSaveButton);
 
@@ -20,4 +20,4 @@ void RecordingSaveButton::Save() {
   if (Engine::Label* label = _caption.Get()) label->SetText(caption);
 }
 
-}  // namespace UI
+}  // namespace Game::UI

@@ -13,7 +13,7 @@ namespace Engine {
 class Label;
 }
 
-namespace UI {
+namespace Game::UI {
 
 class RecordingSaveButton : public Engine::Component {
  public:
@@ -29,4 +29,4 @@ class RecordingSaveButton : public Engine::Component {
   }
 };
 
-}  // namespace UI
+}  // namespace Game::UI

@@ -13,8 +13,6 @@
 #include "engine/ui/Canvas.h"
 #include "game/play/GameController.h"
 
-namespace UI {
-
 CD_REGISTER_COMPONENT(SteerHint);
 
 void SteerHint::Reflect(Engine::ClassBuilder<SteerHint>& b) {
@@ -87,5 +85,3 @@ void SteerHint::Update() {
     if (Engine::GameObject* visual = _visual.Get()) visual->SetActive(false);
   }
 }
-
-}  // namespace UI

@@ -21,8 +21,6 @@ class GameObject;
 class Transform;
 }  // namespace Engine
 
-namespace UI {
-
 class SteerHint : public Engine::Component {
  public:
   Engine::Ref<Engine::GameObject> _visual;  // shown while the hint is up
@@ -52,5 +50,3 @@ class SteerHint : public Engine::Component {
   float _dragged = 0;
   float _alpha = 0;
 };
-
-}  // namespace UI

@@ -26,7 +26,7 @@ void UILevelTheme::OnDestroy() {
   if (_subscribed) BaseCore::Events::OnLevelCreatedCompletely.Unsubscribe(this, &UILevelTheme::LevelCreatedCompletely);
 }
 
-void UILevelTheme::LevelCreatedCompletely(Game::Level*) { Refresh(); }
+void UILevelTheme::LevelCreatedCompletely(BaseCore::ILevelProgress*) { Refresh(); }
 
 std::string UILevelTheme::Line(int playerLevel, const std::string& title) const {
   if (title.empty()) return "";

@@ -13,8 +13,8 @@
 namespace Engine {
 class Label;
 }
-namespace Game {
-class Level;
+namespace BaseCore {
+class ILevelProgress;
 }
 
 namespace Game::UI {
@@ -28,7 +28,7 @@ class UILevelTheme : public Engine::Component {
 
   void Start() override;
   void OnDestroy() override;
-  void LevelCreatedCompletely(Game::Level* level);
+  void LevelCreatedCompletely(BaseCore::ILevelProgress* level);
   void Refresh();
 
   // The line for a player level (from 0) and a theme title; empty without

@@ -25,7 +25,7 @@ void UINameLevel::OnDestroy() {
   if (_subscribed) BaseCore::Events::OnLevelCreatedCompletely.Unsubscribe(this, &UINameLevel::LevelCreatedCompletely);
 }
 
-void UINameLevel::LevelCreatedCompletely(Game::Level*) { UpdateText(""); }
+void UINameLevel::LevelCreatedCompletely(BaseCore::ILevelProgress*) { UpdateText(""); }
 
 std::string UINameLevel::Caption(int playerLevel, int playerStage) const {
   // Counted from 1; in 64 bits, so the largest level a save can hold shows.

@@ -14,8 +14,8 @@
 namespace Engine {
 class Label;
 }
-namespace Game {
-class Level;
+namespace BaseCore {
+class ILevelProgress;
 }
 
 namespace Game::UI {
@@ -30,7 +30,7 @@ class UINameLevel : public Engine::Component {
 
   void Start() override;
   void OnDestroy() override;
-  void LevelCreatedCompletely(Game::Level* level);
+  void LevelCreatedCompletely(BaseCore::ILevelProgress* level);
   // Writes the caption from the player state; `str` is not used.
   void UpdateText(const std::string& str);
 

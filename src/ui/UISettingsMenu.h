@@ -8,6 +8,7 @@
 // through the game controller's pause flag (the time scale stays), closing
 // resumes it. A request while the pop-up is still moving is ignored, so a
 // quick double tap opens it once.
+#include "core/ISettingsMenu.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Reflection.h"
@@ -20,14 +21,14 @@ class Transform;
 
 namespace Game::UI {
 
-class UISettingsMenu : public Engine::Component {
+class UISettingsMenu : public Engine::Component, public BaseCore::ISettingsMenu {
  public:
   Engine::Ref<Engine::CanvasGroup> _background;
   Engine::Ref<Engine::Transform> _panel;
   Engine::Ref<Engine::GameObject> _checkSound;
   Engine::Ref<Engine::GameObject> _checkVibra;
 
-  void Initiation();
+  void Initiation() override;
   void Open();
   void Closed();
   void SoundToggleButton();

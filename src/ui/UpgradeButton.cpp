@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/ShortNumber.h"
 #include "core/Controllers.h"
 #include "data/CurrencySO.h"
 #include "data/DataManager.h"
@@ -15,7 +16,6 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
-#include "game/blocks/BlockTexts.h"
 #include "services/SoundClip.h"
 #include "services/SoundProvider.h"
 #include "services/VibrationProvider.h"
@@ -57,7 +57,7 @@ void UpgradeButton::UpdateVisuals(double, double) {
     level->SetText(text);
   }
   if (Engine::Label* price = _priceText.Get()) {
-    price->SetText(Game::BlockTexts::ConvertFloatToString(_upgrade->Price(), 2));
+    price->SetText(Toolbox::ShortNumber(_upgrade->Price(), 2));
     const bool affordable = _currency->Count() >= _upgrade->Price();
     if (Engine::GameObject* on = _enablebGO.Get()) on->SetActive(affordable);
     if (Engine::GameObject* off = _disabledGO.Get()) off->SetActive(!affordable);
@@ -95,9 +95,9 @@ void UpgradeButton::OnClick() {
     if (!data->BuyUpgrade(*_upgrade, *_currency)) return;
   } else {
     _upgrade->AddLevel(1, true);
-    _currency->AddCoins(-price, true, true);
+    _currency->AddCoins(-price, Data::CoinChange::Save | Data::CoinChange::Notify);
   }
-  s_coinsSpent += price;
+  Data::DataManager::CountSpentOnUpgrade(price);
   VibrationProvider::Vibrate(VibrationProvider::VibrationType::Pop);
 }
 

@@ -44,14 +44,10 @@ class UpgradeButton : public Engine::Component {
   void OnClick();
   // The look of a click the bank cannot cover (nothing bought).
   void Refuse();
-  // Coins spent on upgrades through these buttons since start-up (for
-  // --stats: the bank's balance of a bot run).
-  static double CoinsSpent() { return s_coinsSpent; }
 
   static void Reflect(Engine::ClassBuilder<UpgradeButton>& b);
 
  private:
-  static inline double s_coinsSpent = 0;
   Engine::Sprite* IconSprite();
   Engine::Sprite* _iconSprite = nullptr;
   bool _iconLooked = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/ShortNumber.h"
 #include "core/Controllers.h"
 #include "data/CurrencySO.h"
 #include "engine/GameObject.h"
@@ -11,7 +12,6 @@
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Label.h"
-#include "game/blocks/BlockTexts.h"
 #include "game/play/GameController.h"
 #include "ui/ScreenSpan.h"
 
@@ -31,7 +31,7 @@ void WinPanel::ShowCoins(double amount) {
   Engine::Label* label = _coinsText.Get();
   if (!label) return;
   _text.assign(1, '+');
-  _text.append(Game::BlockTexts::ConvertFloatToString(static_cast<float>(amount), 2));
+  _text.append(Toolbox::ShortNumber(static_cast<float>(amount), 2));
   label->SetText(_text);
 }
 

@@ -1,6 +1,7 @@
 // The command line: strict values, ranges, and flags never taken as values.
 #include <gtest/gtest.h>
 
+#include "app/AutoplayBot.h"
 #include "app/CommandLine.h"
 
 using App::ParseCommandLine;
@@ -60,9 +61,9 @@ TEST(CommandLineTest, BotSkillTakesZeroToOneAndRefusesTheRest) {
   for (const auto& g : good) {
     ParseResult r = ParseCommandLine({"--autoplay", "--bot-skill", g.text});
     ASSERT_EQ(r.action, ParseResult::Action::Run) << g.text << ": " << r.error;
-    EXPECT_FLOAT_EQ(r.options.botSkill, g.skill) << g.text;
+    EXPECT_FLOAT_EQ(r.options.game.Number(Game::kBotSkillOption, -1), g.skill) << g.text;
   }
-  EXPECT_FLOAT_EQ(ParseCommandLine({"--autoplay"}).options.botSkill, 0.7f);
+  EXPECT_FLOAT_EQ(ParseCommandLine({"--autoplay"}).options.game.Number(Game::kBotSkillOption, -1), 0.7f);
   for (const char* bad : {"-0.1", "1.01", "nan", "inf", "0.5x", " 0.5", "0,5", "high"}) {
     ParseResult r = ParseCommandLine({"--bot-skill", bad});
     EXPECT_EQ(r.action, ParseResult::Action::Error) << bad;

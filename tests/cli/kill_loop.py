@@ -32,8 +32,10 @@ import time
 
 COIN = "Data.CurrencyDataCurrency.Coin.json"
 BANK = "Data.CurrencyDataCurrency.TotalCoins.json"
-UPGRADES = {"ShootFireRate": "Data.UpgradeDataUpgrade.ShootFireRate.json",
-            "ShootDamage": "Data.UpgradeDataUpgrade.ShootDamage.json"}
+UPGRADES = {
+    "ShootFireRate": "Data.UpgradeDataUpgrade.ShootFireRate.json",
+    "ShootDamage": "Data.UpgradeDataUpgrade.ShootDamage.json",
+}
 JOURNAL = "Data.CoinClaim.json"
 
 
@@ -74,8 +76,11 @@ def owed(data):
 
 
 def settle(exe, data):
-    p = subprocess.run([exe, "--headless", "--frames", "2", "--data-dir", data, "--log-level", "warning"],
-                       capture_output=True, timeout=120)
+    p = subprocess.run(
+        [exe, "--headless", "--frames", "2", "--data-dir", data, "--log-level", "warning"],
+        capture_output=True,
+        timeout=120,
+    )
     if p.returncode != 0:
         raise RuntimeError("settling start failed: " + p.stderr.decode(errors="replace")[-2000:])
     return count(read(data, BANK), "Currency.TotalCoins"), count(read(data, COIN), "Currency.Coin")
@@ -101,9 +106,22 @@ def main():
         for i in range(a.rounds):
             sig = a.signal if a.signal != "both" else ("KILL" if i % 3 else "TERM")
             bank_before = count(read(data, BANK), "Currency.TotalCoins")
-            game = subprocess.Popen([a.exe, "--headless", "--autoplay", "--seed", str(i + 1), "--stats", "--data-dir",
-                                     data, "--log-level", "warning"],
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            game = subprocess.Popen(
+                [
+                    a.exe,
+                    "--headless",
+                    "--autoplay",
+                    "--seed",
+                    str(i + 1),
+                    "--stats",
+                    "--data-dir",
+                    data,
+                    "--log-level",
+                    "warning",
+                ],
+                stdout=subprocess.PIPE,
+                stderr=subprocess.PIPE,
+            )
             time.sleep(rng.uniform(0.5, a.max_seconds))
             game.send_signal(signal.SIGKILL if sig == "KILL" else signal.SIGTERM)
             out, err = game.communicate(timeout=60)
@@ -120,8 +138,9 @@ def main():
                     print("FAIL round %d: SIGTERM gave status %d: %s" % (i, game.returncode, err.decode()[-1000:]))
                     failures += 1
                     continue
-                m = re.search(r"coins paid by blocks (\d+), in the run's counter (\d+), spent on upgrades (\d+)",
-                              out.decode())
+                m = re.search(
+                    r"coins paid by blocks (\d+), in the run's counter (\d+), spent on upgrades (\d+)", out.decode()
+                )
                 if not m:
                     print("FAIL round %d: no coins line in --stats" % i)
                     failures += 1
@@ -131,8 +150,10 @@ def main():
                 # Nothing the blocks paid was left unsaved by the quit (the
                 # figures are printed rounded to whole coins).
                 if abs(expected - (bank_before + paid - spent)) > 1.0:
-                    print("FAIL round %d: the quit saved %.2f coins, the session earned %.0f" %
-                          (i, expected - bank_before, paid - spent))
+                    print(
+                        "FAIL round %d: the quit saved %.2f coins, the session earned %.0f"
+                        % (i, expected - bank_before, paid - spent)
+                    )
                     failures += 1
                 if counter > 0:
                     tally["in a run"] += 1
@@ -141,14 +162,26 @@ def main():
             status = "ok  " if abs(bank - expected) < 1e-6 and left == 0 and not read(data, JOURNAL) else "FAIL"
             if status == "FAIL":
                 failures += 1
-            print("%s round %d (SIG%s): bank %.2f, expected %.2f, counter left %.0f" % (status, i, sig, bank,
-                                                                                       expected, left))
+            print(
+                "%s round %d (SIG%s): bank %.2f, expected %.2f, counter left %.0f"
+                % (status, i, sig, bank, expected, left)
+            )
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("%d rounds (%d SIGKILL, %d SIGTERM): %d in a run, %d in a claim, %d in a purchase; %.0f coins of "
-          "unfinished runs credited at the next start; %d failed" %
-          (a.rounds, tally["KILL"], tally["TERM"], tally["in a run"], tally["in a claim"], tally["in a purchase"],
-           tally["coins credited at start"], failures))
+    print(
+        "%d rounds (%d SIGKILL, %d SIGTERM): %d in a run, %d in a claim, %d in a purchase; %.0f coins of "
+        "unfinished runs credited at the next start; %d failed"
+        % (
+            a.rounds,
+            tally["KILL"],
+            tally["TERM"],
+            tally["in a run"],
+            tally["in a claim"],
+            tally["in a purchase"],
+            tally["coins credited at start"],
+            failures,
+        )
+    )
     return 1 if failures else 0
 
 

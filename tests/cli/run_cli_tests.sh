@@ -126,12 +126,17 @@ fi
 # --watch: a broken designer file written while the game runs is refused
 # with its name and field, and the game keeps running to its end.
 cp -r "$assets" "$work/assets-watch"
-"$exe" --headless --watch --debug-options --seconds 3 --data-dir "$work/d-watch" --assets "$work/assets-watch" \
-  >"$work/watch-out.txt" 2>"$work/watch-err.txt" &
+"$exe" --headless --watch --debug-options --seconds 120 --data-dir "$work/d-watch" --assets "$work/assets-watch" \
+  --event-log "$work/watch.jsonl" >"$work/watch-out.txt" 2>"$work/watch-err.txt" &
 watch_pid=$!
-sleep 1.2
+# The designer data is loaded (and its files' times taken) once the first
+# events are logged; the watcher then looks twice a second. The run ends
+# (through the quit path) once the refusal is logged.
+for _ in $(seq 1 600); do [ -s "$work/watch.jsonl" ] && break; sleep 0.1; done
 sed -i 's/"_levelStages": 3/"_levelStages": "three"/' "$work/assets-watch/config/DifficultySettings.json"
-wait $watch_pid
+for _ in $(seq 1 600); do grep -q "live reload refused" "$work/watch-err.txt" && break; sleep 0.1; done
+kill -s TERM "$watch_pid"
+wait "$watch_pid"
 watch_status=$?
 if [ "$watch_status" -ne 0 ]; then
   echo "FAIL watch: status $watch_status"

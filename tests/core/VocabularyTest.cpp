@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/BonusType.h"
-#include "data/CurrencyType.h"
+#include "core/CurrencyType.h"
 #include "engine/Reflection.h"
 #include "game/blocks/BlockTexts.h"
 #include "game/blocks/Difficulty.h"

@@ -54,10 +54,10 @@ TEST_F(CurrencyDisplayTest, ASecondChangeRetargetsTheRunningCount) {
   context->Step(70);
   EXPECT_FALSE(Display()->IsCounting());
 
-  bank->AddCoins(960, false, true);  // 40 -> 1000
+  bank->AddCoins(960, Data::CoinChange::Notify);  // 40 -> 1000
   EXPECT_EQ(Jumps(), 2);
-  context->Step(18);                 // 0.3 s
-  bank->AddCoins(500, false, true);  // 1000 -> 1500, same clock
+  context->Step(18);                              // 0.3 s
+  bank->AddCoins(500, Data::CoinChange::Notify);  // 1000 -> 1500, same clock
   EXPECT_EQ(Jumps(), 2);
   context->Step(37);  // 55 frames after the first change
   EXPECT_TRUE(Display()->IsCounting());
@@ -71,7 +71,7 @@ TEST_F(CurrencyDisplayTest, ADisabledCounterIgnoresChangesAndCatchesUpWhenEnable
   context->Step(70);
   GameObject* counter = context->scene().Find("Counter");
   counter->SetActive(false);
-  bank->AddCoins(123456, false, true);
+  bank->AddCoins(123456, Data::CoinChange::Notify);
   EXPECT_EQ(Shown(), "40");
   counter->SetActive(true);
   EXPECT_EQ(Shown(), "123K");

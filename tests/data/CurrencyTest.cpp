@@ -57,16 +57,16 @@ TEST_F(CurrencyTest, ChangesNotifyAndSaveOnlyWhenAsked) {
   Listener listener;
   bank->onUpdate().Subscribe(&listener, &Listener::OnUpdate);
 
-  bank->AddCoins(10, false, false);  // silent, not saved
+  bank->AddCoins(10, Data::CoinChange::Quiet);  // silent, not saved
   EXPECT_EQ(bank->Count(), 50.0f);
   EXPECT_TRUE(listener.calls.empty());
   EXPECT_FALSE(FileSystem::FileExists(SaveFile("Data.CurrencyDataCurrency.TotalCoins.json")));
 
-  bank->AddCoins(-20, false, true);  // spending is a negative amount
-  bank->SetCoins(30, false, true);   // the same value still notifies
+  bank->AddCoins(-20, Data::CoinChange::Notify);  // spending is a negative amount
+  bank->SetCoins(30, Data::CoinChange::Notify);   // the same value still notifies
   EXPECT_EQ(listener.calls, (std::vector<std::pair<double, double>>{{50, 30}, {30, 30}}));
 
-  bank->AddCoins(5, true, false);
+  bank->AddCoins(5, Data::CoinChange::Save);
   EXPECT_EQ(TestKit::ReadFile(SaveFile("Data.CurrencyDataCurrency.TotalCoins.json")),
             "{\n  \"Currency.TotalCoins\": {\n    \"Count\": 35.0\n  }\n}\n");
   bank->onUpdate().Unsubscribe(&listener, &Listener::OnUpdate);

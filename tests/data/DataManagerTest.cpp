@@ -40,8 +40,8 @@ class DataManagerTest : public ::testing::Test, protected TestKit::EconomyFixtur
     context->Load(kScene);
     return Controllers::Data.Get();
   }
-  CurrencySO* Coins() { return Controllers::Data->Currency()[0]; }
-  CurrencySO* Bank() { return Controllers::Data->Currency()[1]; }
+  CurrencySO* Coins() { return Controllers::Data->RunCoins(); }
+  CurrencySO* Bank() { return Controllers::Data->Bank(); }
   CurrencySO* Best() { return Controllers::Data->Currency()[2]; }
   std::string BankFile() const { return SaveFile("Data.CurrencyDataCurrency.TotalCoins.json"); }
   std::string BestFile() const { return SaveFile("Data.CurrencyDataCurrency.BestScore.json"); }
@@ -78,7 +78,7 @@ TEST_F(DataManagerTest, RunsSettleTheirCoinsIntoTheBankAndTheBest) {
   EXPECT_FALSE(FileSystem::FileExists(BestFile()));
 
   // Blocks pay into the run counter (saved only every two seconds while it grows).
-  Coins()->AddCoins(250, false, true);
+  Coins()->AddCoins(250, Data::CoinChange::Notify);
   Events::GameExit();
   EXPECT_EQ(Bank()->Count(), 1250.0f);
   EXPECT_EQ(Best()->Count(), 250.0f);
@@ -87,7 +87,7 @@ TEST_F(DataManagerTest, RunsSettleTheirCoinsIntoTheBankAndTheBest) {
   EXPECT_EQ(Coins()->Count(), 0.0f);
 
   // Equal to the best: the best is not rewritten.
-  Coins()->AddCoins(250, false, true);
+  Coins()->AddCoins(250, Data::CoinChange::Notify);
   int bestUpdates = 0;
   Best()->onUpdate().Subscribe(&bestUpdates, [&](double, double) { ++bestUpdates; });
   Events::GameLose();
@@ -98,11 +98,11 @@ TEST_F(DataManagerTest, RunsSettleTheirCoinsIntoTheBankAndTheBest) {
 
   // Two intermediate stages won keep the counter; the last stage claims all
   // three, and only then is the counter cleared.
-  Coins()->AddCoins(100, false, true);
+  Coins()->AddCoins(100, Data::CoinChange::Notify);
   Events::GameWin(false);
-  Coins()->AddCoins(200, false, true);
+  Coins()->AddCoins(200, Data::CoinChange::Notify);
   Events::GameWin(false);
-  Coins()->AddCoins(50, false, true);
+  Coins()->AddCoins(50, Data::CoinChange::Notify);
   Events::NextLevel();
   EXPECT_EQ(Bank()->Count(), 1850.0f);
   EXPECT_EQ(Best()->Count(), 350.0f);
@@ -131,7 +131,7 @@ TEST_F(DataManagerTest, ARunEndedAnyWayIsCreditedExactlyOnce) {
     TestKit::WriteFile(BankFile(), R"({"Currency.TotalCoins": {"Count": 1000}})");
     Restart();
     Start();
-    Coins()->AddCoins(319, false, true);
+    Coins()->AddCoins(319, Data::CoinChange::Notify);
     end();
     for (int start = 0; start < 2; ++start) {
       Restart();
@@ -153,7 +153,7 @@ TEST_F(DataManagerTest, AKillAtEveryStepOfAClaimOrAPurchaseKeepsItWhole) {
     TestKit::WriteFile(BankFile(), R"({"Currency.TotalCoins": {"Count": 1000}})");
     Restart();
     Start();
-    Coins()->AddCoins(250, true, true);
+    Coins()->AddCoins(250, Data::CoinChange::Save | Data::CoinChange::Notify);
     DataManager::StopNextChangeAfter(steps);
     Events::GameLose();
     for (int start = 0; start < 2; ++start) {
@@ -165,7 +165,7 @@ TEST_F(DataManagerTest, AKillAtEveryStepOfAClaimOrAPurchaseKeepsItWhole) {
       EXPECT_FALSE(FileSystem::FileExists(SaveFile("Data.CoinClaim.json")));
     }
     // Later runs are credited as usual.
-    Coins()->AddCoins(30, false, true);
+    Coins()->AddCoins(30, Data::CoinChange::Notify);
     Events::GameLose();
     EXPECT_EQ(Bank()->Count(), 1280.0);
     Restart();
@@ -180,14 +180,14 @@ TEST_F(DataManagerTest, AKillAtEveryStepOfAClaimOrAPurchaseKeepsItWhole) {
     TestKit::WriteFile(BankFile(), R"({"Currency.TotalCoins": {"Count": 1000}})");
     Restart();
     Start();
-    Data::UpgradeSO* fireRate = Controllers::Data->Upgrade()[0];
+    Data::UpgradeSO* fireRate = Controllers::Data->FireRateUpgrade();
     const float price = fireRate->Price(), nextPrice = fireRate->AfterAddLevel(1).Price;
     DataManager::StopNextChangeAfter(steps);
     EXPECT_EQ(Controllers::Data->BuyUpgrade(*fireRate, *Bank()), steps != 0);
     for (int start = 0; start < 2; ++start) {
       Restart();
       Start();
-      fireRate = Controllers::Data->Upgrade()[0];
+      fireRate = Controllers::Data->FireRateUpgrade();
       if (steps == 0) {
         EXPECT_EQ(fireRate->Level(), 1);
         EXPECT_EQ(Bank()->Count(), 1000.0);
@@ -205,7 +205,7 @@ TEST_F(DataManagerTest, AJournalThatCannotBeRemovedIsAppliedOnce) {
   TestKit::WriteFile(BankFile(), R"({"Currency.TotalCoins": {"Count": 1000}})");
   Start();
   FileSystem::SimulateDeleteFailure(true);
-  Coins()->AddCoins(40, false, true);
+  Coins()->AddCoins(40, Data::CoinChange::Notify);
   Events::GameLose();
   const std::string journal = SaveFile("Data.CoinClaim.json");
   ASSERT_TRUE(FileSystem::FileExists(journal));
@@ -214,7 +214,7 @@ TEST_F(DataManagerTest, AJournalThatCannotBeRemovedIsAppliedOnce) {
   Start();
   EXPECT_EQ(Bank()->Count(), 1040.0);
   // Bought since; the claim's journal is still there at the next starts.
-  ASSERT_TRUE(Controllers::Data->BuyUpgrade(*Controllers::Data->Upgrade()[1], *Bank()));
+  ASSERT_TRUE(Controllers::Data->BuyUpgrade(*Controllers::Data->DamageUpgrade(), *Bank()));
   const double afterPurchase = Bank()->Count();
   EXPECT_LT(afterPurchase, 1040.0);
   for (const std::string& left : {TestKit::ReadFile(journal), claim}) {
@@ -222,7 +222,7 @@ TEST_F(DataManagerTest, AJournalThatCannotBeRemovedIsAppliedOnce) {
     Restart();
     Start();
     EXPECT_EQ(Bank()->Count(), afterPurchase);
-    EXPECT_EQ(Controllers::Data->Upgrade()[1]->Level(), 2);
+    EXPECT_EQ(Controllers::Data->DamageUpgrade()->Level(), 2);
   }
   FileSystem::SimulateDeleteFailure(false);
 }
@@ -240,7 +240,7 @@ TEST_F(DataManagerTest, AJournalOfAnEarlierBuildIsAppliedOnce) {
   EXPECT_EQ(Bank()->Count(), 1040.0);
   EXPECT_EQ(Best()->Count(), 40.0);
   EXPECT_EQ(Coins()->Count(), 0.0);
-  Bank()->AddCoins(-500, true, true);  // spent since
+  Bank()->AddCoins(-500, Data::CoinChange::Save | Data::CoinChange::Notify);  // spent since
   ASSERT_TRUE(FileSystem::FileExists(journal));
   Restart();
   Start();
@@ -278,7 +278,7 @@ TEST_F(DataManagerTest, ADamagedJournalIsKeptAsideAndAppliedInNoPart) {
     Restart();
     Start();
     EXPECT_EQ(Bank()->Count(), 1250.0);
-    EXPECT_EQ(Controllers::Data->Upgrade()[1]->Level(), 1);
+    EXPECT_EQ(Controllers::Data->DamageUpgrade()->Level(), 1);
     EXPECT_TRUE(std::filesystem::exists(journal + ".bad"));
     EXPECT_FALSE(std::filesystem::exists(journal));
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "Data.CoinClaim.json"));
@@ -290,11 +290,11 @@ TEST_F(DataManagerTest, ADamagedJournalIsKeptAsideAndAppliedInNoPart) {
 
 TEST_F(DataManagerTest, AClaimedRunIsNotCreditedAgainByASecondClaim) {
   Start();
-  Coins()->AddCoins(40, false, true);
+  Coins()->AddCoins(40, Data::CoinChange::Notify);
   Events::GameLose();
   Events::GameExit();  // the same run, settled twice
   EXPECT_EQ(Bank()->Count(), 40.0f);
-  Coins()->AddCoins(10, false, true);  // more of the same run: only that part is new
+  Coins()->AddCoins(10, Data::CoinChange::Notify);  // more of the same run: only that part is new
   Events::GameExit();
   EXPECT_EQ(Bank()->Count(), 50.0f);
   EXPECT_EQ(Best()->Count(), 50.0f);
@@ -305,7 +305,7 @@ TEST_F(DataManagerTest, ListensOnlyWhileEnabledAndOnce) {
   GameObject* go = context->scene().Find("Data");
   ASSERT_NE(go, nullptr);
   go->SetActive(false);
-  Coins()->AddCoins(10, false, false);
+  Coins()->AddCoins(10, Data::CoinChange::Quiet);
   Events::GameLose();
   EXPECT_EQ(Bank()->Count(), 0.0f);
   go->SetActive(true);
@@ -322,7 +322,7 @@ TEST_F(DataManagerTest, AMissingCurrencyIsReportedNotCrashed) {
   capture.Clear();
   Events::GameLose();
   EXPECT_TRUE(capture.Contains(LogLevel::Error, "no BestScore currency"));
-  EXPECT_EQ(Controllers::Data->Currency()[1]->Count(), 0.0f);
+  EXPECT_EQ(Controllers::Data->Bank()->Count(), 0.0f);
 }
 
 TEST_F(DataManagerTest, GenericRecordsLiveUnderKeyOneInTheirTypesFile) {

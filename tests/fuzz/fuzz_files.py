@@ -25,17 +25,48 @@ import tempfile
 SAVES = {
     "data/Data.CurrencyDataCurrency.TotalCoins.json": {"Currency.TotalCoins": {"Count": 1250.0}},
     "data/Data.CurrencyDataCurrency.BestScore.json": {"Currency.BestScore": {"Count": 300.0}},
-    "data/Data.CurrencyDataCurrency.Coin.json": {"Currency.Coin": {"Count": 40.0}, "Currency.Coin.Claimed": {"Count": 0.0}},
-    "data/Data.UpgradeDataUpgrade.ShootDamage.json": {"Upgrade.ShootDamage": {"Count": 0.0, "Level": 3, "Price": 390.0}},
-    "data/Data.UpgradeDataUpgrade.ShootFireRate.json": {"Upgrade.ShootFireRate": {"Count": 0.0, "Level": 2, "Price": 312.5}},
+    "data/Data.CurrencyDataCurrency.Coin.json": {
+        "Currency.Coin": {"Count": 40.0},
+        "Currency.Coin.Claimed": {"Count": 0.0},
+    },
+    "data/Data.UpgradeDataUpgrade.ShootDamage.json": {
+        "Upgrade.ShootDamage": {"Count": 0.0, "Level": 3, "Price": 390.0}
+    },
+    "data/Data.UpgradeDataUpgrade.ShootFireRate.json": {
+        "Upgrade.ShootFireRate": {"Count": 0.0, "Level": 2, "Price": 312.5}
+    },
     "data/Data.CoinClaim.json": {"Claim": {"Bank": 1290.0, "Best": 300.0, "Claimed": 40.0, "Id": 3}},
 }
 PREFS = {"version": "0.0.0", "PlayerLevel": 2, "PlayerStage": 1, "Music": 1, "Sounds": 0, "Vibra": 1}
 
 # Values that have crashed or silently changed data before, and their kin.
-NASTY = [None, True, -1, 0, 2147483647, -2147483648, 2147483648, 4294967297, 9223372036854775807,
-         18446744073709551615, 1e39, -1e39, 1e308, 0.5, "4", "", "../../elsewhere/x", "/etc/passwd",
-         "a b", [], {}, [1, 2, 3], {"Count": 1}, "#GGHHII", "x" * 5000]
+NASTY = [
+    None,
+    True,
+    -1,
+    0,
+    2147483647,
+    -2147483648,
+    2147483648,
+    4294967297,
+    9223372036854775807,
+    18446744073709551615,
+    1e39,
+    -1e39,
+    1e308,
+    0.5,
+    "4",
+    "",
+    "../../elsewhere/x",
+    "/etc/passwd",
+    "a b",
+    [],
+    {},
+    [1, 2, 3],
+    {"Count": 1},
+    "#GGHHII",
+    "x" * 5000,
+]
 
 
 def deep(rng):
@@ -78,13 +109,13 @@ def mutate_text(rng, text):
     data = bytearray(text.encode())
     op = rng.random()
     if op < 0.3 and data:
-        del data[rng.randrange(len(data)):]  # cut off
+        del data[rng.randrange(len(data)) :]  # cut off
     elif op < 0.6 and data:
         for _ in range(rng.randrange(1, 8)):
             data[rng.randrange(len(data))] = rng.randrange(256)
     elif op < 0.8:
         pos = rng.randrange(len(data) + 1)
-        data[pos:pos] = rng.choice([b"[", b"{", b"\"", b",", b"\\", b"\xff\xfe", b"1e999", b"-"]) * rng.randrange(1, 4)
+        data[pos:pos] = rng.choice([b"[", b"{", b'"', b",", b"\\", b"\xff\xfe", b"1e999", b"-"]) * rng.randrange(1, 4)
     else:
         data += b" " * (2 << 20)  # over the size limit for player files
     return bytes(data)
@@ -101,7 +132,7 @@ def mutate_vox(rng, data):
     if rng.random() < 0.5 and len(data) >= 8:
         for _ in range(rng.randrange(1, 4)):
             pos = rng.randrange(len(data) // 4) * 4
-            data[pos:pos + 4] = rng.choice(VOX_WORDS).to_bytes(4, "little")
+            data[pos : pos + 4] = rng.choice(VOX_WORDS).to_bytes(4, "little")
         return bytes(data)
     return _damage_bytes(rng, data)
 
@@ -109,7 +140,7 @@ def mutate_vox(rng, data):
 def _damage_bytes(rng, data):
     op = rng.random()
     if op < 0.4 and data:
-        del data[rng.randrange(len(data)):]  # cut off
+        del data[rng.randrange(len(data)) :]  # cut off
     elif op < 0.8 and data:
         for _ in range(rng.randrange(1, 8)):
             data[rng.randrange(len(data))] = rng.randrange(256)
@@ -153,9 +184,11 @@ def null_reference(rng, text):
 
 # One real font of each Debian package the install step brings (the first
 # has no U+2022, so it is drawn with a fallback).
-REAL_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf",
-              "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-              "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"]
+REAL_FONTS = [
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+]
 
 
 def mutate(rng, text):
@@ -211,7 +244,7 @@ def run(exe, case, work):
 
 # ---- recordings (engine/record/Recording.h) ---------------------------------
 def fnv32(data):
-    h = 0x811c9dc5
+    h = 0x811C9DC5
     for b in data:
         h = ((h ^ b) * 0x01000193) & 0xFFFFFFFF
     return h
@@ -220,7 +253,7 @@ def fnv32(data):
 def varint(v):
     out = bytearray()
     while v >= 0x80:
-        out.append((v & 0x7f) | 0x80)
+        out.append((v & 0x7F) | 0x80)
         v >>= 7
     out.append(v)
     return bytes(out)
@@ -231,7 +264,7 @@ def read_varint(data, at):
     while True:
         b = data[at]
         at += 1
-        v |= (b & 0x7f) << shift
+        v |= (b & 0x7F) << shift
         if not b & 0x80:
             return v, at
         shift += 7
@@ -240,7 +273,7 @@ def read_varint(data, at):
 def split_recording(data):
     """(header JSON bytes, saves section without its check, [chunk payloads])."""
     n, at = read_varint(data, 8)
-    header = data[at:at + n]
+    header = data[at : at + n]
     at += n + 4
     start = at
     count, at = read_varint(data, at)
@@ -254,7 +287,7 @@ def split_recording(data):
     chunks = []
     while at < len(data):
         n, at = read_varint(data, at)
-        chunks.append(bytearray(data[at:at + n]))
+        chunks.append(bytearray(data[at : at + n]))
         at += n + 1
     return header, saves, chunks
 
@@ -264,7 +297,7 @@ def join_recording(header, saves, chunks):
     out += varint(len(header)) + header + fnv32(header).to_bytes(4, "little")
     out += saves + fnv32(saves).to_bytes(4, "little")
     for c in chunks:
-        out += varint(len(c)) + c + bytes([fnv32(c) & 0xff])
+        out += varint(len(c)) + c + bytes([fnv32(c) & 0xFF])
     return bytes(out)
 
 
@@ -274,6 +307,7 @@ def data_magic():
 
 def floats(*values):
     import struct
+
     return b"".join(struct.pack("<f", v) for v in values)
 
 
@@ -282,17 +316,32 @@ def random_event(rng):
     kind = rng.choice([1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11])
     if kind in (1, 2, 3):
         pick = rng.random()
-        x, y = (rng.uniform(-50, 1100), rng.uniform(-50, 2000)) if pick < 0.8 else rng.choice(
-            [(0.0, 0.0), (1e6, -1e6), (-0.0, 3e-45), (540.0, 960.0)])
+        x, y = (
+            (rng.uniform(-50, 1100), rng.uniform(-50, 2000))
+            if pick < 0.8
+            else rng.choice([(0.0, 0.0), (1e6, -1e6), (-0.0, 3e-45), (540.0, 960.0)])
+        )
         return bytes([kind]) + floats(x, y)
     if kind in (4, 5):
         return bytes([kind, rng.randrange(11)])
     if kind == 8:
-        w, h = rng.choice([(1, 1), (540, 960), (16384, 16384), (2160, 64), (rng.randrange(1, 4000), rng.randrange(1, 4000))])
+        w, h = rng.choice(
+            [(1, 1), (540, 960), (16384, 16384), (2160, 64), (rng.randrange(1, 4000), rng.randrange(1, 4000))]
+        )
         return bytes([kind]) + varint(w) + varint(h)
     if kind in (10, 11):
-        name = rng.choice([b"NextLevel", b"PreviousLevel", b"GetCoins_1B", b"RotateBase", b"ReloadData",
-                           b"SaveRecording", b"NoSuchRow", b"x" * 200])
+        name = rng.choice(
+            [
+                b"NextLevel",
+                b"PreviousLevel",
+                b"GetCoins_1B",
+                b"RotateBase",
+                b"ReloadData",
+                b"SaveRecording",
+                b"NoSuchRow",
+                b"x" * 200,
+            ]
+        )
         return bytes([kind]) + (bytes([rng.randrange(2)]) if kind == 11 else b"") + varint(len(name)) + name
     return bytes([kind])
 
@@ -309,9 +358,28 @@ def with_events(rng, payload, count):
 def base_recording(exe, work):
     """A short seeded bot run, recorded, with device events spread over it."""
     path = os.path.join(work, "base.cdrec")
-    subprocess.run([exe, "--headless", "--autoplay", "--seed", "9", "--fixed-dt", "0.0166667", "--frames", "150",
-                    "--data-dir", os.path.join(work, "base-data"), "--record", path, "--log-level", "error"],
-                   check=True, capture_output=True, timeout=300)
+    subprocess.run(
+        [
+            exe,
+            "--headless",
+            "--autoplay",
+            "--seed",
+            "9",
+            "--fixed-dt",
+            "0.0166667",
+            "--frames",
+            "150",
+            "--data-dir",
+            os.path.join(work, "base-data"),
+            "--record",
+            path,
+            "--log-level",
+            "error",
+        ],
+        check=True,
+        capture_output=True,
+        timeout=300,
+    )
     data = open(path, "rb").read()
     header, saves, chunks = split_recording(data)
     rng = random.Random(1)
@@ -328,7 +396,7 @@ def mutate_recording(rng, header, saves, chunks):
     if pick < 0.55:  # a frame changed under a matching check byte
         for _ in range(rng.randrange(1, 4)):
             c = rng.choice(chunks)
-            c[rng.randrange(len(c))] = rng.choice([0, 1, 0x7f, 0x80, 0xff, rng.randrange(256)])
+            c[rng.randrange(len(c))] = rng.choice([0, 1, 0x7F, 0x80, 0xFF, rng.randrange(256)])
     elif pick < 0.7:  # events that are valid but extreme, everywhere
         for i in range(1, len(chunks) - 1):
             if rng.random() < 0.3:
@@ -336,20 +404,20 @@ def mutate_recording(rng, header, saves, chunks):
     elif pick < 0.85:  # a header field changed (with its check)
         doc = json.loads(header)
         key = rng.choice(list(doc))
-        doc[key] = rng.choice(NASTY + [0, 1, 4294967295, 2 ** 63, -5, "Main", "../Main", 16385])
+        doc[key] = rng.choice(NASTY + [0, 1, 4294967295, 2**63, -5, "Main", "../Main", 16385])
         header = json.dumps(doc).encode()
     else:  # a damaged save inside the recording
         count, at = read_varint(saves, 0)
         out = bytearray(varint(count))
         for _ in range(count):
             n, at = read_varint(saves, at)
-            name = saves[at:at + n]
+            name = saves[at : at + n]
             at += n
             n, at = read_varint(saves, at)
-            body = saves[at:at + n]
+            body = saves[at : at + n]
             at += n
             if rng.random() < 0.6:
-                body = mutate(rng, body.decode(errors="replace"))[:1 << 20]
+                body = mutate(rng, body.decode(errors="replace"))[: 1 << 20]
             out += varint(len(name)) + name + varint(len(body)) + body
         saves = bytes(out)
     return join_recording(header, saves, chunks)
@@ -361,8 +429,17 @@ def run_replay(exe, payload, work):
         path = os.path.join(folder, "case.cdrec")
         with open(path, "wb") as f:
             f.write(payload)
-        args = [exe, "--replay", path, "--replay-anyway", "--headless", "--frames", "160",
-                "--data-dir", os.path.join(folder, "data")]
+        args = [
+            exe,
+            "--replay",
+            path,
+            "--replay-anyway",
+            "--headless",
+            "--frames",
+            "160",
+            "--data-dir",
+            os.path.join(folder, "data"),
+        ]
         try:
             p = subprocess.run(args, capture_output=True, timeout=120)
         except subprocess.TimeoutExpired:
@@ -442,8 +519,14 @@ def main():
         for i in range(a.recording_runs):
             cases.append(("recording", "case.cdrec", mutate_recording(rec_rng, *base), False))
         with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
+
             def submit(c):
-                return pool.submit(run_replay, a.exe, c[2], work) if c[0] == "recording" else pool.submit(run, a.exe, c, work)
+                return (
+                    pool.submit(run_replay, a.exe, c[2], work)
+                    if c[0] == "recording"
+                    else pool.submit(run, a.exe, c, work)
+                )
+
             futures = {submit(c): (i, c) for i, c in enumerate(cases)}
             for fut in concurrent.futures.as_completed(futures):
                 i, (kind, rel, payload, _) = futures[fut]
@@ -458,8 +541,10 @@ def main():
                     print("FAIL run %d (%s %s, input kept in %s): %s" % (i, kind, rel, keep, problem))
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("%d runs: %d clean, %d clean with a warning, %d refused with a message, %d failed" %
-          (len(cases), outcomes[""], outcomes["warned"], outcomes["refused"], failures))
+    print(
+        "%d runs: %d clean, %d clean with a warning, %d refused with a message, %d failed"
+        % (len(cases), outcomes[""], outcomes["warned"], outcomes["refused"], failures)
+    )
     return 1 if failures else 0
 
 

@@ -3,9 +3,7 @@
 // the sound switch (the whole output pauses) and coming back.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "core/App.h"
 #include "core/Events.h"
@@ -109,7 +107,8 @@ TEST(MusicPlayerTest, DiskDriverMusicStopsAndResumesWithTheSwitch) {
     TestKit::ScopedEnv file("SDL_DISKAUDIOFILE", raw);
     MusicFixture f;
     ASSERT_TRUE(Audio::OpenDevice());  // the music asked for before opening starts now
-    auto wait = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    // Each wait lets the mixer write that much output.
+    auto wait = [&](int ms) { ASSERT_TRUE(TestKit::WaitForDiskOutput(raw, ms / 1000.0)); };
     wait(300);
     f.settings.System.SwitchSounds();
     wait(300);

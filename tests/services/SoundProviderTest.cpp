@@ -3,9 +3,7 @@
 // what reaches a real mixer.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "core/App.h"
 #include "core/Controllers.h"
@@ -155,10 +153,10 @@ TEST(SoundProviderTest, DiskDriverWritesTheCrashOnlyWhileSoundsAreOn) {
       TestKit::ScopedEnv file("SDL_DISKAUDIOFILE", raw);
       SoundFixture f(soundsOn);
       ASSERT_TRUE(Audio::OpenDevice());
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the mixer's first millisecond
+      ASSERT_TRUE(TestKit::WaitForDiskOutput(raw, 0.02));  // past the mixer's first millisecond
       f.ctx.Step(1);
       f.provider->PlaySound2D(SoundClip::BlockCrash, 1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      ASSERT_TRUE(TestKit::WaitForDiskOutput(raw, 0.4));
       Audio::CloseDevice();
     }
     std::string written = TestKit::ReadFile(raw);

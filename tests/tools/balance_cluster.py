@@ -45,7 +45,9 @@ with tempfile.TemporaryDirectory() as tmp:
         one, two = report(os.path.join(tmp, "one")), report(os.path.join(tmp, "two"))
         check("same figures on one worker and two", one["figures"] == two["figures"])
         check("runs in seed order", [x["seed"] for x in two["runs"]] == [11, 12, 13, 14], str(two["runs"]))
-        check("two workers played", len({x["worker"] for x in two["runs"]}) == 2, str([x["worker"] for x in two["runs"]]))
+        check(
+            "two workers played", len({x["worker"] for x in two["runs"]}) == 2, str([x["worker"] for x in two["runs"]])
+        )
         check("played on a LocalCluster", "LocalCluster of 2" in two["settings"]["backend"], two["settings"]["backend"])
 
     # A game that stands in for cubedrive and misbehaves by seed. $PPID is the worker
@@ -55,7 +57,8 @@ with tempfile.TemporaryDirectory() as tmp:
     out = os.path.join(tmp, "faults")
     fake = os.path.join(tmp, "faulty-game.sh")
     with open(fake, "w") as f:
-        f.write(f"""#!/bin/bash
+        f.write(
+            f"""#!/bin/bash
 seed=; prev=
 for a in "$@"; do [ "$prev" = --seed ] && seed=$a; prev=$a; done
 marks='{marks}'
@@ -78,12 +81,30 @@ case $seed in
      fi ;;
 esac
 exec '{game}' "$@"
-""")
+"""
+        )
     os.chmod(fake, 0o755)
     # The games' temporary folders under our own: what is left running can be told.
     env = dict(os.environ, TMPDIR=tmp)
-    r = run("--runs", "7", "--minutes", "0.05", "--seed", "1", "--jobs", "2", "--timeout", "5", "--report-every", "2",
-            "--game", fake, "--out", out, env=env)
+    r = run(
+        "--runs",
+        "7",
+        "--minutes",
+        "0.05",
+        "--seed",
+        "1",
+        "--jobs",
+        "2",
+        "--timeout",
+        "5",
+        "--report-every",
+        "2",
+        "--game",
+        fake,
+        "--out",
+        out,
+        env=env,
+    )
     check("failed games make the exit status 1", r.returncode == 1, r.stderr[-3000:])
     check("no traceback", "Traceback" not in r.stderr, r.stderr[-3000:])
     try:
@@ -93,23 +114,41 @@ exec '{game}' "$@"
         check("report written", False, str(e))
     runs = {x["seed"]: x for x in rep["runs"]}
     check("every game in the report", sorted(runs) == [1, 2, 3, 4, 5, 6, 7], str(sorted(runs)))
-    want = {1: ("ok", ["ok"]), 2: ("ok", ["worker-died", "ok"]), 3: ("ok", ["timeout", "ok"]),
-            4: ("timeout", ["timeout", "timeout"]), 5: ("worker-died", ["worker-died", "worker-died"]),
-            6: ("ok", ["ok"]), 7: ("ok", ["cut-short", "ok"])}
+    want = {
+        1: ("ok", ["ok"]),
+        2: ("ok", ["worker-died", "ok"]),
+        3: ("ok", ["timeout", "ok"]),
+        4: ("timeout", ["timeout", "timeout"]),
+        5: ("worker-died", ["worker-died", "worker-died"]),
+        6: ("ok", ["ok"]),
+        7: ("ok", ["cut-short", "ok"]),
+    }
     for seed, (status, tries) in want.items():
         got = runs.get(seed, {})
-        check(f"seed {seed}: {status} after {tries}",
-              got.get("status") == status and [t["status"] for t in got.get("tries", [])] == tries, str(got))
+        check(
+            f"seed {seed}: {status} after {tries}",
+            got.get("status") == status and [t["status"] for t in got.get("tries", [])] == tries,
+            str(got),
+        )
     killed = runs.get(2, {}).get("tries", [])
-    check("the game of the killed worker played again on another worker",
-          len(killed) == 2 and killed[0]["worker"] != killed[1]["worker"], str(killed))
-    check("the summary counts the failed and the retried",
-          rep.get("summary", {}).get("failed") == 2 and rep.get("summary", {}).get("retried") == 5, str(rep.get("summary")))
+    check(
+        "the game of the killed worker played again on another worker",
+        len(killed) == 2 and killed[0]["worker"] != killed[1]["worker"],
+        str(killed),
+    )
+    check(
+        "the summary counts the failed and the retried",
+        rep.get("summary", {}).get("failed") == 2 and rep.get("summary", {}).get("retried") == 5,
+        str(rep.get("summary")),
+    )
     try:
         with open(os.path.join(marks, "partial.json")) as f:
             partial = json.load(f)
-        check("a report drawn while the batch ran says how far it got",
-              partial.get("progress", {}).get("total") == 7 and 2 <= partial["progress"]["done"] < 7, str(partial.get("progress")))
+        check(
+            "a report drawn while the batch ran says how far it got",
+            partial.get("progress", {}).get("total") == 7 and 2 <= partial["progress"]["done"] < 7,
+            str(partial.get("progress")),
+        )
     except (OSError, ValueError) as e:
         check("a report drawn while the batch ran", False, str(e))
     check("the final report is whole", "progress" not in rep)

@@ -180,7 +180,7 @@ TEST_F(ButtonsTest, UpgradeButtonBuysOnlyWhatTheBankCovers) {
   EXPECT_EQ(damage->Level(), 1);
   EXPECT_EQ(bank->Count(), 0.0f);
 
-  bank->AddCoins(1000, false, true);  // the looks follow the bank at once
+  bank->AddCoins(1000, Data::CoinChange::Notify);  // the looks follow the bank at once
   EXPECT_TRUE(on());
   EXPECT_FALSE(off());
 
@@ -215,14 +215,14 @@ TEST_F(ButtonsTest, MenuUpgradeButtonPulsesWhileEitherUpgradeIsAffordable) {
   };
   // Damage costs 250, speed 400: either one is enough.
   for (Row r : {Row{0, false}, Row{249, false}, Row{250, true}, Row{100, false}, Row{400, true}}) {
-    bank->SetCoins(r.coins, false, true);
+    bank->SetCoins(r.coins, Data::CoinChange::Notify);
     EXPECT_EQ(button->alwaysPulse, r.pulse) << r.coins;
   }
   // Damage bought up beyond the bank: the cheaper speed still makes it pulse.
   damage->AddLevel(3, false);
-  bank->SetCoins(399, false, true);
+  bank->SetCoins(399, Data::CoinChange::Notify);
   EXPECT_FALSE(button->alwaysPulse);
-  bank->SetCoins(400, false, true);
+  bank->SetCoins(400, Data::CoinChange::Notify);
   EXPECT_TRUE(button->alwaysPulse);
 }
 

@@ -37,7 +37,7 @@ class DebugOptionsTest : public ::testing::Test, protected TestKit::EconomyFixtu
   Data::CurrencySO* StartBank() {
     context->Load(R"({"objects": [{"name": "Data", "components": [{"type": "DataManager",
         "_currencySOs": ["CurrencyCoin", "CurrencyTotalCoins"]}]}]})");
-    return BaseCore::Controllers::Data->Currency()[1];
+    return BaseCore::Controllers::Data->Bank();
   }
 };
 
@@ -79,7 +79,7 @@ TEST_F(DebugOptionsTest, PanelListsTheOptionsByCategoryAndOpensOnlyWhenEnabled) 
 TEST_F(DebugOptionsTest, GetCoins1BAddsEachTimeSavesAtOnceAndLoadsBackExactly) {
   Data::CurrencySO* bank = StartBank();
   // A bank past 2^24 coins, where a float no longer holds every whole number.
-  bank->SetCoins(16777217, false, false);
+  bank->SetCoins(16777217, Data::CoinChange::Quiet);
   for (int i = 1; i <= 3; ++i) {
     ASSERT_TRUE(DebugPanel::Press("GetCoins_1B"));
     EXPECT_EQ(bank->Count(), 16777217.0 + i * 1e9) << "press " << i;
@@ -89,7 +89,7 @@ TEST_F(DebugOptionsTest, GetCoins1BAddsEachTimeSavesAtOnceAndLoadsBackExactly) {
   const double saved = 16777217.0 + 3e9 + 1e3 + 1e6;
   EXPECT_EQ(bank->Count(), saved);
   // A single coin still counts at that size.
-  bank->AddCoins(1, true, false);
+  bank->AddCoins(1, Data::CoinChange::Save);
   EXPECT_EQ(bank->Count(), saved + 1);
 
   Restart();  // saved at once: a restart finds the same number

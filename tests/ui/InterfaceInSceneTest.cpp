@@ -348,7 +348,7 @@ TEST_F(InterfaceInSceneTest, TheWinPanelCountsTheLevelsCoinsAndAPowerUpShowsItsT
   ctx.StepSeconds(0.5f);
   BaseCore::Events::UpdateBonus(BaseCore::BonusType::FireRate, -1, 1);
   ctx.Step();
-  auto* feedback = Obj("Canvas/Play/Feedback")->GetComponent<UI::PlayFeedback>();
+  auto* feedback = Obj("Canvas/Play/Feedback")->GetComponent<PlayFeedback>();
   ASSERT_NE(feedback, nullptr);
   EXPECT_TRUE(feedback->IsToastShowing());
   EXPECT_EQ(Obj("Canvas/Play/Feedback/Toast/Text")->GetComponent<Label>()->text(), "FIRE RATE  LV 1");
@@ -358,7 +358,7 @@ TEST_F(InterfaceInSceneTest, TheWinPanelCountsTheLevelsCoinsAndAPowerUpShowsItsT
 
   auto* coins = Engine::Assets::GetConfig<Data::CurrencySO>("CurrencyCoin");
   ASSERT_NE(coins, nullptr);
-  coins->AddCoins(1234, false, true);
+  coins->AddCoins(1234, Data::CoinChange::Notify);
   const double earned = coins->Count();
   BaseCore::Events::GameWin(true);
   ctx.StepSeconds(0.7f);  // the 0.5 s wait, then a little of the count

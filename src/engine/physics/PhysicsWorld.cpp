@@ -288,7 +288,9 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   void removeCollisionObject(btCollisionObject* object) override {
     if (btRigidBody* body = btRigidBody::upcast(object)) return removeRigidBody(body);  // as Bullet's own does
     Removing(object);
-    btCollisionWorld::removeCollisionObject(object);
+    // What Bullet's own does for an object that is no rigid body, past its
+    // upcast (already done here).
+    btCollisionWorld::removeCollisionObject(object);  // NOLINT(bugprone-parent-virtual-call): see above
   }
 
  protected:

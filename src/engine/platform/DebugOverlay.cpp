@@ -39,9 +39,9 @@ DebugOverlay::~DebugOverlay() {
   ImGui::DestroyContext();
 }
 
-bool DebugOverlay::HandleEvent(const void* raw) {
+bool DebugOverlay::HandleEvent(const void* sdlEvent) {
   if (!_ok || !DebugPanel::IsOpen()) return false;
-  const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
   ImGui_ImplSDL2_ProcessEvent(&e);
   // Whether the pointer is over the panel is known from the last drawn frame.
   if (!_frameHadPanel) return false;
@@ -58,7 +58,8 @@ bool DebugOverlay::HandleEvent(const void* raw) {
   }
 }
 
-void DebugOverlay::Draw(int w, int h) {
+void DebugOverlay::Draw(int drawableWidth, int drawableHeight) {
+  const int w = drawableWidth, h = drawableHeight;
   _frameHadPanel = false;
   if (!_ok || !DebugPanel::IsOpen() || w <= 0 || h <= 0) return;
   // Readable on a portrait phone screen: about 28 rows over the height.

@@ -43,7 +43,7 @@ bool MapKey(SDL_Keycode code, Key& out) {
 
 Window::Window(Runtime& runtime) : _runtime(runtime), _replaying(runtime.options().replay != nullptr) {
   // The bot's finger is the pointer; in a replay, the recording's.
-  _pointer.SetDevicesIgnored(runtime.options().autoplay || _replaying);
+  _pointer.SetDevicesIgnored(runtime.options().pointerFromGameOnly || _replaying);
   if (!Open()) {
     Log::Warning(std::string("no window (") + SDL_GetError() + "); running without a display");
     if (_context) SDL_GL_DeleteContext(_context);

@@ -328,9 +328,6 @@ bool ParseHeader(const std::string& text, RecordingInfo& info, std::string& erro
   }
   if (!bad && !GetFloatBits(j, "fixedDtBits", info.fixedDt)) bad = "fixedDtBits";
   if (!bad && (info.fixedDt < 0 || info.fixedDt > 1)) bad = "fixedDtBits";
-  flag("autoplay", info.autoplay);
-  if (!bad && (!GetFloatBits(j, "botSkillBits", info.botSkill) || info.botSkill < 0 || info.botSkill > 1))
-    bad = "botSkillBits";
   flag("debugOptions", info.debugOptions);
   str("scene", info.scene);
   if (!bad &&
@@ -348,6 +345,24 @@ bool ParseHeader(const std::string& text, RecordingInfo& info, std::string& erro
       else
         for (const auto& s : *it)
           if (s.is_string()) info.savesLeftOut.push_back(s.get<std::string>());
+    }
+  }
+  // The rest are the game's options: its switches, and its numbers by their
+  // bits under "<name>Bits".
+  static const char* const kEngineKeys[] = {"game",         "version",   "platform",    "compiler",     "started",
+                                            "data",         "dataFiles", "seed",        "fixedDt",      "fixedDtBits",
+                                            "debugOptions", "scene",     "windowWidth", "windowHeight", "screenWidth",
+                                            "screenHeight", "watchFrom", "savesLeftOut"};
+  constexpr std::string_view kBits = "Bits";
+  for (auto it = j.begin(); !bad && it != j.end(); ++it) {
+    const std::string& key = it.key();
+    if (std::find(std::begin(kEngineKeys), std::end(kEngineKeys), key) != std::end(kEngineKeys)) continue;
+    if (it->is_boolean()) {
+      info.game.SetFlag(key, it->get<bool>());
+    } else if (key.size() > kBits.size() && key.ends_with(kBits)) {
+      float number = 0;
+      if (!GetFloatBits(j, key.c_str(), number)) bad = key.c_str();
+      else info.game.SetNumber(key.substr(0, key.size() - kBits.size()), number);
     }
   }
   if (bad) {
@@ -399,8 +414,10 @@ std::vector<uint8_t> EncodeRecordingStart(const RecordingInfo& info) {
   j["seed"] = info.seed;
   j["fixedDt"] = info.fixedDt;  // for people; the bits are what is read
   j["fixedDtBits"] = FloatBits(info.fixedDt);
-  j["autoplay"] = info.autoplay;
-  j["botSkillBits"] = FloatBits(info.botSkill);
+  for (const GameOptions::Entry& option : info.game.Entries()) {
+    if (option.isNumber) j[option.name + "Bits"] = FloatBits(option.number);
+    else j[option.name] = option.flag;
+  }
   j["debugOptions"] = info.debugOptions;
   j["scene"] = info.scene;
   j["windowWidth"] = info.windowWidth;

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/GameOptions.h"
 #include "engine/Input.h"
 #include "engine/Math.h"
 
@@ -112,8 +113,7 @@ struct RecordingInfo {
   int dataFiles = 0;
   uint64_t seed = 0;
   float fixedDt = 0;  // the recorded run's --fixed-dt (0: the frames' own)
-  bool autoplay = false;
-  float botSkill = 0.7f;
+  GameOptions game;   // in the header beside the engine's fields
   bool debugOptions = false;
   std::string scene = "Main";
   int windowWidth = 540, windowHeight = 960;

@@ -35,8 +35,7 @@ bool PrepareReplay(const std::string& path, RuntimeOptions& o, std::string& erro
   o.seeded = true;
   o.seed = info.seed;
   o.fixedDt = 0;  // every frame's own step comes from the recording
-  o.autoplay = info.autoplay;
-  o.botSkill = info.botSkill;
+  o.game = info.game;
   o.debugOptions = info.debugOptions;
   o.scene = info.scene;
   o.windowWidth = info.screenWidth;

@@ -259,8 +259,7 @@ SessionRecorder::SessionRecorder(const RuntimeOptions& o, std::string path) : _p
   _info.started = LocalTime("%Y-%m-%d %H:%M:%S");
   _info.seed = o.seed;
   _info.fixedDt = o.fixedDt;
-  _info.autoplay = o.autoplay;
-  _info.botSkill = o.botSkill;
+  _info.game = o.game;
   _info.scene = o.scene;
   _info.windowWidth = o.windowWidth;
   _info.windowHeight = o.windowHeight;

@@ -25,7 +25,11 @@ class FrameHash {
       Mix(w ^ (static_cast<uint64_t>(bytes) << 56));
     }
   }
-  template <class T> void Value(const T& v) { Add(&v, sizeof v); }
+  // A pointer is hashed as the address it holds: the scene hash compares the
+  // frames of one process, where a mesh or a material is who it is.
+  template <class T> void Value(const T& v) {
+    Add(&v, sizeof v);  // NOLINT(bugprone-sizeof-expression): see above
+  }
   uint64_t value() const { return _h ^ (_h >> 29); }
 
  private:

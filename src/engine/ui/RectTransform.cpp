@@ -61,8 +61,10 @@ const RectFrame& RectTransform::FrameIn(const RectFrame& parent) const {
   const Transform* t = transform();
   LayoutKey key{parent.matrix,    parent.size, anchorMin,          anchorMax,       pivot,
                 anchoredPosition, sizeDelta,   t->localPosition(), t->localScale(), t->localRotation()};
-  // Bitwise: the key holds floats only, with no padding.
-  if (_cached && std::memcmp(&key, &_key, sizeof key) == 0) return _frame;
+  // Bitwise on purpose: the key holds floats only, with no padding (a -0
+  // where a 0 was only computes the frame again).
+  if (_cached && std::memcmp(&key, &_key, sizeof key) == 0)  // NOLINT(bugprone-suspicious-memory-comparison)
+    return _frame;
   _key = key;
   _cached = true;
   ++s_computed;

@@ -7,6 +7,8 @@
 #include "core/App.h"
 #include "core/Const.h"
 #include "core/Controllers.h"
+#include "core/DebugSwitches.h"
+#include "core/IGameRun.h"
 #include "data/CurrencySO.h"
 #include "data/DataManager.h"
 #include "engine/GameObject.h"
@@ -25,15 +27,13 @@
 #include "engine/tween/Tween.h"
 #include "game/blocks/BlockFactory.h"
 #include "game/blocks/BlockTexts.h"
-#include "game/play/GameController.h"
-#include "game/play/Obstacle.h"
+#include "game/shooting/Hazard.h"
 #include "game/shooting/WeaponBonusController.h"
 #include "game/voxel/BlockBuilder.h"
 #include "game/voxel/BlockSplitter.h"
 #include "services/Feedback.h"
 #include "services/SoundProvider.h"
 #include "services/VibrationProvider.h"
-#include "ui/DebugOptions.h"
 
 namespace Game {
 
@@ -61,7 +61,7 @@ void Block3D::Reflect(Engine::ClassBuilder<Block3D>& b) {
 
 namespace {
 bool GamePaused() {
-  const GameController* game = BaseCore::Controllers::Game.Get();
+  const BaseCore::IGameRun* game = BaseCore::Controllers::GameRun();
   return game && game->IsGamePause();
 }
 
@@ -70,7 +70,7 @@ bool GamePaused() {
 // pays nothing rather than landing in a counter the reload clears. (After a
 // win the coins are claimed at the next level, so those still count.)
 bool RunLost() {
-  const GameController* game = BaseCore::Controllers::Game.Get();
+  const BaseCore::IGameRun* game = BaseCore::Controllers::GameRun();
   return game && game->IsLost();
 }
 }  // namespace
@@ -101,12 +101,12 @@ void Block3D::Awake() {
 }
 
 void Block3D::OnEnable() {
-  if (Obstacle* obstacle = _obstacle.Get()) obstacle->OnShieldContact.Subscribe(this, &Block3D::BlockBroken);
+  if (Hazard* obstacle = _obstacle.Get()) obstacle->OnShieldContact.Subscribe(this, &Block3D::BlockBroken);
   if (_currentHP > 0 && !_returning) SetAlive(true);
 }
 
 void Block3D::OnDisable() {
-  if (Obstacle* obstacle = _obstacle.Get()) obstacle->OnShieldContact.Unsubscribe(this, &Block3D::BlockBroken);
+  if (Hazard* obstacle = _obstacle.Get()) obstacle->OnShieldContact.Unsubscribe(this, &Block3D::BlockBroken);
   SetAlive(false);
 }
 
@@ -146,7 +146,7 @@ void Block3D::SetVisualScale(float s) {
 }
 
 void Block3D::OnCollisionEnter(const Engine::Collision& collision) {
-  const GameController* game = BaseCore::Controllers::Game.Get();
+  const BaseCore::IGameRun* game = BaseCore::Controllers::GameRun();
   if (!game || !game->IsGameStarted() || !collision.gameObject) return;
   if (collision.gameObject->tag() != BaseCore::Const::TAG_PLAYER) return;
   if (Engine::Rigidbody* body = gameObject()->GetComponent<Engine::Rigidbody>()) {
@@ -156,7 +156,7 @@ void Block3D::OnCollisionEnter(const Engine::Collision& collision) {
 }
 
 void Block3D::OnTriggerEnter(Engine::Collider* other) {
-  const GameController* game = BaseCore::Controllers::Game.Get();
+  const BaseCore::IGameRun* game = BaseCore::Controllers::GameRun();
   if (!other || !game || !game->IsGameStarted()) return;
   if (other->gameObject()->tag() != BaseCore::Const::TAG_LASER) return;
   LaserRay* ray = other->gameObject()->GetComponentInParent<LaserRay>();
@@ -235,13 +235,13 @@ void Block3D::ApplyDamage(float damage, bool bigFX, const Engine::Vec3& point) {
       if (BlockTexts* texts = _texts.Get()) texts->SetNumber(v);
     UpdateColor();
     if (const Data::DataManager* data = BaseCore::Controllers::Data.Get(); data && !RunLost())
-      if (!data->Currency().empty() && data->Currency()[0]) {
-        data->Currency()[0]->AddCoins(static_cast<float>(o - v), false, true);
+      if (Data::CurrencySO* coins = data->RunCoins()) {
+        coins->AddCoins(static_cast<float>(o - v), Data::CoinChange::Notify);
         s_coinsPaid += static_cast<double>(o - v);
       }
   }
 
-  if ((_currentHP <= 0 || !_needUpdateScale) && DebugOptions::Current().ShowCubeDamageVFX()) {
+  if ((_currentHP <= 0 || !_needUpdateScale) && BaseCore::DebugSwitches::Current().ShowCubeDamageVFX()) {
     if (Engine::ParticleBurst* fx = _damageFX.Get()) {
       fx->startColor = _currentColor;
       fx->transform()->SetPosition(point);
@@ -277,7 +277,7 @@ void Block3D::Break() {
   ++s_brokenCount;
   OnBroken.Raise();
 
-  BlockSplitter* splitter = DebugOptions::Current().ShowCubeDieVFX() ? _blockSplitter.Get() : nullptr;
+  BlockSplitter* splitter = BaseCore::DebugSwitches::Current().ShowCubeDieVFX() ? _blockSplitter.Get() : nullptr;
   if (splitter) {
     const Engine::Vec3 at =
         transform()->position() + Engine::Vec3(0, 0.5f, 0) + Engine::Random::insideUnitSphere() * 0.1f;

@@ -24,6 +24,7 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
+#include "game/shooting/IDamageable.h"
 #include "game/shooting/WeaponBonusController.h"
 #include "services/SoundClip.h"
 
@@ -40,9 +41,9 @@ namespace Game {
 
 class BlockTexts;
 class LaserRay;
-class Obstacle;
+class Hazard;
 
-class Block3D : public Engine::Component {
+class Block3D : public Engine::Component, public IDamageable {
  public:
   // --- designer data ---
   // Every model part whose colour follows the hit points; the first one's
@@ -57,7 +58,7 @@ class Block3D : public Engine::Component {
   Engine::LayerMask _blockLayer;                 // layers of block colliders (laser impact point)
   Engine::Ref<Engine::ParticleBurst> _damageFX;  // the small burst where a hit lands
   Engine::Ref<Engine::GameObject> _visualGO;     // models and labels: hidden when broken, squashed on hits
-  Engine::Ref<Obstacle> _obstacle;               // optional
+  Engine::Ref<Hazard> _obstacle;                 // optional
   // The weapon of a gun block (optional): it fires only while the block stands.
   Engine::Ref<WeaponBonusController> _weaponBonusController;
   BaseCore::BlockType _blockType = BaseCore::BlockType::Simple;
@@ -108,7 +109,7 @@ class Block3D : public Engine::Component {
   // displayed point knocked off, bursts, squashes, sounds and breaks the
   // block at zero. Ignored when already broken or off screen. bigFX: the
   // laser's larger burst.
-  void ApplyDamage(float damage, bool bigFX, const Engine::Vec3& point);
+  void ApplyDamage(float damage, bool bigFX, const Engine::Vec3& point) override;
   // Breaks the block where it stands (the obstacle's shield contact), paying
   // nothing for the hit points it still had.
   void BlockBroken();

@@ -11,6 +11,7 @@
 #include "core/BlockLineType.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
+#include "core/IVehicle.h"
 #include "core/PlayerState.h"
 #include "engine/Assets.h"
 #include "engine/DataError.h"
@@ -26,12 +27,10 @@
 #include "game/blocks/BlockLinePresetSO.h"
 #include "game/blocks/BonusLine.h"
 #include "game/blocks/Difficulty.h"
-#include "game/boss/BossAI.h"
-#include "game/boss/EnemyHitPoints.h"
-#include "game/boss/MovingObstacle.h"
-#include "game/play/Obstacle.h"
-#include "game/play/Player.h"
+#include "game/blocks/IHazardReach.h"
+#include "game/blocks/ILaidPiece.h"
 #include "game/shooting/EnemyShotStats.h"
+#include "game/shooting/Hazard.h"
 
 namespace Game {
 
@@ -287,7 +286,7 @@ bool BlockSpawner::VehiclePosition(Engine::Vec3& out) const {
     out = v->position();
     return true;
   }
-  const Player* player = BaseCore::Controllers::Player.Get();
+  const BaseCore::IVehicle* player = BaseCore::Controllers::Vehicle();
   const Engine::Transform* body = player ? player->BodyTransform() : nullptr;
   if (!body) return false;
   out = body->position();
@@ -309,7 +308,7 @@ void BlockSpawner::Initiation() {
   const BaseCore::PlayerState* state = BaseCore::App::PlayerState();
   _stage = state ? state->PlayerStage() : 0;
   _playerLevel = state ? state->PlayerLevel() : 0;
-  if (const Player* player = BaseCore::Controllers::Player.Get(); player && player->PlayerSettings().speed > 0)
+  if (const BaseCore::IVehicle* player = BaseCore::Controllers::Vehicle(); player && player->PlayerSettings().speed > 0)
     _forwardSpeed = player->PlayerSettings().speed;
   _presetProbs.assign(_blockLinePresets.size(), 0.0f);
   _presetsLaid = 0;
@@ -517,9 +516,10 @@ void BlockSpawner::SpawnEnemy() {
       SimplePool::RixPool::GetObject(set.Template, _nextPoint + Engine::Vec3(x, 0, 0), Engine::Identity(), parent);
   go->SetActive(true);
   _laid.push_back(go);
-  // A pooled mover sweeps about where it stands now, not where it stood last.
-  if (MovingObstacle* mover = go->GetComponent<MovingObstacle>()) mover->Rehome();
-  if (EnemyHitPoints* enemy = go->GetComponent<EnemyHitPoints>()) enemy->Lay(_progress);
+  Engine::ScratchVector<ILaidPiece*, ILaidPiece> parts;
+  go->GetComponents(*parts);
+  for (ILaidPiece* part : *parts) part->Rehome();
+  for (ILaidPiece* part : *parts) part->Lay(_progress);
   ++_enemiesLaid;
   ++EnemyShotStats::laid;
 }
@@ -551,43 +551,20 @@ void BlockSpawner::CollectLevelHazards() {
   if (!root) return;
   const float from = _nextPoint.z - kLookAround;
   const float to = (_endPoint ? _endPoint->position().z : _nextPoint.z) + kLookAround;
-  Engine::ScratchVector<Obstacle*, BlockSpawner> found;
+  // The level's obstacles (Hazard is their base, below this layer).
+  Engine::ScratchVector<Hazard*, BlockSpawner> found;
   root->gameObject()->GetComponentsInChildren(*found);
   const Engine::Transform* own = _blocksParent ? _blocksParent.Get() : transform();
-  for (const Obstacle* o : *found) {
+  for (const Hazard* o : *found) {
     // What this spawner laid, and a boss's blocks and thorns, are no fixed hazard.
-    if (o->transform()->IsChildOf(own) || o->GetComponentInParent<BossAI>()) continue;
+    if (o->transform()->IsChildOf(own) || o->GetComponentInParent<IBossRoot>()) continue;
     const Engine::Collider* col = o->gameObject()->GetComponent<Engine::Collider>();
     if (!col || !col->isActiveAndEnabled()) continue;
     const Engine::Bounds b = col->bounds();
     TrackWay::Box box{b.min().x, b.max().x, b.min().z, b.max().z};
-    // A moving one over all it can reach (as the bot sees it): a turning
-    // one all round its pivot, a sweeping one between both ends.
-    if (const MovingObstacle* mover = o->GetComponentInParent<MovingObstacle>()) {
-      const Engine::Transform* t = mover->transform();
-      Engine::Vec3 extents = b.extents;
-      if (mover->isRotating) {
-        // The box turning about the pivot: the bot sees it within its
-        // bounds at each angle, at most the two half sides added up away
-        // from its centre (at 45 degrees), so that is its reach here.
-        Engine::Vec3 half = b.extents;
-        if (const auto* box3 = dynamic_cast<const Engine::BoxCollider*>(col))
-          half = glm::abs(box3->size() * o->transform()->lossyScale()) * 0.5f;
-        const float side = (half.x + half.z) * 0.70710678f;
-        extents = Engine::Vec3(side, b.extents.y, side);
-        const Engine::Vec3 pivot = t->position(), d = b.center - pivot;
-        const float reach = glm::length(Engine::Vec2(d.x, d.z)) + half.x + half.z;
-        box.z0 = std::min(box.z0, pivot.z - reach);
-        box.z1 = std::max(box.z1, pivot.z + reach);
-      }
-      mover->ReachX(b.center, extents, box.x0, box.x1);
-      if (mover->isMoving) {
-        const Engine::Vec3 amplitude =
-            t->parent() ? t->parent()->TransformDirection(mover->moveAmplitude) : mover->moveAmplitude;
-        box.z0 -= std::fabs(amplitude.z);
-        box.z1 += std::fabs(amplitude.z);
-      }
-    }
+    // A moving one over all it can reach (as the bot sees it).
+    if (const IHazardReach* reach = o->GetComponentInParent<IHazardReach>())
+      reach->WidenReach(*o->transform(), *col, b, box);
     if (Overlaps(box, from, to)) _hazards.push_back(box);
   }
 }

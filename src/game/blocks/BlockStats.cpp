@@ -9,13 +9,12 @@
 #include <string>
 
 #include "core/Controllers.h"
+#include "core/IGameRun.h"
 #include "data/CurrencySO.h"
 #include "data/DataManager.h"
 #include "engine/Module.h"
 #include "engine/Transform.h"
 #include "game/blocks/Block3D.h"
-#include "game/play/GameController.h"
-#include "ui/UpgradeButton.h"
 
 namespace Game {
 namespace {
@@ -31,16 +30,15 @@ class BlockStats : public Engine::Module {
     const Data::DataManager* data = BaseCore::Controllers::Data.Get();
     // Only the part the bank does not hold yet: a run lost just before the
     // exit has been claimed but not cleared.
-    const double counter = data && !data->Currency().empty() && data->Currency()[0]
-                               ? std::max(0.0, data->Currency()[0]->Count() - data->Claimed())
-                               : 0.0;
+    const Data::CurrencySO* coins = data ? data->RunCoins() : nullptr;
+    const double counter = coins ? std::max(0.0, coins->Count() - data->Claimed()) : 0.0;
     char line[240];
     std::snprintf(
         line, sizeof line,
         "blocks: live %d, peak %d, broken %d; loose cubes: live %d, peak %d; coins paid by blocks %.0f, in the run's "
         "counter %.0f, spent on upgrades %.0f",
         Block3D::LiveCount(), _peakBlocks, Block3D::BrokenCount(), _cubes, _peakCubes, Block3D::CoinsPaid(),
-        double(counter), UpgradeButton::CoinsSpent());
+        double(counter), Data::DataManager::CoinsSpentOnUpgrades());
     return line;
   }
 
@@ -48,7 +46,7 @@ class BlockStats : public Engine::Module {
   // Loose cubes gather under the game controller's cubes parent until the
   // cleaner or a reload returns them to the pool.
   static int LooseCubes() {
-    const GameController* game = BaseCore::Controllers::Game.Get();
+    const BaseCore::IGameRun* game = BaseCore::Controllers::GameRun();
     const Engine::Transform* parent = game ? game->CubesParent() : nullptr;
     return parent ? parent->childCount() : 0;
   }

@@ -1,7 +1,6 @@
 #pragma once
-// The number labels of a block, and the game's short number format
-// (999, 1.00K, 12.3K, 123K, 2.50M ...) that the coin counters and the upgrade
-// buttons use too.
+// The number labels of a block, written in the game's short number format
+// (999, 1.00K, 12.3K, 123K, 2.50M ...: common/ShortNumber.h).
 //
 // On the block's object, beside Block3D, which calls SetNumber when the shown
 // number changes (never more often) and SwitchTopCanvas when it is
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ShortNumber.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Reflection.h"
@@ -25,7 +25,7 @@ class BlockTexts : public Engine::Component {
   Engine::Ref<Engine::GameObject> _topCanvas;    // holder of the label on the block's top
   std::vector<Engine::Ref<Engine::TextLabel>> _texts;
 
-  static constexpr const char* _scoreNames[5] = {"K", "M", "B", "T", "Q"};
+  static constexpr const char* const (&_scoreNames)[5] = Toolbox::kShortNumberSuffixes;
   // Heights of the top label over the block's centre: above a gun standing
   // on the block, or just above its top face.
   static constexpr float kTopHigh = 1.03f;
@@ -37,10 +37,10 @@ class BlockTexts : public Engine::Component {
   void SwitchTopCanvas(bool high);
   void SwitchFrontCanvas(bool show);
 
-  // Up to 999 without decimals; above, divided by 1000 until at most 999,
-  // with maxDigits decimals less one for each of >10 and >100, and the
-  // suffix. 999.5 already reads 1.00K.
-  static std::string ConvertFloatToString(float number, int maxDigits);
+  // The short number format (Toolbox::ShortNumber).
+  static std::string ConvertFloatToString(float number, int maxDigits) {
+    return Toolbox::ShortNumber(number, maxDigits);
+  }
 
   static void Reflect(Engine::ClassBuilder<BlockTexts>& b) {
     b.Field("_frontCanvas", &BlockTexts::_frontCanvas)

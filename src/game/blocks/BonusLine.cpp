@@ -9,6 +9,7 @@
 #include "core/Const.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
+#include "core/IVehicle.h"
 #include "core/PlayerState.h"
 #include "data/BonusSO.h"
 #include "engine/Assets.h"
@@ -24,7 +25,6 @@
 #include "engine/render/Renderers.h"
 #include "game/blocks/Block3D.h"
 #include "game/blocks/Difficulty.h"
-#include "game/play/Player.h"
 #include "game/shooting/BonusController.h"
 #include "game/voxel/BlockBuilder.h"
 #include "game/voxel/BlockSplitter.h"
@@ -50,7 +50,7 @@ void BonusTrigger::OnTriggerEnter(Engine::Collider* other) {
   // Only the vehicle's own collider: loose cubes and bullets fly through
   // the gates too.
   if (!other || other->gameObject()->tag() != BaseCore::Const::TAG_PLAYER) return;
-  if (!other->gameObject()->GetComponent<Game::Player>()) return;
+  if (!other->gameObject()->GetComponent<BaseCore::IVehicle>()) return;
   Game::BonusController* controller = _bonusController.Get();
   if (!controller) return;
   _bonusController = nullptr;  // one pick-up per binding
@@ -178,7 +178,7 @@ Engine::Sequence BonusLine::PrepareBonuses() {
   // The worker gets plain numbers, never the controllers themselves.
   std::vector<Engine::Ref<BonusController>> candidates;
   std::vector<float> weights;
-  if (const Player* player = BaseCore::Controllers::Player.Get())
+  if (const BaseCore::IVehicle* player = BaseCore::Controllers::Vehicle())
     for (BonusController* c : player->GetBonusesCanGrade()) {
       candidates.push_back(c);
       weights.push_back(c->GetProb());

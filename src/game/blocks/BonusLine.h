@@ -27,6 +27,7 @@
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 #include "engine/Template.h"
+#include "game/blocks/Block3D.h"
 #include "game/shooting/BonusController.h"
 #include "game/voxel/BlockBuilder.h"
 

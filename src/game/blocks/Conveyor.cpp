@@ -5,6 +5,7 @@
 #include "common/RixPool.h"
 #include "core/BlockType.h"
 #include "core/Controllers.h"
+#include "core/IVehicle.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
@@ -14,7 +15,6 @@
 #include "engine/render/Renderers.h"
 #include "game/blocks/Block3D.h"
 #include "game/blocks/BlockFactory.h"
-#include "game/play/Player.h"
 
 namespace Game {
 
@@ -133,7 +133,7 @@ void Conveyor::MoveLine() {
   float k = 1;
   const Engine::Transform* vehicle = _vehicle.Get();
   if (!vehicle)
-    if (const Player* player = BaseCore::Controllers::Player.Get()) vehicle = player->BodyTransform();
+    if (const BaseCore::IVehicle* player = BaseCore::Controllers::Vehicle()) vehicle = player->BodyTransform();
   if (vehicle) {
     const float dz = vehicle->position().z - transform()->position().z;
     // Passed for good more than 10 units back; standing still while the

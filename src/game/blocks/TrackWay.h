@@ -53,9 +53,10 @@ class TrackWay {
   // True when a vehicle entering the stretch at zFrom (anywhere it is free
   // to be there) can drive on to zTo without touching a box.
   bool Passable(const Box* boxes, size_t count, float zFrom, float zTo, const Vehicle& v) const;
-  // The same from `reach` at zFrom, which becomes what is reachable at zTo;
-  // false (and nothing reachable) when the way is shut on the way.
-  bool Sweep(const Box* boxes, size_t count, float zFrom, float zTo, const Vehicle& v, Reach& reach) const;
+  // The same from `out` (what is reachable) at zFrom, which becomes what is
+  // reachable at zTo; false (and nothing reachable) when the way is shut on
+  // the way.
+  bool Sweep(const Box* boxes, size_t count, float zFrom, float zTo, const Vehicle& v, Reach& out) const;
 
   // The step along the track the sweep takes, and how many it takes from
   // zFrom to zTo (at least one; the last may end a little past zTo).

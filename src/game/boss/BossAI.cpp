@@ -8,6 +8,8 @@
 #include "common/RixPool.h"
 #include "core/App.h"
 #include "core/Controllers.h"
+#include "core/IGameRun.h"
+#include "core/IVehicle.h"
 #include "core/PlayerState.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -20,8 +22,6 @@
 #include "game/blocks/DifficultySettingsSO.h"
 #include "game/boss/BossGun.h"
 #include "game/boss/ThornDrop.h"
-#include "game/play/GameController.h"
-#include "game/play/Player.h"
 #include "game/shooting/Bullet.h"
 #include "game/shooting/WeaponBonusController.h"
 #include "services/SoundProvider.h"
@@ -168,9 +168,9 @@ float BossAI::StartHP() {
 }
 
 void BossAI::Init() {
-  if (const Player* player = Controllers::Player.Get()) {
+  if (const BaseCore::IVehicle* player = Controllers::Vehicle()) {
     _playerSpeed = player->PlayerSettings().speed;
-    _target = player->transform();
+    _target = player->VehicleTransform();
   }
   _isAlive = true;
   _finishing = false;
@@ -485,11 +485,11 @@ Engine::Sequence BossAI::FinishGame() {
   if (BulletsController* bullets = Controllers::Bullets.Get()) bullets->StopAllEnemyBullets();
   _isAlive = false;
   PlaySound(SoundClip::BossDown, 1.0f);
-  GameController* game = Controllers::Game.Get();
+  BaseCore::IGameRun* game = Controllers::GameRun();
   // The vehicle was lost meanwhile: no win after a loss.
   if (!game || game->GameFinished()) co_return;
   co_await Engine::NextFrame();
-  if (GameController* g = Controllers::Game.Get(); g && !g->GameFinished()) g->GameWin();
+  if (BaseCore::IGameRun* g = Controllers::GameRun(); g && !g->GameFinished()) g->GameWin();
 }
 
 }  // namespace Game

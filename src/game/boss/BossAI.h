@@ -27,6 +27,7 @@
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 #include "engine/Template.h"
+#include "game/blocks/IHazardReach.h"
 
 namespace Engine {
 class Transform;
@@ -54,7 +55,7 @@ struct BossAttack {
   static void Reflect(Engine::ClassBuilder<BossAttack>& b);
 };
 
-class BossAI : public Engine::Component {
+class BossAI : public Engine::Component, public IBossRoot {
  public:
   // --- designer data ---
   float _minShootPeriod = 1.5f;  // seconds between two shots

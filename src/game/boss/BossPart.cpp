@@ -1,5 +1,6 @@
 #include "game/boss/BossPart.h"
 
+#include "core/DebugSwitches.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Transform.h"
@@ -7,7 +8,6 @@
 #include "game/blocks/Block3D.h"
 #include "game/voxel/BlockBuilder.h"
 #include "game/voxel/BlockSplitter.h"
-#include "ui/DebugOptions.h"
 
 namespace Game {
 
@@ -38,7 +38,7 @@ void BossPart::Burst() {
   if (_burst) return;
   _burst = true;
   BlockBuilder* builder = _builder.Get();
-  BlockSplitter* splitter = DebugOptions::Current().ShowCubeDieVFX() ? _splitter.Get() : nullptr;
+  BlockSplitter* splitter = BaseCore::DebugSwitches::Current().ShowCubeDieVFX() ? _splitter.Get() : nullptr;
   if (builder && splitter && !builder->Cubes().empty()) {
     // From the middle of the piece, a little low, so it falls apart outwards.
     Engine::Vec3 min, max;

@@ -6,11 +6,11 @@
 
 #include "common/Ticks.h"
 #include "core/Controllers.h"
+#include "core/IVehicle.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/physics/Physics.h"
-#include "game/play/Player.h"
 
 CD_REGISTER_COMPONENT(Drone);
 CD_REGISTER_COMPONENT(Shield);
@@ -97,7 +97,7 @@ void Drone::Update() {
 void Shield::Reflect(Engine::ClassBuilder<Shield>& b) { b.Method("SpendShield", &Shield::SpendShield); }
 
 void Shield::SpendShield() {
-  if (Game::Player* player = BaseCore::Controllers::Player.Get()) player->SpendShield();
+  if (BaseCore::IVehicle* player = BaseCore::Controllers::Vehicle()) player->SpendShield();
 }
 
 bool ShootingEnemy::ValidateData(std::string& field, std::string& problem) const {

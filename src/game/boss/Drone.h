@@ -20,6 +20,7 @@
 #include "engine/Object.h"
 #include "engine/Random.h"
 #include "engine/Reflection.h"
+#include "game/shooting/IShootingEnemy.h"
 
 namespace Engine {
 class Collider;
@@ -73,11 +74,15 @@ class Shield : public Engine::Component {
   static void Reflect(Engine::ClassBuilder<Shield>& b);
 };
 
-class ShootingEnemy : public Engine::Component {
+class ShootingEnemy : public Engine::Component, public Game::IShootingEnemy {
  public:
   float FireRate = 1;     // shots per second
   float Damage = 1;       // damage factor of its bullets
   float BulletSpeed = 1;  // its bullets fly along -directionForward x this (5 units a second per 1)
+
+  float GetFireRate() const override { return FireRate; }
+  float GetDamage() const override { return Damage; }
+  float GetBulletSpeed() const override { return BulletSpeed; }
 
   bool ValidateData(std::string& field, std::string& problem) const override;
 

@@ -2,9 +2,9 @@
 
 #include "core/Controllers.h"
 #include "core/Events.h"
+#include "core/IVehicle.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "game/play/Player.h"
 
 namespace Game {
 
@@ -48,7 +48,8 @@ void EndlessLevel::StopSpawn() {
 Engine::Sequence EndlessLevel::CheckLineDistance() {
   while (true) {
     co_await Engine::WaitSeconds(0.5f);
-    if (const Player* player = BaseCore::Controllers::Player.Get()) MovePiecesBehind(player->transform()->position().z);
+    if (const BaseCore::IVehicle* player = BaseCore::Controllers::Vehicle())
+      MovePiecesBehind(player->VehicleTransform()->position().z);
   }
 }
 

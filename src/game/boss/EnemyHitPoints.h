@@ -15,11 +15,12 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 #include "game/blocks/Block3D.h"
+#include "game/blocks/ILaidPiece.h"
 #include "game/shooting/Properties.h"
 
 namespace Game {
 
-class EnemyHitPoints : public Engine::Component {
+class EnemyHitPoints : public Engine::Component, public ILaidPiece {
  public:
   Engine::Ref<Block3D> _block;             // holds the hit points (and the solid collider bullets hit)
   Engine::Ref<PropertiesEnemyShoot> _gun;  // optional: stops when the block breaks
@@ -32,7 +33,7 @@ class EnemyHitPoints : public Engine::Component {
 
   // Whole again, with the hit points of a block at `progress` along the
   // track times _hitPointsMult; the gun on.
-  void Lay(float progress);
+  void Lay(float progress) override;
 
   // A block's starting hit points at `progress` for the current player
   // level and stage (before its colour class and the random spread).

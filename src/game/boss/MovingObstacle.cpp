@@ -9,6 +9,7 @@
 #include "engine/Transform.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
 CD_REGISTER_COMPONENT(MovingObstacle);
@@ -198,5 +199,32 @@ void MovingObstacle::StopMoving() {
     // Drops any move still waiting for the next step.
     body->SetPosition(t->position());
     body->SetRotation(_bodyRotation);
+  }
+}
+
+void MovingObstacle::WidenReach(const Engine::Transform& part, const Engine::Collider& collider,
+                                const Engine::Bounds& bounds, Game::TrackWay::Box& box) const {
+  const Engine::Bounds& b = bounds;
+  const Engine::Transform* t = transform();
+  Engine::Vec3 extents = b.extents;
+  if (isRotating) {
+    // The box turning about the pivot: the bot sees it within its
+    // bounds at each angle, at most the two half sides added up away
+    // from its centre (at 45 degrees), so that is its reach here.
+    Engine::Vec3 half = b.extents;
+    if (const auto* box3 = dynamic_cast<const Engine::BoxCollider*>(&collider))
+      half = glm::abs(box3->size() * part.lossyScale()) * 0.5f;
+    const float side = (half.x + half.z) * 0.70710678f;
+    extents = Engine::Vec3(side, b.extents.y, side);
+    const Engine::Vec3 pivot = t->position(), d = b.center - pivot;
+    const float reach = glm::length(Engine::Vec2(d.x, d.z)) + half.x + half.z;
+    box.z0 = std::min(box.z0, pivot.z - reach);
+    box.z1 = std::max(box.z1, pivot.z + reach);
+  }
+  ReachX(b.center, extents, box.x0, box.x1);
+  if (isMoving) {
+    const Engine::Vec3 amplitude = t->parent() ? t->parent()->TransformDirection(moveAmplitude) : moveAmplitude;
+    box.z0 -= std::fabs(amplitude.z);
+    box.z1 += std::fabs(amplitude.z);
   }
 }

@@ -14,6 +14,8 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Reflection.h"
+#include "game/blocks/IHazardReach.h"
+#include "game/blocks/ILaidPiece.h"
 
 namespace Engine {
 class AudioClip;
@@ -21,7 +23,7 @@ class AudioSource;
 class Rigidbody;
 }  // namespace Engine
 
-class MovingObstacle : public Engine::Component {
+class MovingObstacle : public Engine::Component, public Game::ILaidPiece, public Game::IHazardReach {
  public:
   bool isMoving = false;
   bool isRotating = false;
@@ -48,7 +50,7 @@ class MovingObstacle : public Engine::Component {
   // Takes where the obstacle stands now as its home and starts its motion
   // afresh, as on waking (random start drawn again). A pooled obstacle laid
   // somewhere new needs it: the block spawner calls it after placing one.
-  void Rehome();
+  void Rehome() override;
 
   // Home, no rotation at all, and no more moving or turning. For the
   // scene's event bindings.
@@ -58,6 +60,11 @@ class MovingObstacle : public Engine::Component {
   // can cover over the whole motion: the sweep's two ends, and for a turning
   // obstacle every angle. For anything planning a way past (the bot).
   void ReachX(const Engine::Vec3& partCenter, const Engine::Vec3& partExtents, float& minX, float& maxX) const;
+  // The same over x and z for a hazard part under it, as the block spawner
+  // sees it: a turning one all round its pivot, a sweeping one between both
+  // ends.
+  void WidenReach(const Engine::Transform& part, const Engine::Collider& collider, const Engine::Bounds& bounds,
+                  Game::TrackWay::Box& box) const override;
 
   // Where the sweep puts the obstacle (world position of its home point,
   // parent as it stands now) `ahead` seconds from now, following the same

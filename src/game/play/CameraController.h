@@ -2,9 +2,11 @@
 // The game camera's rig. Its own transform follows the vehicle along the
 // track (after every update, in LateUpdate); the camera inside it sits at one
 // of four named placements and moves between them with a smooth-step
-// transition. Registered as Controllers::Camera by start-up.
+// transition. Registered as Controllers::Camera by start-up; the layers below
+// play know it as the camera rig (core/ICameraRig.h).
 #include <functional>
 
+#include "core/ICameraRig.h"
 #include "core/Orientation.h"
 #include "core/OrientationType.h"
 #include "engine/Component.h"
@@ -19,7 +21,7 @@
 
 namespace Game {
 
-class CameraController : public Engine::Component {
+class CameraController : public Engine::Component, public BaseCore::ICameraRig {
  public:
   Engine::Ref<Engine::Camera> _camera;
   Engine::Ref<CameraShake> _cameraShake;
@@ -33,7 +35,11 @@ class CameraController : public Engine::Component {
 
   // Camera height over the game-play placement's height: 1 there, larger
   // when the camera is higher. Scales the steering (MyInput).
-  float ControlMult() const;
+  float ControlMult() const override;
+  // Adds `trauma` to the shake of the camera's view (_cameraShake).
+  void Shake(float trauma) override {
+    if (CameraShake* shake = _cameraShake.Get()) shake->AddTrauma(trauma);
+  }
 
   // Stops a running transition and puts the camera at `orientation` at once.
   void Initiation(const BaseCore::Orientation& orientation);

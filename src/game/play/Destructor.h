@@ -6,10 +6,11 @@
 // their transform find it with their border sweep too.
 #include "engine/Component.h"
 #include "engine/Reflection.h"
+#include "game/shooting/Hazard.h"
 
 namespace Game {
 
-class Destructor : public Engine::Component {
+class Destructor : public Engine::Component, public IPlayAreaEnd {
  public:
   bool _destroyBlocks = false;
 

@@ -7,6 +7,7 @@
 #include "core/Controllers.h"
 #include "core/Events.h"
 #include "core/GameSettings.h"
+#include "core/IFade.h"
 #include "core/PlayerState.h"
 #include "core/Settings.h"
 #include "engine/GameObject.h"
@@ -20,7 +21,6 @@
 #include "game/play/Player.h"
 #include "game/shooting/Bullet.h"
 #include "game/voxel/CubesBudget.h"
-#include "ui/FadeScreen.h"
 
 namespace Game {
 
@@ -89,14 +89,14 @@ void GameController::CreateLevel(int number) {
   if (level) level->Initiation();
 }
 
-void GameController::LevelCreatedCompletely(Level*) {
+void GameController::LevelCreatedCompletely(BaseCore::ILevelProgress*) {
   if (Engine::GameObject* playerGO = _playerGO.Get()) playerGO->SetActive(true);
   if (Player* player = BaseCore::Controllers::Player.Get()) {
     const auto* state = BaseCore::App::PlayerState();
     player->Initiation(BaseCore::App::GameSettings()->GetPlayerSettingsByLevel(state ? state->LevelID() : 0));
   }
   if (!FirstStage()) StartSequence(WaitAndStart());
-  if (FadeScreen* fade = BaseCore::Controllers::FadeScreen.Get()) StartSequence(fade->FadeOut(_fadeperiod));
+  if (BaseCore::IFade* fade = BaseCore::Controllers::Fade()) StartSequence(fade->FadeOut(_fadeperiod));
 }
 
 Engine::Sequence GameController::WaitAndStart() {
@@ -202,7 +202,7 @@ void GameController::StartReload(float holdSeconds) {
 Engine::Sequence GameController::ReloadLevelSequence(float holdSeconds) {
   _reloading = true;
   if (holdSeconds > 0) co_await Engine::WaitSeconds(holdSeconds);
-  if (FadeScreen* fade = BaseCore::Controllers::FadeScreen.Get()) co_await fade->FadeIn(_fadeperiod, 1);
+  if (BaseCore::IFade* fade = BaseCore::Controllers::Fade()) co_await fade->FadeIn(_fadeperiod, 1);
   ClearCubes();
   SaveState();
   // Whatever held play (a pause pop-up, the power-up choice) goes with the

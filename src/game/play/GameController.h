@@ -5,9 +5,11 @@
 // other component reads to know whether play runs or is paused, and saves
 // the settings and the player state at the save points (application pause,
 // resume and quit, and every reload). Registered as Controllers::Game by
-// start-up; tells everybody else through the event hub.
+// start-up; tells everybody else through the event hub. The layers below
+// play know it as the run's state (core/IGameRun.h).
 #include <vector>
 
+#include "core/IGameRun.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Reflection.h"
@@ -18,12 +20,15 @@ namespace Engine {
 class GameObject;
 class Transform;
 }  // namespace Engine
+namespace BaseCore {
+class ILevelProgress;
+}
 
 namespace Game {
 
 class Level;
 
-class GameController : public Engine::Component {
+class GameController : public Engine::Component, public BaseCore::IGameRun {
  public:
   Engine::Ref<Engine::GameObject> _playerGO;
   Engine::TemplateRef _customLevel;
@@ -44,15 +49,15 @@ class GameController : public Engine::Component {
 
   // The first level creation; a sequence that start-up runs (and owns) with
   // a delay of 0.1 s.
-  Engine::Sequence Initiation(float delay);
-  void LevelCreatedCompletely(Level* level);
+  Engine::Sequence Initiation(float delay) override;
+  void LevelCreatedCompletely(BaseCore::ILevelProgress* level);
   void StartGame();
   // The ends of a run. Each counts only while a run is in progress: a run
   // that has ended (or whose level is being reloaded) cannot end again, so a
   // crash during the fade after an exit or a win is no second end.
   void GameLose();
   void GameExit();
-  void GameWin();
+  void GameWin() override;
   // The pause flag alone (game time runs on): the settings and developer
   // screens. It stays up while a pause holder (below) holds play.
   void SetGamePause(bool value) { _isGamePause = value || _pauseHolds != 0; }
@@ -60,10 +65,10 @@ class GameController : public Engine::Component {
   // pop-up and the power-up choice, which can be open at once (a pause
   // during the choice). Each holds and releases only its own bit; play
   // resumes (pause flag down, time scale 1) when the last one lets go, so
-  // closing one never starts the clock under the other.
-  enum class PauseHolder : unsigned { PauseMenu = 1, PowerUpChoice = 2 };
-  void HoldPause(PauseHolder holder);
-  void ReleasePause(PauseHolder holder);
+  // closing one never starts the clock under the other. (PauseHolder:
+  // IGameRun's.)
+  void HoldPause(PauseHolder holder) override;
+  void ReleasePause(PauseHolder holder) override;
   // Every hold let go and play resumed: a reload never carries a pause (or a
   // stopped clock) into the next run.
   void ReleaseAllPauses();
@@ -84,19 +89,19 @@ class GameController : public Engine::Component {
   void ClearCubes();
   void SaveState();
 
-  bool IsGameStarted() const { return _isGameStarted; }
+  bool IsGameStarted() const override { return _isGameStarted; }
   // A run is going and has not ended: what the pause button and the hazards
   // ask before they act.
-  bool IsRunInProgress() const { return _isGameStarted && !GameFinished(); }
+  bool IsRunInProgress() const override { return _isGameStarted && !GameFinished(); }
   void SetIsGameStarted(bool value) { _isGameStarted = value; }
-  bool IsGamePause() const { return _isGamePause; }
-  bool GameFinished() const { return _gameLose || _gameWin; }
-  bool IsLost() const { return _gameLose; }
+  bool IsGamePause() const override { return _isGamePause; }
+  bool GameFinished() const override { return _gameLose || _gameWin; }
+  bool IsLost() const override { return _gameLose; }
   bool IsWon() const { return _gameWin; }
   bool FirstStage() const;
   bool LastStage() const;
   bool IsReloading() const { return _reloading; }
-  Engine::Transform* CubesParent() const { return _cubesParent.Get(); }
+  Engine::Transform* CubesParent() const override { return _cubesParent.Get(); }
   Level* CurrentLevel() const;
 
   static void Reflect(Engine::ClassBuilder<GameController>& b);

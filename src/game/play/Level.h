@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ILevelProgress.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
@@ -22,7 +23,7 @@ class Transform;
 
 namespace Game {
 
-class Level : public Engine::Component {
+class Level : public Engine::Component, public BaseCore::ILevelProgress {
  public:
   Engine::Ref<Engine::Transform> _playerStart;
   Engine::Ref<Engine::Transform> _playerFinish;
@@ -57,9 +58,9 @@ class Level : public Engine::Component {
   static float GetDistance(const Engine::Vec3& startPoint, const Engine::Vec3& endPoint);
   void ReloadEvent();
 
-  float TimePlay() const { return _timePlay; }
-  float Progress() const { return GetProgress(); }
-  float TotalDistance() const { return _totalDistance; }
+  float TimePlay() const override { return _timePlay; }
+  float Progress() const override { return GetProgress(); }
+  float TotalDistance() const override { return _totalDistance; }
   BossAI* BossOnLevel() const { return _bossOnLevel.Get(); }
 
   static void Reflect(Engine::ClassBuilder<Level>& b) {

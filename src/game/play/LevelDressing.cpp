@@ -118,7 +118,7 @@ void LevelDressing::Apply(int playerLevel) {
   if (const LevelThemeSO* theme = _bands->ThemeFor(playerLevel)) ApplyTheme(*theme);
   _band = _bands->BandIndex(playerLevel);
   const LevelBand* band = _bands->BandFor(playerLevel);
-  if (!band || _placed.size() > 0) return;
+  if (!band || !_placed.empty()) return;
   Engine::Transform* parent = _hazardsParent ? _hazardsParent.Get() : transform();
   for (const BandHazard& hazard : band->Hazards) {
     Engine::GameObject* go =

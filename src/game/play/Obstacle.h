@@ -1,25 +1,21 @@
 #pragma once
 // A dangerous thing on the track (a thorn, an enemy shot, a wall of spikes):
 // touching it destroys the vehicle unless it carries a shield, which then
-// loses a level and the obstacle's owner goes away (OnShieldContact).
+// loses a level and the obstacle's owner goes away (OnShieldContact). Its two
+// moments (OnShieldContact, OnVehicleHit) are those of its base, the Hazard of
+// shooting, which enemy bullets, blocks and flashes subscribe to.
 #include "engine/Component.h"
-#include "engine/Event.h"
 #include "engine/Reflection.h"
+#include "game/shooting/Hazard.h"
 
 namespace Game {
 
-class Obstacle : public Engine::Component {
+class Obstacle : public Hazard {
  public:
   Obstacle() {
     MarkTracked();  // the autoplay bot looks for every one each frame
-    // Its shot, its flash and its block subscribe when a pooled copy is used.
-    OnShieldContact.Reserve(2);
-    OnVehicleHit.Reserve(1);
   }
   float _damage = 1;
-  Engine::Event<> OnShieldContact;
-  // Raised after this obstacle destroyed an unshielded vehicle.
-  Engine::Event<> OnVehicleHit;
 
   void OnTriggerEnter(Engine::Collider* other) override;
   // The vehicle's collider `other` touches this obstacle: the run is lost,

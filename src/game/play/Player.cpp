@@ -7,6 +7,7 @@
 #include "common/Ticks.h"
 #include "core/App.h"
 #include "core/Controllers.h"
+#include "core/DebugSwitches.h"
 #include "core/Events.h"
 #include "core/MyInput.h"
 #include "core/PlayerState.h"
@@ -24,7 +25,6 @@
 #include "services/Feedback.h"
 #include "services/SoundProvider.h"
 #include "services/VibrationProvider.h"
-#include "ui/DebugOptions.h"
 
 namespace Game {
 
@@ -65,8 +65,8 @@ void Player::Start() {
 
 void Player::Subscribe(bool on) {
   Data::DataManager* data = Controllers::Data.Get();
-  Data::UpgradeSO* fireRate = data && !data->Upgrade().empty() ? data->Upgrade()[0] : nullptr;
-  Data::UpgradeSO* damage = data && data->Upgrade().size() > 1 ? data->Upgrade()[1] : nullptr;
+  Data::UpgradeSO* fireRate = data ? data->FireRateUpgrade() : nullptr;
+  Data::UpgradeSO* damage = data ? data->DamageUpgrade() : nullptr;
   BaseCore::MyInput* input = Controllers::MyInput.Get();
   if (on) {
     if (damage) damage->onUpdate().Subscribe(this, &Player::SetShootDamageMult);
@@ -93,9 +93,9 @@ void Player::OnEnable() {
   Subscribe(true);
   ResetState();
   Data::DataManager* data = Controllers::Data.Get();
-  if (data && data->Upgrade().size() > 1) {
-    SetShootFireRateMult(-1, data->Upgrade()[0]->Level());
-    SetShootDamageMult(-1, data->Upgrade()[1]->Level());
+  if (data && data->FireRateUpgrade() && data->DamageUpgrade()) {
+    SetShootFireRateMult(-1, data->FireRateUpgrade()->Level());
+    SetShootDamageMult(-1, data->DamageUpgrade()->Level());
   } else {
     // No economy in this scene: the upgrades count as bought once (level 1).
     SetShootFireRateMult(-1, 1);
@@ -338,7 +338,7 @@ void Player::MoveForward() {
   // World axes: the track runs along +z; nothing moves the vehicle up or down.
   body->SetVelocity(Engine::Vec3(0, 0, 1) * _playerSettings.speed + Engine::Vec3(1, 0, 0) * _sideSpeed);
   if (Engine::Transform* base = _baseTransform.Get()) {
-    if (DebugOptions::Current().RotateBase()) {
+    if (BaseCore::DebugSwitches::Current().RotateBase()) {
       const Engine::Vec3 travel = body->position() - _lastPosition;
       if (glm::length(travel) > 1e-5f) {
         const Engine::Quat target = Engine::LookRotation(glm::normalize(travel), Engine::Vec3(0, 1, 0));

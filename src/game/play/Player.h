@@ -6,10 +6,13 @@
 // that bursts when it is hit. Registered as Controllers::Player when created.
 // The game controller activates and initiates it once a level exists; the
 // level's start sequence sets it moving. It does not shoot by itself: the
-// weapon controllers on it read its multipliers.
+// weapon controllers on it read its multipliers. The layers below play know
+// it as the vehicle (core/IVehicle.h).
 #include <vector>
 
 #include "core/BonusType.h"
+#include "core/IVehicle.h"
+#include "core/PlayerSettings.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -22,7 +25,6 @@
 #include "engine/render/Material.h"
 #include "game/play/AnimationPlayerController.h"
 #include "game/play/ModelPlayerController.h"
-#include "game/play/PlayerSettings.h"
 #include "game/shooting/BonusController.h"
 #include "game/voxel/BlockBuilder.h"
 
@@ -30,7 +32,7 @@ namespace Game {
 
 class Obstacle;
 
-class Player : public Engine::Component {
+class Player : public Engine::Component, public BaseCore::IVehicle {
  public:
   Engine::Ref<Engine::Transform> Transform;  // the vehicle's own transform
   Engine::Ref<Engine::Rigidbody> _rigidbody;
@@ -55,7 +57,7 @@ class Player : public Engine::Component {
   void FixedUpdate() override;
 
   // Copies the level's movement settings and hands the body to physics.
-  void Initiation(const PlayerSettings& playerSettings);
+  void Initiation(const Game::PlayerSettings& playerSettings);
   void StartMoving();
   // Stops only after the last stage (an intermediate win keeps driving into
   // the reload).
@@ -64,7 +66,7 @@ class Player : public Engine::Component {
   // body then stays parked (kinematic, no solid collider) where it died.
   void TakeDamage(float damage);
   // The shield loses a level (at 0 it is gone).
-  void SpendShield();
+  void SpendShield() override;
   void HandlerUpdateBonus(BaseCore::BonusType type, int currentLevel, int delta);
   // Back at the start, parked (kinematic) and idle; power-ups reset on the
   // first stage of a level and kept across the later ones.
@@ -80,9 +82,9 @@ class Player : public Engine::Component {
   void ApplyAllVisual();
   void UpdateBonusMult();
 
-  float ShootFireRateMult() const { return _upgradeFireRateMult * _bonusFireRateMult; }
-  float ShootDamageMult() const { return _upgradeDamageMult * _bonusDamageMult; }
-  int RicochetCount() const { return _bonusRicochetCount; }
+  float ShootFireRateMult() const override { return _upgradeFireRateMult * _bonusFireRateMult; }
+  float ShootDamageMult() const override { return _upgradeDamageMult * _bonusDamageMult; }
+  int RicochetCount() const override { return _bonusRicochetCount; }
   bool HasShield() const { return _bonusShieldLevel >= 0; }
   int ShieldLevel() const { return _bonusShieldLevel; }
   float UpgradeFireRateMult() const { return _upgradeFireRateMult; }
@@ -92,12 +94,13 @@ class Player : public Engine::Component {
   bool IsActive() const { return _isActive; }
   bool IsRun() const { return _isRun; }
   float SideSpeed() const { return _sideSpeed; }
-  const Game::PlayerSettings& PlayerSettings() const { return _playerSettings; }
+  const Game::PlayerSettings& PlayerSettings() const override { return _playerSettings; }
   Engine::Rigidbody* Rigidbody() const { return _rigidbody.Get(); }
   // The controllers that can still rise, in list order (offers are built from them).
-  std::vector<BonusController*> GetBonusesCanGrade() const;
+  std::vector<BonusController*> GetBonusesCanGrade() const override;
+  Engine::Transform* VehicleTransform() const override { return transform(); }
   // The transform of the physics body (what the camera follows).
-  Engine::Transform* BodyTransform() const;
+  Engine::Transform* BodyTransform() const override;
 
   static void Reflect(Engine::ClassBuilder<Player>& b);
 

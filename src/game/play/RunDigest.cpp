@@ -89,9 +89,10 @@ class RunDigest : public Engine::Module {
     if (const BaseCore::PlayerState* state = BaseCore::App::PlayerState())
       add("place level " + std::to_string(state->PlayerLevel()) + " stage " + std::to_string(state->PlayerStage()));
     if (const Data::DataManager* data = BaseCore::Controllers::Data.Get()) {
-      const auto& c = data->Currency();
-      std::snprintf(line, sizeof line, "coins run %.0f bank %.0f paid %.0f", c.size() > 0 && c[0] ? c[0]->Count() : 0.0,
-                    c.size() > 1 && c[1] ? c[1]->Count() : 0.0, Block3D::CoinsPaid());
+      const Data::CurrencySO* run = data->RunCoins();
+      const Data::CurrencySO* bank = data->Bank();
+      std::snprintf(line, sizeof line, "coins run %.0f bank %.0f paid %.0f", run ? run->Count() : 0.0,
+                    bank ? bank->Count() : 0.0, Block3D::CoinsPaid());
       add(line);
     }
     if (const Player* player = BaseCore::Controllers::Player.Get()) {

@@ -4,8 +4,8 @@
 #include <climits>
 
 #include "core/Controllers.h"
+#include "core/IVehicle.h"
 #include "engine/Math.h"
-#include "game/play/Player.h"
 
 namespace Game {
 
@@ -24,7 +24,7 @@ void BonusController::SetLevel(int newLevel) {
 
 void BonusController::SetStartLevel() { SetLevel(StartLevel()); }
 
-Player* BonusController::_player() const { return BaseCore::Controllers::Player.Get(); }
+BaseCore::IVehicle* BonusController::_player() const { return BaseCore::Controllers::Vehicle(); }
 
 float BonusController::GetProb() const {
   if (!_bonus) return 0;

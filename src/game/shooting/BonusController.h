@@ -8,9 +8,11 @@
 #include "engine/Component.h"
 #include "engine/Reflection.h"
 
-namespace Game {
+namespace BaseCore {
+class IVehicle;
+}
 
-class Player;
+namespace Game {
 
 class BonusController : public Engine::Component {
  public:
@@ -26,7 +28,8 @@ class BonusController : public Engine::Component {
   int Level() const { return _level; }
   int StartLevel() const { return _bonus ? _bonus->StartLevel() : -1; }
   Data::BonusSO* Bonus() const { return _bonus; }
-  Player* _player() const;
+  // The vehicle in the registry (Controllers::Player).
+  BaseCore::IVehicle* _player() const;
   // The offer weight: from StartProb at the start level to EndProb at
   // StartLevel + MaxLevel, linearly.
   float GetProb() const;

@@ -7,13 +7,13 @@
 #include "core/Controllers.h"
 #include "core/Events.h"
 #include "core/GameSettings.h"
+#include "core/IGameRun.h"
+#include "core/ILevelProgress.h"
+#include "core/IVehicle.h"
 #include "core/PlayerState.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/physics/Physics.h"
-#include "game/play/GameController.h"
-#include "game/play/Level.h"
-#include "game/play/Player.h"
 #include "game/shooting/SelectPowerUp.h"
 
 namespace Game {
@@ -53,7 +53,7 @@ float BoostManager::BaseSpeed() {
 float BoostManager::SpawnDelay() const { return 16 / BaseSpeed(); }
 float BoostManager::MinDelay() const { return 6 / BaseSpeed(); }
 
-void BoostManager::Init(Level* level) { Plan(level ? level->TotalDistance() : 0); }
+void BoostManager::Init(BaseCore::ILevelProgress* level) { Plan(level ? level->TotalDistance() : 0); }
 
 void BoostManager::Plan(float levelLength) {
   const float v = BaseSpeed();
@@ -92,7 +92,7 @@ void BoostManager::GameFinished() { isGameStarted = false; }
 
 void BoostManager::Update() {
   if (!isGameStarted) return;
-  const GameController* game = Controllers::Game.Get();
+  const BaseCore::IGameRun* game = Controllers::GameRun();
   if (game && game->IsGamePause()) {
     // The offers keep their distance in play time: a pause pushes them back.
     _nextShow += Engine::Time::deltaTime();
@@ -114,7 +114,7 @@ Engine::Sequence BoostManager::CheckPlayerSafe() {
   // Ends without opening anything once play stops (boss, lost, exited).
   while (isGameStarted) {
     bool safe = false;
-    const Player* player = Controllers::Player.Get();
+    const BaseCore::IVehicle* player = Controllers::Vehicle();
     if (player) {
       const int hits = Engine::Physics::OverlapSphereNonAlloc(
           player->BodyTransform()->position(), 0.5f, std::span<Engine::Collider*>(_colliders), _blockLinesLayer);

@@ -21,9 +21,11 @@ namespace Engine {
 class Collider;
 }
 
-namespace Game {
+namespace BaseCore {
+class ILevelProgress;
+}
 
-class Level;
+namespace Game {
 
 class BoostManager : public Engine::Component {
  public:
@@ -38,7 +40,7 @@ class BoostManager : public Engine::Component {
   void Update() override;
 
   // Handler of OnLevelCreatedCompletely: plans the level's offers.
-  void Init(Level* level);
+  void Init(BaseCore::ILevelProgress* level);
   // The planning itself, for a level of this total distance.
   void Plan(float levelLength);
   // Handler of OnGameStarted: starts the offer clock.

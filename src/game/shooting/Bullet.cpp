@@ -5,6 +5,8 @@
 #include "common/RixPool.h"
 #include "core/Const.h"
 #include "core/Controllers.h"
+#include "core/IGameRun.h"
+#include "core/IVehicle.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -14,11 +16,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Renderers.h"
-#include "game/blocks/Block3D.h"
-#include "game/play/Destructor.h"
-#include "game/play/GameController.h"
-#include "game/play/Obstacle.h"
-#include "game/play/Player.h"
+#include "game/shooting/Hazard.h"
+#include "game/shooting/IDamageable.h"
 
 namespace Game {
 
@@ -38,7 +37,7 @@ constexpr float kWallClearance = 0.01f;
 // The block a bullet's sweep hit takes the bullet's power; false when the
 // hit collider's object is no block (the bullet flies on).
 bool DamageBlock(Engine::Collider* collider, float power, const Engine::Vec3& point) {
-  Block3D* block = collider ? collider->gameObject()->GetComponent<Block3D>() : nullptr;
+  IDamageable* block = collider ? collider->gameObject()->GetComponent<IDamageable>() : nullptr;
   if (!block) return false;
   block->ApplyDamage(power, false, point);
   return true;
@@ -59,11 +58,11 @@ void Bullet::Reflect(Engine::ClassBuilder<Bullet>& b) {
 bool Bullet::CanRicochet() const { return Engine::Time::time() > _lastTimeCollide + kRicochetWindow; }
 
 void Bullet::OnEnable() {
-  if (Obstacle* obstacle = _obstacle.Get()) obstacle->OnShieldContact.Subscribe(this, &Bullet::RemoveBullet);
+  if (Hazard* obstacle = _obstacle.Get()) obstacle->OnShieldContact.Subscribe(this, &Bullet::RemoveBullet);
 }
 
 void Bullet::OnDisable() {
-  if (Obstacle* obstacle = _obstacle.Get()) obstacle->OnShieldContact.Unsubscribe(this, &Bullet::RemoveBullet);
+  if (Hazard* obstacle = _obstacle.Get()) obstacle->OnShieldContact.Unsubscribe(this, &Bullet::RemoveBullet);
 }
 
 void Bullet::OnDestroy() {
@@ -87,7 +86,7 @@ void Bullet::Update() {
   // game's pause flag (settings menu), under which blocks take no damage:
   // a bullet flying on would vanish on them.
   if (dt <= 0.0f || !_handedOut) return;
-  if (const GameController* game = Controllers::Game.Get(); game && game->IsGamePause()) return;
+  if (const BaseCore::IGameRun* game = Controllers::GameRun(); game && game->IsGamePause()) return;
   Engine::Transform* t = _transform.Get();
   if (!t) t = transform();
   const Engine::Vec3 from = t->position();
@@ -134,7 +133,7 @@ void Bullet::SweepBorders(const Engine::Vec3& from, const Engine::Vec3& to) {
     Recochet(bound->VectorCollision());
     return;
   }
-  if (go->GetComponent<Destructor>()) Die(true);
+  if (go->GetComponent<IPlayAreaEnd>()) Die(true);
 }
 
 void Bullet::Recochet(CollisionVector vector) {
@@ -187,7 +186,7 @@ Bullet* BulletsController::CreateBullet(const Engine::TemplateRef& bulletTemplat
   Engine::Transform* t = go->transform();
   t->SetParent(transform(), true);
   t->SetRotation(Engine::Identity());
-  const Player* player = Controllers::Player.Get();
+  const BaseCore::IVehicle* player = Controllers::Vehicle();
   bullet->CountRecochet = player ? player->RicochetCount() : 0;
   bullet->_handedOut = true;
   bullet->_owner = this;

@@ -26,7 +26,7 @@ class TrailRenderer;
 
 namespace Game {
 
-class Obstacle;
+class Hazard;
 class BulletsController;
 
 class Bullet : public Engine::Component {
@@ -36,7 +36,7 @@ class Bullet : public Engine::Component {
   Engine::Ref<Engine::Rigidbody> _rigidbody;    // optional: bullets that also move by physics
   Engine::Ref<Engine::MeshRenderer> _renderer;  // coloured per shot
   Engine::Ref<Engine::TrailRenderer> _trail;    // optional, cleared at each launch
-  Engine::Ref<Obstacle> _obstacle;              // optional: enemy bullets hurt the vehicle
+  Engine::Ref<Hazard> _obstacle;                // optional: enemy bullets hurt the vehicle
   Engine::LayerMask _blockLayer;
   Engine::LayerMask _borderLayer;
 

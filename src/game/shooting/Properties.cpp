@@ -6,7 +6,11 @@
 
 #include "core/App.h"
 #include "core/Controllers.h"
+#include "core/DebugSwitches.h"
 #include "core/Events.h"
+#include "core/IGameRun.h"
+#include "core/IVehicle.h"
+#include "core/ShootSettings.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -16,15 +20,11 @@
 #include "engine/render/Draw2D.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Renderers.h"
-#include "game/blocks/Block3D.h"
-#include "game/boss/Drone.h"
-#include "game/play/GameController.h"
-#include "game/play/Player.h"
 #include "game/shooting/Bullet.h"
 #include "game/shooting/EnemyShotStats.h"
-#include "game/shooting/ShootSettings.h"
+#include "game/shooting/IDamageable.h"
+#include "game/shooting/IShootingEnemy.h"
 #include "services/SoundProvider.h"
-#include "ui/DebugOptions.h"
 
 namespace Game {
 
@@ -134,7 +134,7 @@ void Properties::SetLevel(int newLevel) {
 }
 
 void Properties::PlayShootFX(int count) {
-  if (Engine::ParticleBurst* fx = _shootFX.Get(); fx && count > 0 && DebugOptions::Current().ShowShootVFX())
+  if (Engine::ParticleBurst* fx = _shootFX.Get(); fx && count > 0 && BaseCore::DebugSwitches::Current().ShowShootVFX())
     fx->Emit(count);
 }
 
@@ -163,16 +163,16 @@ void Properties::ResetGun() {
   if (Engine::Transform* gun = _gun.Get()) gun->SetLocalPosition(_gunStartPosition);
 }
 
-Player* Properties::player() const {
-  if (Player* p = _player.Get()) return p;
-  return Controllers::Player.Get();
+BaseCore::IVehicle* Properties::player() const {
+  if (BaseCore::IVehicle* p = _player.Get()) return p;
+  return Controllers::Vehicle();
 }
 float Properties::ShootFireRateMult() const {
-  const Player* p = player();
+  const BaseCore::IVehicle* p = player();
   return p ? p->ShootFireRateMult() : 1.0f;
 }
 float Properties::ShootDamageMult() const {
-  const Player* p = player();
+  const BaseCore::IVehicle* p = player();
   return p ? p->ShootDamageMult() : 1.0f;
 }
 
@@ -183,7 +183,7 @@ float Properties::TickClock(FireClock& clock, float minInterval, float interval)
 }
 
 bool Properties::GameRunning(bool& paused) {
-  const GameController* game = Controllers::Game.Get();
+  const BaseCore::IGameRun* game = Controllers::GameRun();
   paused = game && game->IsGamePause();
   return game && game->IsGameStarted();
 }
@@ -512,7 +512,7 @@ void PropertiesLaserShoot::DamageAlong(Engine::Transform* beam, float damage) {
   if (!Engine::Physics::Raycast(beam->position(), beam->forward(), hit, _range, _blockLayer,
                                 Engine::QueryTriggers::Ignore))
     return;
-  if (Block3D* block = hit.collider ? hit.collider->gameObject()->GetComponent<Block3D>() : nullptr)
+  if (IDamageable* block = hit.collider ? hit.collider->gameObject()->GetComponent<IDamageable>() : nullptr)
     block->ApplyDamage(damage, true, hit.point);
 }
 
@@ -574,7 +574,7 @@ void PropertiesEnemyShoot::OnDisable() {
 
 bool PropertiesEnemyShoot::VehicleInReach() const {
   if (_wakeDistance <= 0) return true;
-  const Player* p = player();
+  const BaseCore::IVehicle* p = player();
   const Engine::Transform* body = p ? p->BodyTransform() : nullptr;
   // No vehicle in the scene (a showcase): nothing to wait for.
   if (!body) return true;
@@ -584,7 +584,7 @@ bool PropertiesEnemyShoot::VehicleInReach() const {
 
 void PropertiesEnemyShoot::GameStarted() {
   _level = 0;
-  const float rate = _shootingEnemy.Get() ? _shootingEnemy->FireRate : 1.0f;
+  const float rate = _shootingEnemy.Get() ? _shootingEnemy->GetFireRate() : 1.0f;
   _shootInterval = rate > 0 ? 1.0f / rate : 1.0f;
   // The wait before the first shot: 4 to 6 intervals, then one of charge.
   _clock.lastTimeShoot = Engine::Time::time() + _shootInterval * (_rnd.Value() + 2) * 2;
@@ -626,7 +626,8 @@ void PropertiesEnemyShoot::UpdateTell() {
 }
 
 void PropertiesEnemyShoot::Shot(float power) {
-  const float damage = (_shootingEnemy.Get() ? _shootingEnemy->Damage : 1.0f) * PowerAt(_powerInLevel, _level) * power;
+  const float damage =
+      (_shootingEnemy.Get() ? _shootingEnemy->GetDamage() : 1.0f) * PowerAt(_powerInLevel, _level) * power;
   Engine::Transform* spawn = _bulletSpawnPoint.Get();
   const Vec3 position = spawn ? spawn->position() : transform()->position();
   switch (std::max(_level, 0) % 3) {
@@ -636,12 +637,13 @@ void PropertiesEnemyShoot::Shot(float power) {
   }
   PlayShootAnimation(0.05f, -Settings().directionForward);
   if (_shootFX.Get()) {
-    if (Engine::ParticleBurst* fx = _shootFX.Get(); fx && DebugOptions::Current().ShowShootVFX()) fx->Emit(20);
+    if (Engine::ParticleBurst* fx = _shootFX.Get(); fx && BaseCore::DebugSwitches::Current().ShowShootVFX())
+      fx->Emit(20);
   }
 }
 
 void PropertiesEnemyShoot::ShootSingle(const Vec3& position, float power) {
-  const float speed = _shootingEnemy.Get() ? _shootingEnemy->BulletSpeed : 1.0f;
+  const float speed = _shootingEnemy.Get() ? _shootingEnemy->GetBulletSpeed() : 1.0f;
   ++EnemyShotStats::fired;
   Launch(_bulletTemplate, position, -Settings().directionForward * speed, power);
 }

@@ -35,11 +35,13 @@ class Sprite;
 class Transform;
 }  // namespace Engine
 
-class ShootingEnemy;
+namespace BaseCore {
+class IVehicle;
+}
 
 namespace Game {
 
-class Player;
+class IShootingEnemy;
 
 // The common fire clock of the family. Tick is called once per frame while
 // the weapon is active; it returns the power of the shot to fire this frame
@@ -55,7 +57,7 @@ struct FireClock {
 
 class Properties : public Engine::Component {
  public:
-  Engine::Ref<Player> _player;                  // optional: the vehicle (Controllers::Player when unset)
+  Engine::Ref<BaseCore::IVehicle> _player;      // optional: the vehicle (Controllers::Player when unset)
   Engine::Sprite* _icon = nullptr;              // optional: the weapon's icon (the power-up's, in the rig)
   Engine::Ref<Engine::ParticleBurst> _shootFX;  // optional muzzle effect
   Engine::Ref<Engine::Transform> _gun;          // optional: the model that recoils
@@ -86,7 +88,7 @@ class Properties : public Engine::Component {
   static void Reflect(Engine::ClassBuilder<Properties>& b);
 
  protected:
-  Player* player() const;
+  BaseCore::IVehicle* player() const;
   float ShootFireRateMult() const;
   float ShootDamageMult() const;
   // True while a run is on (game started); `paused` tells the pause flag.
@@ -119,6 +121,8 @@ class PropertiesBaseShoot : public Properties {
 
   BaseCore::BonusType Type() const override { return BaseCore::BonusType::FrontShot; }
   int MaxLevel() const override { return 7; }
+  // The fire clock's reference time, lastTimeShoot (the design names the
+  // getter so; "List" is not a list).
   float GetListTimeShoot() const { return _clock.lastTimeShoot; }
 
   void OnEnable() override;
@@ -280,7 +284,7 @@ class PropertiesLaserShoot : public Properties {
 class PropertiesEnemyShoot : public Properties {
  public:
   static constexpr float MinInterval = 0.08f;
-  Engine::Ref<::ShootingEnemy> _shootingEnemy;
+  Engine::Ref<IShootingEnemy> _shootingEnemy;
   Engine::TemplateRef _bulletTemplate;
   std::vector<float> _powerInLevel{1};
   Engine::Ref<Engine::Transform> _bulletSpawnPoint;
@@ -291,6 +295,8 @@ class PropertiesEnemyShoot : public Properties {
 
   BaseCore::BonusType Type() const override { return BaseCore::BonusType::FrontShot; }
   int MaxLevel() const override { return 7; }
+  // The fire clock's reference time, lastTimeShoot (the design names the
+  // getter so; "List" is not a list).
   float GetListTimeShoot() const { return _clock.lastTimeShoot; }
   float ShootInterval() const { return _shootInterval; }
   // Game time at which the next shot is due (reference + one interval).

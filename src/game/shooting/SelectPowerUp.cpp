@@ -7,6 +7,8 @@
 
 #include "core/Controllers.h"
 #include "core/Events.h"
+#include "core/IGameRun.h"
+#include "core/IVehicle.h"
 #include "data/BonusSO.h"
 #include "engine/Assets.h"
 #include "engine/DataError.h"
@@ -18,8 +20,6 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
-#include "game/play/GameController.h"
-#include "game/play/Player.h"
 #include "game/shooting/BonusController.h"
 
 namespace Game {
@@ -27,7 +27,7 @@ namespace Game {
 CD_REGISTER_COMPONENT(SelectPowerUp);
 
 using BaseCore::Controllers;
-using Holder = GameController::PauseHolder;
+using Holder = BaseCore::IGameRun::PauseHolder;
 
 void SelectPowerUp::Reflect(Engine::ClassBuilder<SelectPowerUp>& b) {
   b.Field("_transformRoot", &SelectPowerUp::_transformRoot)
@@ -119,7 +119,7 @@ Engine::Sequence SelectPowerUp::PrepareBonuses() {
   // The worker only draws from this copy, with a generator of its own.
   std::vector<Engine::Ref<BonusController>> candidates;
   std::vector<float> weights;
-  if (const Player* player = Controllers::Player.Get())
+  if (const BaseCore::IVehicle* player = Controllers::Vehicle())
     for (BonusController* c : player->GetBonusesCanGrade()) {
       candidates.emplace_back(c);
       weights.push_back(c->GetProb());
@@ -145,7 +145,7 @@ Engine::Sequence SelectPowerUp::PrepareBonuses() {
       _offerRefs.emplace_back(c);
     }
   }
-  GameController* game = Controllers::Game.Get();
+  BaseCore::IGameRun* game = Controllers::GameRun();
   // Nothing to offer, or play ended while the draw ran: no panel, no pause.
   if (_bonuses.empty() || !game || !game->IsGameStarted() || game->GameFinished()) {
     _bonuses.clear();
@@ -228,7 +228,7 @@ void SelectPowerUp::FinishClose(bool apply, int bonusIndex) {
   // Play resumes unless the pause pop-up is open over the panel; then
   // continuing from it resumes.
   if (wasShown)
-    if (GameController* game = Controllers::Game.Get()) game->ReleasePause(Holder::PowerUpChoice);
+    if (BaseCore::IGameRun* game = Controllers::GameRun()) game->ReleasePause(Holder::PowerUpChoice);
   if (apply && bonusIndex >= 0 && static_cast<size_t>(bonusIndex) < _offerRefs.size())
     if (const BonusController* c = _offerRefs[static_cast<size_t>(bonusIndex)].Get()) {
       ++_offersTaken;

@@ -7,8 +7,8 @@
 #include "engine/Transform.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Renderers.h"
-#include "game/play/Obstacle.h"
 #include "game/shooting/EnemyShotStats.h"
+#include "game/shooting/Hazard.h"
 
 namespace Game {
 
@@ -20,13 +20,13 @@ void ShieldHitFlash::Reflect(Engine::ClassBuilder<ShieldHitFlash>& b) {
 }
 
 void ShieldHitFlash::OnEnable() {
-  if (Obstacle* o = _obstacle.Get()) {
+  if (Hazard* o = _obstacle.Get()) {
     o->OnShieldContact.Subscribe(this, &ShieldHitFlash::Flash);
     o->OnVehicleHit.Subscribe(this, &ShieldHitFlash::CountFatal);
   }
 }
 void ShieldHitFlash::OnDisable() {
-  if (Obstacle* o = _obstacle.Get()) {
+  if (Hazard* o = _obstacle.Get()) {
     o->OnShieldContact.Unsubscribe(this, &ShieldHitFlash::Flash);
     o->OnVehicleHit.Unsubscribe(this, &ShieldHitFlash::CountFatal);
   }

@@ -16,11 +16,11 @@ class ParticleBurst;
 
 namespace Game {
 
-class Obstacle;
+class Hazard;
 
 class ShieldHitFlash : public Engine::Component {
  public:
-  Engine::Ref<Obstacle> _obstacle;
+  Engine::Ref<Hazard> _obstacle;
   Engine::TemplateRef _flash;
 
   void OnEnable() override;

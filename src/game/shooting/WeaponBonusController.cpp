@@ -7,7 +7,11 @@
 #include "common/Ticks.h"
 #include "core/App.h"
 #include "core/Controllers.h"
+#include "core/DebugSwitches.h"
 #include "core/Events.h"
+#include "core/IGameRun.h"
+#include "core/IVehicle.h"
+#include "core/ShootSettings.h"
 #include "data/WeaponBonusSO.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
@@ -16,12 +20,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Renderers.h"
-#include "game/play/GameController.h"
-#include "game/play/Player.h"
 #include "game/shooting/Bullet.h"
-#include "game/shooting/ShootSettings.h"
 #include "services/SoundProvider.h"
-#include "ui/DebugOptions.h"
 
 namespace Game {
 
@@ -126,14 +126,14 @@ const ShootSet* WeaponBonusController::ShootVariant(int level) const {
 
 float WeaponBonusController::Interval() const {
   if (!_weaponBonus || _level < 0) return 0;
-  const Player* player = _player();
+  const BaseCore::IVehicle* player = _player();
   const float rate =
       _weaponBonus->GetFireRateOnLevel(_level) * (player ? player->ShootFireRateMult() : 1.0f) * BaseFireRate();
   return rate > 0 ? 1.0f / rate : 0;
 }
 
 void WeaponBonusController::Update() {
-  const GameController* game = Controllers::Game.Get();
+  const BaseCore::IGameRun* game = Controllers::GameRun();
   if (!game || !game->IsGameStarted() || game->IsGamePause() || !_autoShooting || _level < 0) return;
   const float interval = Interval();
   if (interval <= 0) return;
@@ -157,7 +157,7 @@ bool WeaponBonusController::PointBlocked(const Engine::Transform* point) {
 
 void WeaponBonusController::Shot(float power) {
   if (!_weaponBonus || _level < 0) return;
-  const Player* player = _player();
+  const BaseCore::IVehicle* player = _player();
   const float damageMult = player ? player->ShootDamageMult() : 1.0f;
   const float fireRateMult = player ? player->ShootFireRateMult() : 1.0f;
   const float damage = damageMult * _weaponBonus->GetDamageOnLevel(_level) * BaseShootDamage() * power;
@@ -172,7 +172,7 @@ void WeaponBonusController::Shot(float power) {
     }
   }
   if (_gun.Get()) PlayShootAnimation();
-  if (DebugOptions::Current().ShowShootVFX() && _shootFX.Get()) PlayShootFX(10);
+  if (BaseCore::DebugSwitches::Current().ShowShootVFX() && _shootFX.Get()) PlayShootFX(10);
   if (SoundProvider* sound = Controllers::SoundProvider.Get()) sound->PlaySound2D(_shootSound, _soundLevel);
 }
 
@@ -202,7 +202,7 @@ void WeaponBonusController::ManualShoot(int shootVariant, float power, float spe
     _firedPoints.push_back(point);
   }
   if (_gun.Get()) PlayShootAnimation();
-  if (DebugOptions::Current().ShowShootVFX() && _shootFX.Get()) PlayShootFX(10);
+  if (BaseCore::DebugSwitches::Current().ShowShootVFX() && _shootFX.Get()) PlayShootFX(10);
 }
 
 void WeaponBonusController::PlayShootFX(int count) {

@@ -2,6 +2,7 @@
 
 #include "common/RixPool.h"
 #include "core/Controllers.h"
+#include "core/IGameRun.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
@@ -9,7 +10,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderers.h"
-#include "game/play/GameController.h"
 #include "game/voxel/CubesBudget.h"
 
 CD_REGISTER_COMPONENT(BlockSplitter);
@@ -22,7 +22,7 @@ void BlockSplitter::Awake() {
 }
 
 Engine::Transform* BlockSplitter::_cubesParent() const {
-  if (const Game::GameController* game = BaseCore::Controllers::Game.Get())
+  if (const BaseCore::IGameRun* game = BaseCore::Controllers::GameRun())
     if (Engine::Transform* parent = game->CubesParent()) return parent;
   return FallbackCubesParent.Get();
 }

@@ -6,6 +6,7 @@
 #include "common/Utils.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
+#include "core/IGameRun.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -15,7 +16,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
-#include "game/play/GameController.h"
 
 CD_REGISTER_COMPONENT(TemplateSpawner);
 
@@ -62,7 +62,7 @@ void TemplateSpawner::OnDestroy() {
   if (_usePool) SimplePool::RixPool::ReturnPooledUnder(_blocksParent.Get());
 }
 
-void TemplateSpawner::StartSpawn(Game::Level*) {
+void TemplateSpawner::StartSpawn(BaseCore::ILevelProgress*) {
   if (_spawnOnLevelLoad) StartSequence(SpawnSequence());
 }
 
@@ -73,7 +73,7 @@ void TemplateSpawner::Spawn(int count) {
 
 void TemplateSpawner::Update() {
   if (!_checkCount || Engine::Time::frameCount() % 3 != 0) return;
-  const Game::GameController* game = BaseCore::Controllers::Game.Get();
+  const BaseCore::IGameRun* game = BaseCore::Controllers::GameRun();
   const Engine::Transform* parent = _blocksParent.Get();
   if (!game || !game->IsGameStarted() || !parent) return;
   if (parent->childCount() != _currentCount) {

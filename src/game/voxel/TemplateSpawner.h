@@ -42,8 +42,8 @@ class BoxCollider;
 class Camera;
 class Transform;
 }  // namespace Engine
-namespace Game {
-class Level;
+namespace BaseCore {
+class ILevelProgress;
 }
 
 class TemplateSpawner : public Engine::Component {
@@ -75,7 +75,7 @@ class TemplateSpawner : public Engine::Component {
   void Update() override;
 
   // Handler of OnLevelCreatedCompletely: starts spawning if _spawnOnLevelLoad.
-  void StartSpawn(Game::Level* level);
+  void StartSpawn(BaseCore::ILevelProgress* level);
   // Wants `count` children and starts a spawning sequence.
   void Spawn(int count);
   void SpawnBound(int count) { Spawn(count); }

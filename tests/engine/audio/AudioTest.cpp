@@ -2,11 +2,9 @@
 // volume and pause, and what really reaches a sound device.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "TestContext.h"
@@ -181,12 +179,13 @@ TEST(AudioDeviceTest, DiskDriverHearsAPlayedClipAndSilenceWhenPaused) {
       ctx.Load(R"({"objects": [{"name": "Speaker", "components": [{"type": "AudioSource"}]}]})");
       ASSERT_TRUE(Audio::OpenDevice());
       ASSERT_STREQ(Audio::DriverName(), "disk");
-      // The mixer ignores a pause in its first millisecond.
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // The mixer ignores a pause in its first millisecond: it has run once
+      // its first output is written.
+      ASSERT_TRUE(TestKit::WaitForDiskOutput(raw, 0.02));
       AudioListener::SetPause(paused);
       auto* source = ctx.scene().Find("Speaker")->GetComponent<AudioSource>();
       EXPECT_EQ(source->PlayOneShot(Engine::Assets::Get<AudioClip>("BlockCrash")), !paused);
-      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      ASSERT_TRUE(TestKit::WaitForDiskOutput(raw, 0.4));
       Audio::CloseDevice();
     }
     std::string written = TestKit::ReadFile(raw);

@@ -1,13 +1,20 @@
 #pragma once
 // Helpers for tests that touch the audio output: WAV files made in memory,
-// environment switches for SDL's audio driver, and the peak of raw output.
+// environment switches for SDL's audio driver, the peak of raw output, and a
+// wait for the output SDL's disk driver has written.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include "engine/audio/Audio.h"
 
 namespace TestKit {
 
@@ -116,6 +123,27 @@ inline int Peak16(const std::string& raw) {
     peak = std::max(peak, std::abs(static_cast<int>(v)));
   }
   return peak;
+}
+
+// Waits until SDL's disk driver has written `seconds` more output to `path`
+// than the file holds now (16-bit samples at the open device's rate and
+// channels): the mixer has run that far, however busy the machine. Polls the
+// file's size; false after `timeout` seconds of wall clock (a driver that
+// writes nothing).
+inline bool WaitForDiskOutput(const std::string& path, double seconds, double timeout = 30) {
+  auto size = [&] {
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(path, ec);
+    return ec ? uintmax_t{0} : n;
+  };
+  const double bytesPerSecond = double(Engine::Audio::DeviceFrequency()) * Engine::Audio::DeviceChannels() * 2;
+  const uintmax_t until = size() + static_cast<uintmax_t>(seconds * bytesPerSecond);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+  while (size() < until) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 }  // namespace TestKit

@@ -3,11 +3,9 @@
 // the pause going silent and back without a click.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "TestContext.h"
@@ -230,7 +228,8 @@ TEST(MusicOutputTest, DiskDriverLoopsWithoutASeamAndFollowsMuteAndPause) {
     ASSERT_TRUE(Audio::OpenDevice());
     ASSERT_EQ(Audio::DeviceFrequency(), 44100);
     auto track = MusicTrack::FromWav("Tone", TestKit::MakeSineWav(4400, 441, amplitude));
-    auto wait = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    // Each wait lets the mixer write that much output.
+    auto wait = [&](int ms) { ASSERT_TRUE(TestKit::WaitForDiskOutput(raw, ms / 1000.0)); };
     wait(20);
     Audio::PlayMusic(track.get(), 0.01f);
     wait(350);  // the 100 ms loop comes round three times

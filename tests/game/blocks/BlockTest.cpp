@@ -61,7 +61,7 @@ class BlockTest : public ::testing::Test {
     ctx.StepSeconds(0.5f);
     factory = Controllers::BlockFactory.Get();
     ASSERT_NE(factory, nullptr);
-    coins = Controllers::Data->Currency()[0];
+    coins = Controllers::Data->RunCoins();
   }
 
   // A green block (multiplier 1) in front of the camera with exactly

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BotPlanner.h"
 #include "core/App.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
@@ -31,7 +32,6 @@
 #include "game/boss/BossAI.h"
 #include "game/boss/EnemyHitPoints.h"
 #include "game/boss/MovingObstacle.h"
-#include "game/play/BotPlanner.h"
 #include "game/play/GameController.h"
 #include "game/play/Level.h"
 #include "game/play/LevelDressing.h"

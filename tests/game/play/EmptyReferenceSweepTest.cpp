@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AutoplayBot.h"
 #include "core/GameTestContext.h"
 #include "engine/Assets.h"
 #include "engine/DataError.h"
@@ -108,7 +109,7 @@ TEST_F(EmptyReferenceSweepTest, OneComponentOfEachKindRefusesOrRunsWithAnEmptyRe
     {
       Engine::RuntimeOptions options;
       options.assetsDir = assets;
-      options.autoplay = true;
+      options.game.SetFlag(Game::kAutoplayOption, true);
       options.seeded = true;
       options.seed = 3;
       TestKit::GameTestContext ctx(1.0f / 60.0f, options);

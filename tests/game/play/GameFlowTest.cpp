@@ -313,7 +313,8 @@ TEST_F(GameFlowTest, ARunEndsOnceAndTheVehicleTakesNoHitAfterwards) {
   };
   Game::Player* player = Controllers::Player.Get();
   // Empty tracks: no row to crash into before the end under test.
-  auto noRows = [](Game::Level* level) {
+  auto noRows = [](BaseCore::ILevelProgress*) {
+    Game::Level* level = Controllers::Level.Get();
     if (level && level->_blockSpawner) level->_blockSpawner->SetEnabled(false);
   };
   noRows(Controllers::Level.Get());

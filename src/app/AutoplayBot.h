@@ -6,17 +6,22 @@
 // towards the lane its policy picks. Without --autoplay it switches itself
 // off. Later behaviours (aiming for blocks, dodging hazards, picking offers)
 // plug in by overriding ChooseTargetX or by adding buttons to the list.
+//
+// It lives with the application, above the interface: it drives the whole
+// game as a player would, pressing the interface's buttons and reading what
+// every subsystem shows. Its two options are the game's own
+// (RuntimeOptions::game, kept by recordings): "autoplay" and "botSkill".
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/BotPlanner.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Random.h"
 #include "engine/Reflection.h"
-#include "game/play/BotPlanner.h"
 
 namespace Engine {
 class Button;
@@ -27,6 +32,11 @@ class BonusTrigger;
 class MovingObstacle;
 
 namespace Game {
+
+// The bot's game options, set by the command line (--autoplay, --bot-skill).
+inline constexpr const char* kAutoplayOption = "autoplay";
+inline constexpr const char* kBotSkillOption = "botSkill";
+inline constexpr float kDefaultBotSkill = 0.7f;
 
 class Block3D;
 class Bullet;

@@ -1,4 +1,4 @@
-#include "game/play/AutoplayBot.h"
+#include "app/AutoplayBot.h"
 
 #include <algorithm>
 
@@ -53,11 +53,11 @@ void AutoplayBot::Reflect(Engine::ClassBuilder<AutoplayBot>& b) {
 
 void AutoplayBot::Awake() {
   const Engine::Runtime* rt = Engine::Runtime::Current();
-  if (!rt || !rt->options().autoplay) {
+  if (!rt || !rt->options().game.Flag(kAutoplayOption)) {
     SetEnabled(false);
     return;
   }
-  _skill = Engine::Clamp(rt->options().botSkill, 0.0f, 1.0f);
+  _skill = Engine::Clamp(rt->options().game.Number(kBotSkillOption, kDefaultBotSkill), 0.0f, 1.0f);
   // Its own stream, which leaves the shared one as it was: the bot's
   // errors follow --seed without shifting what the game draws.
   _rng.Seed(Engine::Random::MakeSeedQuiet(0xB07B07ull));
@@ -318,7 +318,7 @@ float AutoplayBot::ChooseTargetX(float playerX, float time) {
   const int k0 = std::min(static_cast<int>(at), BotPlanner::kSteps - 2);
   const float f = std::min(1.0f, at - static_cast<float>(k0));
   const auto& path = _paths[static_cast<size_t>(slot)];
-  const float a = path[static_cast<size_t>(k0)], b = path[static_cast<size_t>(k0 + 1)];
+  const float a = path[static_cast<size_t>(k0)], b = path[static_cast<size_t>(k0) + 1];
   _pathSpeed = (b - a) / BotPlanner::kStep;
   return a * (1 - f) + b * f + _aimError;
 }

@@ -1,4 +1,4 @@
-#include "game/play/BotPlanner.h"
+#include "app/BotPlanner.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "game/play/AutoplayBot.h"
-#include "game/play/BotPlanner.h"
+#include "app/AutoplayBot.h"
+#include "app/BotPlanner.h"
 
 using Game::BotPlanner;
 

@@ -1,9 +1,10 @@
-#include "game/shooting/WeaponTester.h"
+#include "game/play/WeaponTester.h"
 
 #include "core/App.h"
 #include "core/Controllers.h"
 #include "core/Events.h"
 #include "core/Settings.h"
+#include "core/TesterOptions.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -64,6 +65,7 @@ Engine::Transform* VehicleRig(bool create) {
   }
   return go->transform();
 }
+BaseCore::TesterOptions s_options(20, [] { RegisterWeaponTesterOptions(); });
 }  // namespace
 
 bool PropertyGunsLevelUp() {
