@@ -505,6 +505,20 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
       if (!body->isStaticOrKinematicObject() && !Still(body)) body->applyDamping(timeStep);
   }
 
+  // Bullet predicts every awake body's motion here only to compare it with
+  // the body's own threshold for continuous collision; bodies without one
+  // (all of the game's: the vehicle's sweep is StopShortOfSolids) keep only
+  // what the pass sets on each of them, the hit fraction.
+  void createPredictiveContacts(btScalar timeStep) override {
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->getCcdSquareMotionThreshold() != btScalar(0))
+        createPredictiveContactsInternal(&m_nonStaticRigidBodies[i], 1, timeStep);
+      else body->setHitFraction(btScalar(1));
+    }
+  }
+
   void clearForces() override {
     btDiscreteDynamicsWorld::clearForces();
     for (size_t i = _parkedMoving.size(); i-- > 0;) {
