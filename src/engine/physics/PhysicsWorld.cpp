@@ -113,6 +113,12 @@ class FilteringDispatcher final : public btCollisionDispatcher {
     if (!pair.m_algorithm) return;
     btManifoldResult result(&w0, &w1);
     pair.m_algorithm->processCollision(&w0, &w1, info, &result);
+    // A pair of two simple shapes has one manifold, the one the result was
+    // given; a compound's children have one each.
+    if (!o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound()) {
+      if (ManifoldMark* mark = d.MarkOf(result.getPersistentManifold())) mark->computed = d.step;
+      return;
+    }
     d._scratch.resize(0);
     pair.m_algorithm->getAllContactManifolds(d._scratch);
     for (int i = 0; i < d._scratch.size(); ++i)
@@ -561,11 +567,23 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     const btCollisionObject* a = m->getBody0();
     return a->getIslandTag() >= 0 ? a->getIslandTag() : m->getBody1()->getIslandTag();
   }
-  struct ByIsland {
-    bool operator()(const btPersistentManifold* a, const btPersistentManifold* b) const {
-      return IslandOf(a) < IslandOf(b);
-    }
+  // Bullet sorts the manifolds by island with its quicksort, reading each
+  // manifold's bodies at every comparison; the same quicksort over the
+  // island ids read once beside the manifolds leaves them in the same order.
+  struct Keyed {
+    int island;
+    btPersistentManifold* manifold;
   };
+  struct ByIsland {
+    bool operator()(const Keyed& a, const Keyed& b) const { return a.island < b.island; }
+  };
+  void SortByIsland() {
+    const int manifolds = _islandManifolds.size();
+    _keyed.resize(manifolds);
+    for (int i = 0; i < manifolds; i++) _keyed[i] = {IslandOf(_islandManifolds[i]), _islandManifolds[i]};
+    _keyed.quickSort(ByIsland());
+    for (int i = 0; i < manifolds; i++) _islandManifolds[i] = _keyed[i].manifold;
+  }
   bool ParkedEntry(const btUnionFind& unions, int entry) const {
     return _parkedAt[static_cast<size_t>(unions.getElement(entry).m_sz)] & kParked;
   }
@@ -618,7 +636,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 
   void ProcessIslands(const btUnionFind& unions) {
     const int manifolds = _islandManifolds.size();
-    _islandManifolds.quickSort(ByIsland());
+    SortByIsland();
     const int count = unions.getNumElements();
     int startManifold = 0, endManifold = 1;
     int end = 1;
@@ -636,10 +654,10 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
       }
       int islandManifolds = 0;
       btPersistentManifold** first = nullptr;
-      if (startManifold < manifolds && IslandOf(_islandManifolds[startManifold]) == island) {
+      if (startManifold < manifolds && _keyed[startManifold].island == island) {
         first = &_islandManifolds[startManifold];
-        for (endManifold = startManifold + 1;
-             endManifold < manifolds && IslandOf(_islandManifolds[endManifold]) == island; endManifold++) {
+        for (endManifold = startManifold + 1; endManifold < manifolds && _keyed[endManifold].island == island;
+             endManifold++) {
         }
         islandManifolds = endManifold - startManifold;
       }
@@ -700,6 +718,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   std::vector<btRigidBody*> _swept;         // bodies with continuous collision, in the world
   bool _parkedApart = false;                // this step's islands were numbered with parked bodies apart
   btAlignedObjectArray<btPersistentManifold*> _islandManifolds;
+  btAlignedObjectArray<Keyed> _keyed;
   btAlignedObjectArray<btCollisionObject*> _islandBodies;
   SolverBatch _batch;
   std::vector<uint8_t> _parkedAt;  // by place in Bullet's object list: kParked, kParkedDynamic
