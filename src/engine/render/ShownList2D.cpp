@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/render/Draw2D.h"
 
@@ -10,6 +9,13 @@ namespace Engine {
 
 namespace {
 uint32_t VersionOf(const Texture* t) { return t ? t->version() : 0u; }
+
+// Field by field: a NaN counts as changed, which only draws more.
+bool SameQuad(const Vertex2D* a, const Vertex2D* b) {
+  for (int k = 0; k < 4; ++k)
+    if (!(a[k].position == b[k].position && a[k].uv == b[k].uv && a[k].color == b[k].color)) return false;
+  return true;
+}
 }  // namespace
 
 void ShownList2D::Keep(const DrawList2D& list) {
@@ -19,10 +25,10 @@ void ShownList2D::Keep(const DrawList2D& list) {
   for (size_t i = 0; i < _batches.size(); ++i) _versions[i] = VersionOf(_batches[i].texture);
 }
 
-bool ShownList2D::ChangedRect(const DrawList2D& list, int w, int h, PixelRect& out) const {
-  const std::vector<Vertex2D>& now = list.vertices();
-  const std::vector<Batch2D>& batches = list.batches();
-  if (now.size() != _vertices.size() || batches.size() != _batches.size()) return false;
+bool ShownList2D::ChangedRect(const DrawList2D& now, int w, int h, PixelRect& out) const {
+  const std::vector<Vertex2D>& vertices = now.vertices();
+  const std::vector<Batch2D>& batches = now.batches();
+  if (vertices.size() != _vertices.size() || batches.size() != _batches.size()) return false;
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   auto take = [&](const Vertex2D* quad) {
     for (int k = 0; k < 4; ++k) {
@@ -38,13 +44,13 @@ bool ShownList2D::ChangedRect(const DrawList2D& list, int w, int h, PixelRect& o
         VersionOf(a.texture) == _versions[i])
       continue;
     for (size_t q = a.firstQuad; q < a.firstQuad + a.quadCount; ++q) {
-      take(&now[q * 4]);
+      take(&vertices[q * 4]);
       take(&_vertices[q * 4]);
     }
   }
-  for (size_t v = 0; v + 3 < now.size(); v += 4) {
-    if (std::memcmp(&now[v], &_vertices[v], 4 * sizeof(Vertex2D)) == 0) continue;
-    take(&now[v]);
+  for (size_t v = 0; v + 3 < vertices.size(); v += 4) {
+    if (SameQuad(&vertices[v], &_vertices[v])) continue;
+    take(&vertices[v]);
     take(&_vertices[v]);
   }
   if (x1 < x0) return false;
