@@ -43,6 +43,9 @@ long BulletRequests() { return static_cast<long>(BulletMemory::Read().requests);
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kBurstSteps = 120;
+// Bursts per repetition of the flying benchmarks (BENCH_PHYSICS_BURSTS, 4
+// unless told: more for a profile of the steady state, past the set-up).
+const int kBursts = std::getenv("BENCH_PHYSICS_BURSTS") ? std::atoi(std::getenv("BENCH_PHYSICS_BURSTS")) : 4;
 constexpr float kCube = 0.2f;
 constexpr int kCubesLayer = 12, kTrackLayer = 13;
 
@@ -152,7 +155,9 @@ void BM_EngineLooseCubes(benchmark::State& state) {
 BENCHMARK(BM_EngineLooseCubes)
     ->Arg(1000)
     ->Arg(5000)
-    ->Iterations(4 * kBurstSteps)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(kBursts* kBurstSteps)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
@@ -250,7 +255,9 @@ void BM_RawBulletCubes(benchmark::State& state) {
 BENCHMARK(BM_RawBulletCubes)
     ->Arg(1000)
     ->Arg(5000)
-    ->Iterations(4 * kBurstSteps)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(kBursts* kBurstSteps)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 

@@ -49,6 +49,27 @@ reused=$(sed -n 's/.*3D picture reused \([0-9]*\).*/\1/p' "$work/out-always.txt"
 [ "${reused:-1}" -eq 0 ] || fail "CUBEDRIVE_REDRAW_ALWAYS=1 still reused the 3D picture"
 echo "ok   still menu: 3D picture reused, same pixels as a full redraw"
 
+# Under X (Xvfb, Mesa's software GL), frames of a still screen that changed in
+# one place are drawn and shown only there, over the last one's picture: what
+# the window shows after that must be what a full redraw gives.
+if command -v xvfb-run >/dev/null; then
+  for mode in part always; do
+    shown=0 redraw=0
+    [ "$mode" = part ] && shown=1
+    [ "$mode" = always ] && redraw=1
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" CUBEDRIVE_SCREENSHOT_WINDOW=$shown CUBEDRIVE_REDRAW_ALWAYS=$redraw \
+      SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 720x1280x24" "$exe" --window 540x960 --frames 150 --fixed-dt 0.0333333 --seed 3 --stats \
+      --screenshot "$work/x-$mode.png" --data-dir "$work/x-$mode" >"$work/out-$mode.txt" 2>"$work/err.txt" ||
+      fail "menu run under Xvfb ($mode) exited with $?"
+  done
+  cmp -s "$work/x-part.png" "$work/x-always.png" || fail "the menu shown in parts differs from a full redraw"
+  parts=$(sed -n 's/.*shown in part \([0-9]*\).*/\1/p' "$work/out-part.txt")
+  [ "${parts:-0}" -gt 50 ] || fail "the still menu was not shown in parts (${parts:-none} frames)"
+  echo "ok   still menu under X: shown in parts, same pixels as a full redraw"
+else
+  echo "skip still menu under X: no xvfb-run"
+fi
+
 "$exe" --headless --scene RenderDemo --frames 5 --screenshot "$work/none.png" --data-dir "$work/d" \
   >"$work/out.txt" 2>"$work/err.txt" || fail "headless run exited with $?"
 [ ! -e "$work/none.png" ] || fail "headless run wrote a screenshot"

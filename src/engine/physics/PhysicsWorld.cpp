@@ -23,6 +23,7 @@
 #include "engine/physics/BulletGlue.h"
 #include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/LayerBroadphase.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace Engine {
@@ -34,11 +35,14 @@ Vec3 g_defaultGravity(0.0f, -9.81f, 0.0f);
 
 ModuleRegistrar g_registrar("physics", 20, [](Runtime& rt) { return std::make_unique<PhysicsWorld>(rt); });
 
-// What the contact collection remembers of a manifold of Bullet's pool
-// (one per pool slot): the pair it stood for and whether it was in contact
-// when Bullet last computed it, and the step it was last computed in. A
-// manifold Bullet did not compute in a step (a sleeping body on something
-// static) is exactly as it was, so it needs no look at all.
+// What the contact collection remembers of a manifold: the pair it stood
+// for and whether it was in contact when Bullet last computed it, and the
+// step it was last computed in. A manifold Bullet did not compute in a step
+// (a sleeping body on something static) is exactly as it was, so it needs no
+// look at all. A manifold of Bullet's pool has the mark of its pool slot,
+// found from its address alone; one from beyond the pool (a huge scene)
+// names a mark of its own in its m_companionIdA, which Bullet's simulation
+// never reads (its constructor sets 0: none yet).
 //
 // The pair of colliders behind a manifold cannot change while the manifold
 // lives: every change of a body's shapes or of a collider's entry into the
@@ -85,22 +89,73 @@ class FilteringDispatcher final : public btCollisionDispatcher {
     return a->isActive() || b->isActive();
   }
 
+  // Bullet's walk of the pair cache, calling the near callback on each pair
+  // in order, with the memory of the pairs a few places ahead asked for
+  // early: the walk meets each body's object for the first time in the step
+  // here, and waiting for it is most of what a pair of a big heap costs.
+  void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                 btDispatcher* dispatcher) override {
+    if (info.m_deterministicOverlappingPairs)
+      return btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, dispatcher);
+    btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+    const int n = pairs.size();
+    constexpr int kObjectsAhead = 4, kProxiesAhead = 8;
+    for (int i = 0; i < n; ++i) {
+      if (i + kProxiesAhead < n) {
+        __builtin_prefetch(pairs[i + kProxiesAhead].m_pProxy0);
+        __builtin_prefetch(pairs[i + kProxiesAhead].m_pProxy1);
+      }
+      if (i + kObjectsAhead < n) {
+        const btBroadphasePair& ahead = pairs[i + kObjectsAhead];
+        for (const btBroadphaseProxy* proxy : {ahead.m_pProxy0, ahead.m_pProxy1}) {
+          const char* object = static_cast<const char*>(proxy->m_clientObject);
+          __builtin_prefetch(object);
+          __builtin_prefetch(object + 64);
+          __builtin_prefetch(object + 192);
+        }
+        __builtin_prefetch(ahead.m_algorithm);
+      }
+      NearCallback(pairs[i], *this, info);
+    }
+  }
+
   void releaseManifold(btPersistentManifold* m) override {
     if (ManifoldMark* mark = MarkOf(m)) *mark = ManifoldMark{};
+    if (m->m_companionIdA > 0) {
+      _freeOverflow.push_back(m->m_companionIdA - 1);
+      m->m_companionIdA = 0;
+    }
     btCollisionDispatcher::releaseManifold(m);
   }
 
-  // The mark of a manifold from Bullet's pool; null for one beyond the pool.
+  // The mark of a manifold; null for one beyond the pool that has none yet
+  // (it was never computed).
   ManifoldMark* MarkOf(const btPersistentManifold* m) {
     const size_t offset = reinterpret_cast<uintptr_t>(m) - _poolBase;  // wraps round below the pool
-    if (offset >= _poolBytes) return nullptr;
-    return &marks[(offset >> _elementShift) * _elementInverse];
+    if (offset < _poolBytes) return &marks[(offset >> _elementShift) * _elementInverse];
+    return m->m_companionIdA > 0 ? &_overflow[static_cast<size_t>(m->m_companionIdA - 1)] : nullptr;
   }
 
   std::vector<ManifoldMark> marks;
   int64_t step = 0;  // the step being computed
 
  private:
+  void MarkComputed(btPersistentManifold* m) {
+    if (!m) return;
+    ManifoldMark* mark = MarkOf(m);
+    if (!mark) {
+      if (_freeOverflow.empty()) {
+        _overflow.emplace_back();
+        m->m_companionIdA = static_cast<int>(_overflow.size());
+      } else {
+        m->m_companionIdA = _freeOverflow.back() + 1;
+        _freeOverflow.pop_back();
+      }
+      mark = &_overflow[static_cast<size_t>(m->m_companionIdA - 1)];
+    }
+    mark->computed = step;
+  }
+
   // Bullet's own near callback, plus the mark.
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& base, const btDispatcherInfo& info) {
     auto& d = static_cast<FilteringDispatcher&>(base);
@@ -113,10 +168,15 @@ class FilteringDispatcher final : public btCollisionDispatcher {
     if (!pair.m_algorithm) return;
     btManifoldResult result(&w0, &w1);
     pair.m_algorithm->processCollision(&w0, &w1, info, &result);
+    // A pair of two simple shapes has one manifold, the one the result was
+    // given; a compound's children have one each.
+    if (!o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound()) {
+      d.MarkComputed(result.getPersistentManifold());
+      return;
+    }
     d._scratch.resize(0);
     pair.m_algorithm->getAllContactManifolds(d._scratch);
-    for (int i = 0; i < d._scratch.size(); ++i)
-      if (ManifoldMark* mark = d.MarkOf(d._scratch[i])) mark->computed = d.step;
+    for (int i = 0; i < d._scratch.size(); ++i) d.MarkComputed(d._scratch[i]);
   }
 
   uintptr_t _poolBase;
@@ -124,6 +184,8 @@ class FilteringDispatcher final : public btCollisionDispatcher {
   int _elementShift;
   size_t _elementInverse;
   btManifoldArray _scratch;
+  std::vector<ManifoldMark> _overflow;  // by m_companionIdA - 1
+  std::vector<int> _freeOverflow;
 };
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
@@ -216,9 +278,11 @@ btDefaultCollisionConstructionInfo PoolSizes() {
 //   it skip it by a mark kept per place in the list.
 // - The prediction and the sleep clock are written out here, with a body
 //   asleep with no speed (Bullet zeroes a sleeping body's speed at the end of
-//   every step) left alone: damping no speed changes nothing, and its
-//   predicted pose is overwritten before anything reads it (a body that wakes
-//   is predicted again before its box is updated, and is integrated afresh).
+//   every step) left alone: damping no speed changes nothing. The prediction
+//   only damps: the predicted pose it also made is read only by Bullet's
+//   continuous collision, which the world does not use (see the
+//   constructor), and is overwritten by the integration before anything
+//   else reads it.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
@@ -499,10 +563,38 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
       if (body->isStaticOrKinematicObject()) continue;
       if (body->getActivationState() == ISLAND_SLEEPING && Still(body)) continue;
       body->applyDamping(timeStep);
-      body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
     }
     for (btRigidBody* body : _parkedMoving)
       if (!body->isStaticOrKinematicObject() && !Still(body)) body->applyDamping(timeStep);
+  }
+
+  // Bullet reports each awake body's pose at the end of the step: its pose
+  // interpolated by the step's interpolation time, which is 0 for the
+  // variable step FixedStep asks for, so the pose itself with its rotation
+  // made a unit quaternion and back into a matrix. The motion state takes
+  // the position and the unit quaternion.
+  void synchronizeMotionStates() override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (!body->isActive() || body->isStaticOrKinematicObject() || !body->getMotionState()) continue;
+      const btTransform& pose = body->getInterpolationWorldTransform();
+      static_cast<RigidbodyMotion*>(body->getMotionState())
+          ->Moved(pose.getOrigin(), pose.getRotation().safeNormalize());
+    }
+  }
+
+  // Bullet predicts every awake body's motion here only to compare it with
+  // the body's own threshold for continuous collision; bodies without one
+  // (all of the game's: the vehicle's sweep is StopShortOfSolids) keep only
+  // what the pass sets on each of them, the hit fraction.
+  void createPredictiveContacts(btScalar timeStep) override {
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->getCcdSquareMotionThreshold() != btScalar(0))
+        createPredictiveContactsInternal(&m_nonStaticRigidBodies[i], 1, timeStep);
+      else body->setHitFraction(btScalar(1));
+    }
   }
 
   void clearForces() override {
@@ -547,11 +639,23 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     const btCollisionObject* a = m->getBody0();
     return a->getIslandTag() >= 0 ? a->getIslandTag() : m->getBody1()->getIslandTag();
   }
-  struct ByIsland {
-    bool operator()(const btPersistentManifold* a, const btPersistentManifold* b) const {
-      return IslandOf(a) < IslandOf(b);
-    }
+  // Bullet sorts the manifolds by island with its quicksort, reading each
+  // manifold's bodies at every comparison; the same quicksort over the
+  // island ids read once beside the manifolds leaves them in the same order.
+  struct Keyed {
+    int island;
+    btPersistentManifold* manifold;
   };
+  struct ByIsland {
+    bool operator()(const Keyed& a, const Keyed& b) const { return a.island < b.island; }
+  };
+  void SortByIsland() {
+    const int manifolds = _islandManifolds.size();
+    _keyed.resize(manifolds);
+    for (int i = 0; i < manifolds; i++) _keyed[i] = {IslandOf(_islandManifolds[i]), _islandManifolds[i]};
+    _keyed.quickSort(ByIsland());
+    for (int i = 0; i < manifolds; i++) _islandManifolds[i] = _keyed[i].manifold;
+  }
   bool ParkedEntry(const btUnionFind& unions, int entry) const {
     return _parkedAt[static_cast<size_t>(unions.getElement(entry).m_sz)] & kParked;
   }
@@ -604,7 +708,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 
   void ProcessIslands(const btUnionFind& unions) {
     const int manifolds = _islandManifolds.size();
-    _islandManifolds.quickSort(ByIsland());
+    SortByIsland();
     const int count = unions.getNumElements();
     int startManifold = 0, endManifold = 1;
     int end = 1;
@@ -622,10 +726,10 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
       }
       int islandManifolds = 0;
       btPersistentManifold** first = nullptr;
-      if (startManifold < manifolds && IslandOf(_islandManifolds[startManifold]) == island) {
+      if (startManifold < manifolds && _keyed[startManifold].island == island) {
         first = &_islandManifolds[startManifold];
-        for (endManifold = startManifold + 1;
-             endManifold < manifolds && IslandOf(_islandManifolds[endManifold]) == island; endManifold++) {
+        for (endManifold = startManifold + 1; endManifold < manifolds && _keyed[endManifold].island == island;
+             endManifold++) {
         }
         islandManifolds = endManifold - startManifold;
       }
@@ -686,113 +790,16 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   std::vector<btRigidBody*> _swept;         // bodies with continuous collision, in the world
   bool _parkedApart = false;                // this step's islands were numbered with parked bodies apart
   btAlignedObjectArray<btPersistentManifold*> _islandManifolds;
+  btAlignedObjectArray<Keyed> _keyed;
   btAlignedObjectArray<btCollisionObject*> _islandBodies;
   SolverBatch _batch;
   std::vector<uint8_t> _parkedAt;  // by place in Bullet's object list: kParked, kParkedDynamic
 };
 
-// Bullet's broadphase, with a second, small tree of everything that does
-// not move by Bullet's hand (static colliders, triggers, kinematic bodies)
-// for ray queries. A bullet's sweep asks for blocks or walls, never for
-// loose cubes, yet a walk of Bullet's own trees goes through every cube of
-// a heap near its path; this tree leaves the dynamic bodies out.
-//
-// A query may use the small tree when its mask shares no layer with any
-// dynamic body: every proxy left out of the tree has its layer in
-// dynamicGroups (recorded when its proxy is made and when a parked body's
-// layer is set again), so such a query finds in the tree every object the
-// full walk could hit. The tree's boxes hold each proxy's own box plus a
-// margin and follow every box Bullet sets, so a walk of it meets every leaf
-// whose box the ray crosses; the order of the leaves differs, which can
-// only matter for two hits at exactly the same distance.
-class QueryBroadphase final : public btDbvtBroadphase {
- public:
-  static constexpr btScalar kMargin = btScalar(0.05);
-
-  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
-                                 int group, int mask, btDispatcher* dispatcher) override {
-    btBroadphaseProxy* proxy =
-        btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
-    auto* object = static_cast<btCollisionObject*>(userPtr);
-    object->setUserIndex3(-1);
-    if (object->isStaticOrKinematicObject()) {
-      int slot;
-      if (!_freeSlots.empty()) {
-        slot = _freeSlots.back();
-        _freeSlots.pop_back();
-      } else {
-        slot = static_cast<int>(_leaves.size());
-        _leaves.push_back(nullptr);
-      }
-      btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
-      box.Expand(btVector3(kMargin, kMargin, kMargin));
-      _leaves[static_cast<size_t>(slot)] = _tree.insert(box, proxy);
-      object->setUserIndex3(slot);
-    } else {
-      _dynamicGroups |= static_cast<uint32_t>(group);
-    }
-    return proxy;
-  }
-
-  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
-    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    const int slot = object->getUserIndex3();
-    if (slot >= 0) {
-      _tree.remove(_leaves[static_cast<size_t>(slot)]);
-      _leaves[static_cast<size_t>(slot)] = nullptr;
-      _freeSlots.push_back(slot);
-      object->setUserIndex3(-1);
-    }
-    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
-  }
-
-  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
-               btDispatcher* dispatcher) override {
-    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
-    const int slot = static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3();
-    if (slot < 0) return;
-    btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    _tree.update(_leaves[static_cast<size_t>(slot)], box, kMargin);
-  }
-
-  // A proxy of a body out of the small tree took a layer again (a pooled
-  // body back from the pool).
-  void GroupSet(const btBroadphaseProxy* proxy) {
-    if (static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3() < 0)
-      _dynamicGroups |= static_cast<uint32_t>(proxy->m_collisionFilterGroup);
-  }
-
-  // Bullet's ray walk over its own trees, or over the small tree when the
-  // mask allows (see above).
-  void RayTest(const btVector3& from, const btVector3& to, uint32_t mask, btBroadphaseRayCallback& callback) {
-    if (mask & _dynamicGroups) {
-      rayTest(from, to, callback);
-      return;
-    }
-    struct Tester final : btDbvt::ICollide {
-      explicit Tester(btBroadphaseRayCallback& cb) : cb(cb) {}
-      void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
-      btBroadphaseRayCallback& cb;
-    } tester(callback);
-    _tree.rayTestInternal(_tree.m_root, from, to, callback.m_rayDirectionInverse, callback.m_signs,
-                          callback.m_lambda_max, btVector3(0, 0, 0), btVector3(0, 0, 0), _stack, tester);
-  }
-
-  uint32_t dynamicGroups() const { return _dynamicGroups; }
-  int queryLeafCount() const { return _tree.m_leaves; }
-
- private:
-  btDbvt _tree;
-  btAlignedObjectArray<const btDbvtNode*> _stack;
-  std::vector<btDbvtNode*> _leaves;  // by the object's user index 3
-  std::vector<int> _freeSlots;
-  uint32_t _dynamicGroups = 0;
-};
-
 struct BulletWorld {
   btDefaultCollisionConfiguration config{PoolSizes()};
   FilteringDispatcher dispatcher{&config};
-  QueryBroadphase broadphase;
+  LayerBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
@@ -816,6 +823,14 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : _runtime(runtime), _bt(std::make_
   // Static colliders are moved only by us, and then their box is updated at
   // once: Bullet need not refresh every box in every step.
   _bt->world.setForceUpdateAllAabbs(false);
+  // Bullet grows a moving body's box to cover where its predicted motion
+  // takes it, for its continuous collision (the convex casts of the
+  // continuous dispatch, bodies with a motion threshold), which the engine
+  // does not use (the vehicle sweeps itself); the discrete narrowphase reads
+  // only the current poses, and a pair is made in the step in which the
+  // current boxes (contact threshold included) meet. So boxes cover the
+  // current pose, and the motion is not predicted ahead of the solver.
+  _bt->world.getDispatchInfo().m_useContinuous = false;
   _bt->world.setGravity(ToBt(_gravity));
 }
 
@@ -1257,8 +1272,7 @@ void PhysicsWorld::ParkBody(Rigidbody* rb) {
   eraser.dispatcher = &_bt->dispatcher;
   // The tree leaf is the box pairs were made from (a little larger than the body's).
   _bt->broadphase.aabbTest(proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs(), eraser);
-  proxy->m_collisionFilterGroup = 0;
-  proxy->m_collisionFilterMask = 0;
+  _bt->broadphase.SetFilter(proxy, 0, 0);
   body->forceActivationState(DISABLE_SIMULATION);
   body->clearForces();
   rb->_walkedByBullet = _bt->world.Park(body);
@@ -1324,9 +1338,7 @@ bool PhysicsWorld::UnparkBody(Rigidbody* rb) {
   body->setDeactivationTime(0);
   rb->ApplyProperties();  // inertia for the scale, gravity, the kinematic state
   btBroadphaseProxy* proxy = body->getBroadphaseHandle();
-  proxy->m_collisionFilterGroup = static_cast<int>(1u << layer);
-  proxy->m_collisionFilterMask = FilterMask(layer);
-  _bt->broadphase.GroupSet(proxy);
+  _bt->broadphase.SetFilter(proxy, static_cast<int>(1u << layer), FilterMask(layer));
   rb->_syncedLayer = layer;
   rb->_inWorld = true;
   if (!rb->_isKinematic) body->activate(true);
@@ -1542,10 +1554,9 @@ void PhysicsWorld::WriteBack() {
       if (body->getActivationState() == ACTIVE_TAG && body->getDeactivationTime() >= rb->_sleepDelay)
         body->setActivationState(WANTS_DEACTIVATION);
     }
-    const btTransform& pose = rb->_motion->pose;
     Transform* t = rb->_index >= 0 ? _bodyChecks[static_cast<size_t>(rb->_index)].transform : rb->transform();
-    Vec3 p = FromBt(pose.getOrigin());
-    Quat q = FromBt(pose.getRotation());
+    Vec3 p = FromBt(rb->_motion->pose.getOrigin());
+    Quat q = FromBt(rb->_motion->rotation);
     Transform* up = t->parent();
     if (!up) {
       t->SetPositionAndRotation(p, q);
@@ -1597,13 +1608,11 @@ void PhysicsWorld::CollectContacts() {
   int manifolds = d.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = d.getManifoldByIndexInternal(i);
-    // Manifolds past Bullet's pool (a huge scene) are looked at every step
-    // and tracked by key alone.
     ManifoldMark* mark = d.MarkOf(m);
-    if (mark && mark->computed != step) continue;  // not computed: as it was (settled debris)
+    if (!mark || mark->computed != step) continue;  // not computed: as it was (settled debris)
     int n = m->getNumContacts();
     if (n == 0) {
-      if (mark) mark->inContact = false;
+      mark->inContact = false;
       continue;
     }
     const btCollisionObject* oa = m->getBody0();
@@ -1615,25 +1624,25 @@ void PhysicsWorld::CollectContacts() {
       ca = ColliderOf(oa, first.m_index0);
       cb = ColliderOf(ob, first.m_index1);
     };
-    uint64_t key = mark ? mark->key : 0;
+    uint64_t key = mark->key;
     if (key == 0) {
       findColliders();
       if (!ca || !cb || ca == cb) {
-        if (mark) mark->inContact = false;
+        mark->inContact = false;
         continue;
       }
       key = PairKey(ca->_proxyId, cb->_proxyId);
-      if (mark) mark->key = key;
+      mark->key = key;
     }
-    bool known = (mark && mark->inContact) || SetContains(_previousPairs, key);
+    bool known = mark->inContact || SetContains(_previousPairs, key);
     auto keep = [&] {
-      if (mark) mark->inContact = true;
+      mark->inContact = true;
       return SetInsert(_pairs, _pairCount, key);
     };
-    if (mark) mark->inContact = false;
+    mark->inContact = false;
     if (!oa->isActive() && !ob->isActive() && oa->hasContactResponse() && ob->hasContactResponse()) {
-      // Asleep against something static (out-of-pool manifolds, or an
-      // island that fell asleep in this step): as it was.
+      // Asleep against something static (an island that fell asleep in
+      // this step): as it was.
       if (known) keep();
       continue;
     }
@@ -1929,10 +1938,10 @@ std::string PhysicsWorld::StatsReport() {
   const BulletMemory::Counters memory = BulletMemory::Read();
   std::snprintf(line, sizeof line,
                 "physics: %d bodies (%d awake, %d parked), %d static colliders, %.3f ms per step; "
-                "query tree %d leaves, dynamic layers %08x; Bullet heap %lld blocks from the system, %.1f MiB",
+                "broadphase %d proxies in %d layers' trees; Bullet heap %lld blocks from the system, %.1f MiB",
                 bodyCount(), activeBodyCount(), parkedBodyCount(), staticColliderCount(),
-                _steps ? _stepSeconds * 1000.0 / static_cast<double>(_steps) : 0.0, _bt->broadphase.queryLeafCount(),
-                _bt->broadphase.dynamicGroups(), static_cast<long long>(memory.systemAllocations),
+                _steps ? _stepSeconds * 1000.0 / static_cast<double>(_steps) : 0.0, _bt->broadphase.proxyCount(),
+                _bt->broadphase.layersInUse(), static_cast<long long>(memory.systemAllocations),
                 static_cast<double>(memory.bytesHeld) / 1048576.0);
   return line;
 }

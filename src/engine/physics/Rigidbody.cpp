@@ -40,6 +40,13 @@ const EnumInfo& DescribeEnum(RigidbodyConstraints) {
 
 void RigidbodyMotion::setWorldTransform(const btTransform& t) {
   pose = t;
+  rotation = t.getRotation();
+  owner->_world->BodyMoved(owner);
+}
+
+void RigidbodyMotion::Moved(const btVector3& origin, const btQuaternion& q) {
+  pose.setOrigin(origin);
+  rotation = q;
   owner->_world->BodyMoved(owner);
 }
 
@@ -114,6 +121,12 @@ void Rigidbody::ApplyProperties() {
     if (inertia.isZero()) inertia = btVector3(m, m, m) * 0.1f;  // no solid shape: a nominal tensor
     _body->setCollisionFlags(cf & ~btCollisionObject::CF_KINEMATIC_OBJECT);
     _body->setMassProps(m, inertia);
+    // The gyroscopic term (omega x I omega) of a body whose inertia is the
+    // same about every axis (a cube, a sphere) is zero: Bullet's solver
+    // would only add its rounding to the spin.
+    const int gyro = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    const bool round = inertia.x() == inertia.y() && inertia.y() == inertia.z();
+    _body->setFlags(round ? _body->getFlags() & ~gyro : _body->getFlags() | gyro);
     if (_body->getActivationState() == DISABLE_DEACTIVATION) _body->forceActivationState(ACTIVE_TAG);
   }
   if (_parked) {

@@ -103,6 +103,7 @@ bool Window::Open() {
   }
   SDL_GL_GetDrawableSize(_window, &_drawW, &_drawH);
   Screen::SetSize(_drawW, _drawH);
+  _part.Open(_window);
   ApplySettings();
   Log::Info("window " + std::to_string(_drawW) + "x" + std::to_string(_drawH) + ", " +
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));

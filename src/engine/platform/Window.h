@@ -17,6 +17,7 @@
 
 #include "engine/Module.h"
 #include "engine/platform/FocusTracker.h"
+#include "engine/platform/PartialPresent.h"
 #include "engine/platform/PointerRouter.h"
 
 struct SDL_Window;
@@ -36,6 +37,12 @@ class Window : public Module {
   int drawableWidth() const { return _drawW; }
   int drawableHeight() const { return _drawH; }
   void SwapBuffers();
+  // Shows only a rectangle of the back buffer (pixels, origin bottom-left)
+  // and keeps the back buffer as it is, where the platform can
+  // (PartialPresent.h); a renderer that presents this way draws each frame
+  // over the last one's picture, and swaps no more while it does.
+  bool CanPresentPart() const { return _part.available(); }
+  void PresentPart(int x, int y, int w, int h) { _part.Show(x, y, w, h); }
   // The debug options panel over the finished frame, when it is open; the
   // renderer calls it before a screenshot is read and the buffers swap.
   void DrawOverlay();
@@ -61,6 +68,7 @@ class Window : public Module {
   void* _context = nullptr;
   bool _gles = false;
   std::unique_ptr<DebugOverlay> _overlay;  // made when the panel first opens
+  PartialPresent _part;
   int _drawW = 0, _drawH = 0;
   bool _exposed = true;
   int _appliedVSync = -99;

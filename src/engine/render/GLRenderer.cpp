@@ -3,6 +3,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Renderers.h"
+#include "engine/render/ShownList2D.h"
 #include "engine/render/VoxelModel.h"
 
 namespace Engine {
@@ -328,7 +330,8 @@ class GLRenderer : public Renderer {
   void SetInstanceAttribs(size_t first);
   void BuildWorldQuads(const Camera& cam);
   void DrawQuads(const std::vector<WorldVertex>& verts, const std::vector<QuadRun>& runs, const Mat4& viewProj);
-  void Draw2DList();
+  // The 2D list; with `clip`, only what falls inside that rectangle.
+  void Draw2DList(const PixelRect* clip = nullptr);
   void Capture();
   // Digests of what the frame is about to draw (see FrameHash.h).
   uint64_t SceneHash(const Camera* cam, const Light* light, int w, int h) const;
@@ -392,8 +395,16 @@ class GLRenderer : public Renderer {
   int _sceneW = 0, _sceneH = 0;
   bool _sceneTargetOk = true;
   int64_t _framesSkipped = 0, _scenesReused = 0, _shadowsReused = 0;
+  // Frames shown in part (PartialPresent.h): the back buffer holds the
+  // picture last shown, and the 2D list it was made with is kept here.
+  bool _backHolds = false;
+  int _backW = 0, _backH = 0;
+  ShownList2D _shown;
+  int64_t _framesInPart = 0;
+  double _partPixels = 0;  // the share of the window they drew, summed
 
   bool _reportedError = false;
+  bool _captureShown = false;
   std::vector<uint8_t> _capture;
   int _captureW = 0, _captureH = 0;
 };
@@ -413,6 +424,8 @@ GLRenderer::~GLRenderer() {
 
 void GLRenderer::Start() {
   _redrawAlways = Application::redrawAlways();
+  const char* shown = std::getenv("CUBEDRIVE_SCREENSHOT_WINDOW");
+  _captureShown = shown && shown[0] == '1';
   _lit.Build("#define INSTANCED 1\n");
   _litSingle.Build("#define INSTANCED 0\n");
   _depth.Build("#define INSTANCED 1\n");
@@ -991,7 +1004,7 @@ void GLRenderer::DrawQuads(const std::vector<WorldVertex>& verts, const std::vec
   }
 }
 
-void GLRenderer::Draw2DList() {
+void GLRenderer::Draw2DList(const PixelRect* clip) {
   DrawList2D& list = DrawList2D::Get();
   if (list.batches().empty()) return;
   _screenVerts.clear();
@@ -1017,10 +1030,21 @@ void GLRenderer::Draw2DList() {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_quadCapacity), nullptr, GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _screenVerts.data());
   for (const Batch2D& b : list.batches()) {
-    if (b.scissor.z >= 0) {
+    if (b.scissor.z >= 0 || clip) {
+      PixelRect r = clip ? *clip : PixelRect{};
+      if (b.scissor.z >= 0) {
+        const int x = static_cast<int>(b.scissor.x), y = static_cast<int>(b.scissor.y);
+        const int x1 = x + static_cast<int>(b.scissor.z), y1 = y + static_cast<int>(b.scissor.w);
+        if (!clip) {
+          r = {x, y, x1 - x, y1 - y};
+        } else {
+          const int rx = std::max(r.x, x), ry = std::max(r.y, y);
+          r = {rx, ry, std::min(r.x + r.w, x1) - rx, std::min(r.y + r.h, y1) - ry};
+          if (r.w <= 0 || r.h <= 0) continue;
+        }
+      }
       glEnable(GL_SCISSOR_TEST);
-      glScissor(static_cast<GLint>(b.scissor.x), static_cast<GLint>(b.scissor.y), static_cast<GLsizei>(b.scissor.z),
-                static_cast<GLsizei>(b.scissor.w));
+      glScissor(r.x, r.y, r.w, r.h);
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
@@ -1221,7 +1245,13 @@ void GLRenderer::Render() {
   Light* light = Light::main();
   const bool exposed = _window.TakeExposed();
   const RuntimeOptions& o = _runtime.options();
-  const bool capture = !o.screenshot.empty() && (o.frames < 0 || Time::frameCount() >= o.frames);
+  const bool screenshot = !o.screenshot.empty() && (o.frames < 0 || Time::frameCount() >= o.frames);
+  // CUBEDRIVE_SCREENSHOT_WINDOW=1, where frames are shown in part: the
+  // screenshot is the picture the window shows after the frame (skipped,
+  // shown in part or whole), which the back buffer holds then; otherwise
+  // the frame is drawn whole and read before it is shown.
+  const bool shownCapture = _captureShown && _window.CanPresentPart();
+  const bool capture = screenshot && !shownCapture;
 
   _shadowsWanted = false;
   if (cam) {
@@ -1244,6 +1274,7 @@ void GLRenderer::Render() {
         screen == _screenHash) {
       DrawList2D::Get().Clear();
       ++_framesSkipped;
+      if (screenshot && shownCapture) Capture();
       return;
     }
     EnsureSceneTarget(w, h);
@@ -1253,12 +1284,40 @@ void GLRenderer::Render() {
   if (still) {
     // Only the 2D list changed (a pop-up sliding over the frozen run): the
     // 3D picture is copied instead of drawn again.
-    if (!_sceneValid || scene != _sceneHash || _redrawAlways) {
+    const bool sceneChanged = !_sceneValid || scene != _sceneHash || _redrawAlways;
+    if (sceneChanged) {
       DrawScene(cam, light, _sceneFbo, w, h);
       _sceneHash = scene;
       _sceneValid = true;
     } else {
       ++_scenesReused;
+    }
+    // And where the window can show part of a frame over the last one,
+    // only the part that changed is drawn and shown (a breathing button).
+    PixelRect part;
+    if (!sceneChanged && _backHolds && w == _backW && h == _backH && !exposed && !capture && !DebugPanel::IsOpen() &&
+        _shown.ChangedRect(DrawList2D::Get(), w, h, part) && static_cast<double>(part.w) * part.h < 0.5 * w * h) {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, w, h);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(part.x, part.y, part.w, part.h);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, _sceneFbo);
+      glBlitFramebuffer(part.x, part.y, part.x + part.w, part.y + part.h, part.x, part.y, part.x + part.w,
+                        part.y + part.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      Draw2DList(&part);
+      glDisable(GL_SCISSOR_TEST);
+      _shown.Keep(DrawList2D::Get());
+      DrawList2D::Get().Clear();
+      glBindVertexArray(0);
+      _window.PresentPart(part.x, part.y, part.w, part.h);
+      ++_framesInPart;
+      _partPixels += static_cast<double>(part.w) * part.h / (static_cast<double>(w) * h);
+      if (screenshot && shownCapture) Capture();
+      RecordFrame(_stats);
+      return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
@@ -1272,12 +1331,24 @@ void GLRenderer::Render() {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   Draw2DList();
+  const bool inParts = still && _window.CanPresentPart() && !_redrawAlways && !DebugPanel::IsOpen();
+  if (inParts) _shown.Keep(DrawList2D::Get());
   DrawList2D::Get().Clear();
   glBindVertexArray(0);
 
   _window.DrawOverlay();
   if (capture) Capture();
-  _window.SwapBuffers();
+  // A still screen shown whole the partial way keeps the back buffer for
+  // the next frame to draw over; a swap leaves it undefined.
+  if (inParts) {
+    _window.PresentPart(0, 0, w, h);
+    _backHolds = true;
+    _backW = w, _backH = h;
+  } else {
+    _window.SwapBuffers();
+    _backHolds = false;
+  }
+  if (screenshot && shownCapture && _backHolds) Capture();
   RecordFrame(_stats);
   // In a browser glGetError waits for the GPU process to finish the frame
   // (a hitch of a frame or more, which the busy moments showed every 600th
@@ -1292,10 +1363,13 @@ void GLRenderer::Render() {
 }
 
 std::string GLRenderer::StatsReport() {
-  char line[200];
-  std::snprintf(line, sizeof line, "; frames skipped unchanged %lld, 3D picture reused %lld, shadow map reused %lld",
+  char line[260];
+  std::snprintf(line, sizeof line,
+                "; frames skipped unchanged %lld, 3D picture reused %lld, shadow map reused %lld, shown in part %lld "
+                "(%.1f %% of the window each)",
                 static_cast<long long>(_framesSkipped), static_cast<long long>(_scenesReused),
-                static_cast<long long>(_shadowsReused));
+                static_cast<long long>(_shadowsReused), static_cast<long long>(_framesInPart),
+                _framesInPart ? 100.0 * _partPixels / static_cast<double>(_framesInPart) : 0.0);
   return Renderer::StatsReport() + line;
 }
 
@@ -1303,6 +1377,7 @@ void GLRenderer::Capture() {
   _captureW = _window.drawableWidth();
   _captureH = _window.drawableHeight();
   _capture.resize(static_cast<size_t>(_captureW) * _captureH * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, _captureW, _captureH, GL_RGBA, GL_UNSIGNED_BYTE, _capture.data());

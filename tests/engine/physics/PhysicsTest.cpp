@@ -532,6 +532,35 @@ TEST_F(PhysicsTest, AParkedBodyTouchesNothingAndComesBackWhereItsTransformIs) {
   EXPECT_EQ(world->parkedBodyCount(), 1);
 }
 
+// More touching pairs than Bullet's pool holds contact manifolds (8 192):
+// those from beyond the pool report as the others do, once per landing and
+// not again while resting, also when they are let go and made anew.
+TEST_F(PhysicsTest, ContactsBeyondBulletsManifoldPoolReportOnceLikeTheOthers) {
+  constexpr int kSide = 92, kCubesCount = kSide * kSide;  // 8 464
+  auto* hits = Box("Ground", Vec3(0, -0.5f, 0), Vec3(60, 1, 60), kTrack)->AddComponent<CollisionCounter>();
+  std::vector<GameObject*> cubes;
+  for (int i = 0; i < kCubesCount; ++i) {
+    const Vec3 at(static_cast<float>(i % kSide) * 0.5f - 23, 0.12f, static_cast<float>(i / kSide) * 0.5f - 23);
+    cubes.push_back(Box("Cube", at, Vec3(0.2f), kCubes));
+    Body(cubes.back());
+  }
+  ctx.StepSeconds(0.25f);
+  EXPECT_EQ(hits->count, kCubesCount);
+  ctx.StepSeconds(0.25f);
+  EXPECT_EQ(hits->count, kCubesCount) << "resting cubes reported again";
+  // Back to the pool and down again: the manifolds go, and the new ones
+  // (from the pool, then from beyond it, taking the marks let go) report the
+  // new landings.
+  for (GameObject* c : cubes) c->SetActive(false);
+  ctx.Step(1);
+  for (GameObject* c : cubes) {
+    c->transform()->SetPosition(c->transform()->position() + Vec3(0, 0.3f, 0));
+    c->SetActive(true);
+  }
+  ctx.StepSeconds(0.5f);
+  EXPECT_EQ(hits->count, 2 * kCubesCount);
+}
+
 // What changed while an object was idle is what comes back: a resized box,
 // a body switched off (its collider returns as a static one), a collider
 // switched off (the body returns without a shape).
@@ -703,9 +732,9 @@ TEST(PhysicsIslands, LeavingParkedBodiesOutGivesBulletsOwnResults) {
       << "the heap never slept: the case of sleeping islands is not covered";
 }
 
-// Ray queries that leave dynamic layers out walk a smaller tree than
-// Bullet's; whatever moved (by its transform, a kinematic move, gravity) or
-// changed kind while parked must be found where it is now.
+// Ray queries walk only the broadphase trees of the layers in their mask;
+// whatever moved (by its transform, a kinematic move, gravity) or changed
+// kind while parked must be found where it is now.
 TEST_F(PhysicsTest, RayQueriesFindWhatMovedOrChangedKindWhileParked) {
   constexpr int kRising = 5, kFalling = 6;
   Box("Ground", Vec3(0, -0.5f, 0), Vec3(40, 1, 40), kTrack);
