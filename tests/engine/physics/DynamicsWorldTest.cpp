@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/KinematicMover.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -20,15 +21,7 @@ namespace {
 
 constexpr int kBlocks = 8, kCubes = 12, kTrack = 13;
 
-// Drives a kinematic body along +x in the physics step.
-class KinematicMover : public Component {
- public:
-  float speed = 3;
-  void FixedUpdate() override {
-    auto* rb = GetComponent<Rigidbody>();
-    rb->MovePosition(rb->position() + Vec3(speed * Time::deltaTime(), 0, 0));
-  }
-};
+using TestKit::KinematicMover;
 
 // The engine's island passes leave parked bodies out; Bullet's own number
 // and visit them. Both must give the same world, bit for bit: a heap that

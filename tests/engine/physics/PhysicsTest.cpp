@@ -13,6 +13,7 @@
 #include "engine/Time.h"
 #include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/KinematicMover.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -46,15 +47,7 @@ class CollisionCounter : public Component {
   }
 };
 
-// Drives a kinematic body along +x in the physics step.
-class KinematicMover : public Component {
- public:
-  float speed = 3;
-  void FixedUpdate() override {
-    auto* rb = GetComponent<Rigidbody>();
-    rb->MovePosition(rb->position() + Vec3(speed * Time::deltaTime(), 0, 0));
-  }
-};
+using TestKit::KinematicMover;
 
 class PhysicsTest : public ::testing::Test {
  protected:
