@@ -41,4 +41,9 @@ TEST(VocabularyTest, DifficultyMultiplier) {
   EXPECT_FLOAT_EQ(d.GetTotalMult(0, 0, 0), 1);
   EXPECT_NEAR(d.GetTotalMult(1, 1, 0.5f), 8.485f, 1e-3f);
   EXPECT_FLOAT_EQ(d.GetTotalMult(2, 1, 1), d.GetTotalMult(2, 2, 0));
+  // The first player level's share holds on all of its stages, and only there.
+  s._firstLevelMult = 0.5f;
+  EXPECT_FLOAT_EQ(d.GetTotalMult(0, 0, 0), 0.5f);
+  EXPECT_FLOAT_EQ(d.GetTotalMult(0, 2, 1), 4);
+  EXPECT_NEAR(d.GetTotalMult(1, 1, 0.5f), 8.485f, 1e-3f);
 }

@@ -20,7 +20,10 @@ void DifficultySettingsSO::OnLoaded() {
   // stage would never end a level.
   if (_levelStages < 1) reject("_levelStages", "must be at least 1, is " + std::to_string(_levelStages));
   // Half a hit point itself rounds to 0 (halves go to the even neighbour).
-  if (!(_blockBaseHP * kWeakestShare > kLeastHitPoints) || !std::isfinite(_blockBaseHP))
+  if (!(_firstLevelMult > 0 && _firstLevelMult <= 1))
+    reject("_firstLevelMult", "must be above 0 and at most 1 (a share of the first level's hit points), is " +
+                                  std::to_string(_firstLevelMult));
+  if (!(_blockBaseHP * _firstLevelMult * kWeakestShare > kLeastHitPoints) || !std::isfinite(_blockBaseHP))
     reject("_blockBaseHP", "must be above " + std::to_string(kLeastHitPoints / kWeakestShare) +
                                " (the weakest block, a boss's, gets 0.75 x 0.95 of it and needs more than half a "
                                "hit point), is " +
@@ -39,7 +42,8 @@ void Difficulty::Awake() {
 
 float Difficulty::GetTotalMult(int level, int stage, float progress) const {
   if (!_settings) return 1.0f;
-  return std::pow(_settings->LevelDiffMult(), static_cast<float>(level)) *
+  const float first = level == 0 ? _settings->FirstLevelMult() : 1.0f;
+  return first * std::pow(_settings->LevelDiffMult(), static_cast<float>(level)) *
          std::pow(_settings->StageDiffMult(), static_cast<float>(stage) + progress);
 }
 

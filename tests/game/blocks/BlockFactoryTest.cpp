@@ -229,6 +229,16 @@ TEST(DifficultySettingsSO, RejectsValuesThatGiveBlocksOfHalfAHitPointOrLess) {
       {"levels shrink", [](Game::DifficultySettingsSO& d) { d._levelDiffMult = 0.5f; }, "_levelDiffMult"},
       {"levels infinite", [](Game::DifficultySettingsSO& d) { d._levelDiffMult = INFINITY; }, "_levelDiffMult"},
       {"no stage", [](Game::DifficultySettingsSO& d) { d._levelStages = 0; }, "_levelStages"},
+      {"first level a share", [](Game::DifficultySettingsSO& d) { d._firstLevelMult = 0.5f; }, ""},
+      {"first level 0", [](Game::DifficultySettingsSO& d) { d._firstLevelMult = 0; }, "_firstLevelMult"},
+      {"first level above 1", [](Game::DifficultySettingsSO& d) { d._firstLevelMult = 1.5f; }, "_firstLevelMult"},
+      {"first level NaN", [](Game::DifficultySettingsSO& d) { d._firstLevelMult = std::nanf(""); }, "_firstLevelMult"},
+      {"first level's share under the bound",
+       [](Game::DifficultySettingsSO& d) {
+         d._blockBaseHP = 1;
+         d._firstLevelMult = 0.5f;
+       },
+       "_blockBaseHP"},
   };
   for (const Case& c : cases) {
     Game::DifficultySettingsSO d;
