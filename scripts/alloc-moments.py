@@ -9,7 +9,7 @@ A backtrace belongs to the first moment whose functions it passes through:
 a level rebuild, the power-up offer (a pause), a disk write (saves,
 analytics, preferences), the first load of a picture or cube pattern; the
 rest is "play". Prints each moment's allocations and frames, then the TOP
-most frequent "play" stacks (innermost first). Needs a build with symbols
+most frequent "play" stacks (or --moment's) (innermost first). Needs a build with symbols
 (-g) for the file and line names. Blocks the runtime's own sample store
 grows by between two frames (Runtime::RecordFrame) are not the game's and
 are left out.
@@ -34,6 +34,7 @@ def main():
     cli.add_argument("trace", help="the run's standard error, with the traced allocations")
     cli.add_argument("from_frame", nargs="?", type=int, default=0, help="the first frame counted (default 0)")
     cli.add_argument("top", nargs="?", type=int, default=20, help='how many "play" stacks to print (default 20)')
+    cli.add_argument("--moment", default="play", help='whose stacks to print (default "play")')
     args = cli.parse_args()
     exe, trace, start, top = args.exe, args.trace, args.from_frame, args.top
     if not os.path.isfile(trace):
@@ -67,7 +68,7 @@ def main():
             moment = next((m for m, pattern in MOMENTS if re.search(pattern, text)), "play")
             count[moment] += 1
             frames[moment].add(frame)
-            if moment == "play":
+            if moment == args.moment:
                 play[" < ".join(re.sub(r"\(.*?\)", "", s.split(" ")[-1]) for s in stack[:5])] += 1
     for moment, n in count.most_common():
         print(f"{moment:10s} {n:6d} allocations in {len(frames[moment])} frames")

@@ -55,6 +55,10 @@ void DataManager::Awake() {
   for (UpgradeSO* u : _upgradeSOs)
     if (u) u->Initialize();
   SettleEarlierSession();
+  if (CurrencySO* coins = FindCurrency(CurrencyType::Coin)) {
+    _counterKey = coins->GetKey();
+    _counterFile = CounterFile(*coins);
+  }
   BaseCore::Controllers::Data = this;
 }
 
@@ -243,7 +247,15 @@ void DataManager::SaveRunCounter(bool flush) {
   if (!coins) return;
   // Unchanged: only a count written without a flush is written again, flushed.
   if (coins->Count() == _savedCount && !(flush && _savedUnflushed)) return;
-  Engine::SaveFile::Save(coins->GetKey(), CurrencyData{{coins->Count()}}, CounterFile(*coins), flush);
+  // In play the file's number is rewritten in place (the ordinary save reads,
+  // parses and writes the whole document on the heap, every two seconds);
+  // the path is kept from the last ordinary save.
+  if (flush || _counterFile.empty() ||
+      !Engine::SaveFile::SaveNumberInPlace(_counterKey, "Count", coins->Count(), _counterFile)) {
+    _counterKey = coins->GetKey();
+    _counterFile = CounterFile(*coins);
+    Engine::SaveFile::Save(_counterKey, CurrencyData{{coins->Count()}}, _counterFile, flush);
+  }
   _savedCount = coins->Count();
   _savedUnflushed = !flush;
   _savedAt = Engine::Time::unscaledTime();

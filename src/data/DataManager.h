@@ -122,7 +122,8 @@ class DataManager : public Engine::Component {
   double _savedCount = 0;  // the run counter's count as last saved
   float _savedAt = 0;      // when, in real time
   bool _savedUnflushed = false;
-  int _journalId = 0;  // the highest journal number seen or written
+  std::string _counterKey, _counterFile;  // the run counter's key and file, as last saved
+  int _journalId = 0;                     // the highest journal number seen or written
 
   std::vector<CurrencySO*> _currencySOs;
   std::vector<UpgradeSO*> _upgradeSOs;

@@ -211,6 +211,40 @@ bool FileSystem::WriteTextAtomic(const std::string& path, const std::string& tex
   return true;
 }
 
+bool FileSystem::ReadSmall(const char* path, char* buf, size_t cap, size_t& size) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  size = 0;
+  while (size < cap) {
+    ssize_t n = ::read(fd, buf + size, cap - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return n == 0;
+    }
+    size += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return false;  // `cap` bytes or more
+}
+
+bool FileSystem::ReplaceUnflushed(const char* path, const char* tmp, const char* text, size_t size) {
+  int fd = ::open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  if (!WriteAll(fd, text, size)) {
+    ::close(fd);
+    ::unlink(tmp);
+    return false;
+  }
+  ::close(fd);
+  if (std::rename(tmp, path) != 0) {
+    ::unlink(tmp);
+    return false;
+  }
+  Web::FlushPersistentData();
+  return true;
+}
+
 bool FileSystem::AppendLines(const std::string& path, const std::string& text, std::string* error) {
   int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
   if (fd < 0) {

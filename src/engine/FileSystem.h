@@ -32,6 +32,13 @@ class FileSystem {
   // closed tab).
   static bool WriteTextAtomic(const std::string& path, const std::string& text, std::string* error = nullptr,
                               bool flush = true);
+  // Without the heap, for a small file rewritten often in play: the whole
+  // file into `buf` (false when it is missing, unreadable or not shorter
+  // than `cap`), and `text` written to `tmp` and renamed over `path`, not
+  // flushed (as WriteTextAtomic with `flush` false; the caller names the
+  // temporary file, and the folder must exist).
+  static bool ReadSmall(const char* path, char* buf, size_t cap, size_t& size);
+  static bool ReplaceUnflushed(const char* path, const char* tmp, const char* text, size_t size);
   // Adds `text` at the end of an existing file and flushes it to disk, without
   // reading or rewriting what is there; a file that does not end with a
   // newline gets one first. A write that fails part way (a full disk) is cut

@@ -1,7 +1,13 @@
 #include "engine/SaveFile.h"
 
+#include <unistd.h>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
@@ -197,6 +203,63 @@ bool SaveFile::SaveEntries(const std::string& path, const Entry* entries, size_t
     return false;
   }
   return true;
+}
+
+bool SaveFile::SaveNumberInPlace(const std::string& key, const char* member, double value, const std::string& path) {
+  // Small files only; the counter's is about 150 bytes. Main thread only.
+  constexpr size_t kCap = 4096;
+  static char in[kCap], out[kCap + 64], tmp[4096];
+  if (!std::isfinite(value) || Unsafe().count(path)) return false;
+  size_t size = 0;
+  if (!FileSystem::ReadSmall(path.c_str(), in, kCap, size)) return false;
+  const std::string_view text(in, size), name(member);
+  // A whole document as Save writes it: braces balanced outside strings,
+  // the closing one last.
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < size; ++i) {
+    const char c = in[i];
+    if (quoted) {
+      if (c == '\\') ++i;
+      else if (c == '"') quoted = false;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}' && --depth < 0) {
+      return false;
+    }
+  }
+  if (quoted || depth != 0 || !text.ends_with("}\n")) return false;
+  // `"key": {\n    "member": N\n  }` at the top level.
+  constexpr std::string_view open = "\": {\n    \"", colon = "\": ", close = "\n  }";
+  size_t at = 0, number = std::string_view::npos;
+  while ((at = text.find(key, at)) != std::string_view::npos) {
+    size_t p = at + key.size();
+    at = p;
+    if (p - key.size() < 4 || text.substr(p - key.size() - 4, 4) != "\n  \"") continue;
+    if (text.substr(p, open.size()) != open) continue;
+    p += open.size();
+    if (text.substr(p, name.size()) != name || text.substr(p + name.size(), colon.size()) != colon) continue;
+    number = p + name.size() + colon.size();
+    break;
+  }
+  if (number == std::string_view::npos) return false;
+  const size_t end = text.find('\n', number);
+  if (end == std::string_view::npos || text.substr(end, close.size()) != close) return false;
+  double old = 0;
+  const auto [parsed, ec] = std::from_chars(in + number, in + end, old);
+  if (ec != std::errc() || parsed != in + end) return false;
+  // The number as the JSON writer spells it (140.0, 1e+20).
+  char digits[64];
+  char* last = nlohmann::detail::to_chars(digits, digits + sizeof digits, value);
+  const size_t width = static_cast<size_t>(last - digits);
+  std::memcpy(out, in, number);
+  std::memcpy(out + number, digits, width);
+  std::memcpy(out + number + width, in + end, size - end);
+  const int n = std::snprintf(tmp, sizeof tmp, "%s.%ld-n.tmp", path.c_str(), static_cast<long>(::getpid()));
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof tmp) return false;
+  return FileSystem::ReplaceUnflushed(path.c_str(), tmp, out, number + width + size - end);
 }
 
 }  // namespace Engine

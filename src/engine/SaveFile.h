@@ -68,6 +68,13 @@ class SaveFile {
     return SaveEntries(path, entries, 2);
   }
 
+  // Replaces the number of `key`'s one member in place, without the heap
+  // (the run counter saved in play): the file as Save wrote it, where `key`
+  // holds a record of that member alone. False, with nothing written, when
+  // the file is not in that form or cannot be written (the caller then saves
+  // the ordinary way, which reads and writes the whole document); no flush.
+  static bool SaveNumberInPlace(const std::string& key, const char* member, double value, const std::string& path);
+
   // Whether the file holds the key (a damaged file holds nothing; it is not
   // moved aside by this query).
   static bool HasKey(const std::string& key, const std::string& path);

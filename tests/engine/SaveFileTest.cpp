@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "TestContext.h"
+#include "engine/AllocCounter.h"
 #include "engine/FileSystem.h"
 #include "engine/Log.h"
 #include "engine/SaveFile.h"
@@ -33,6 +34,11 @@ struct Crate : Stock {
     problem = "Zeta is " + std::to_string(Zeta);
     return false;
   }
+};
+
+struct Tally {
+  double Count = 0;
+  static void Reflect(ClassBuilder<Tally>& b) { b.Field("Count", &Tally::Count); }
 };
 
 class SaveFileTest : public ::testing::Test {
@@ -230,6 +236,54 @@ TEST_F(SaveFileTest, AnInterruptedWriteLeavesTheOldContent) {
   }
   EXPECT_EQ(TestKit::ReadFile(file), before);
   EXPECT_EQ(SaveFile::Load("Count", file, 0), 250);
+}
+
+TEST_F(SaveFileTest, ANumberRewrittenInPlaceIsWhatSaveWritesAndNeedsNoHeap) {
+  const std::string other = dir + "/data/Other.json";
+  for (const std::string& f : {file, other}) {
+    ASSERT_TRUE(SaveFile::Save("Tally", Tally{40}, f));
+    ASSERT_TRUE(SaveFile::Save("Tally.Mark", Tally{7}, f));
+    ASSERT_TRUE(SaveFile::Save("Turns", 3, f));
+  }
+  for (double value : {1234.0, 0.5, 1e20, -3.0}) {
+    AllocCounter::SetEnabled(true);
+    const int64_t before = AllocCounter::Count();
+    EXPECT_TRUE(SaveFile::SaveNumberInPlace("Tally", "Count", value, file));
+    const int64_t made = AllocCounter::Count() - before;
+    AllocCounter::SetEnabled(false);
+    EXPECT_EQ(made, 0) << value;
+    ASSERT_TRUE(SaveFile::Save("Tally", Tally{value}, other));
+    EXPECT_EQ(TestKit::ReadFile(file), TestKit::ReadFile(other)) << value;
+  }
+  EXPECT_EQ(SaveFile::Load("Tally.Mark", file, Tally{}).Count, 7);
+  EXPECT_EQ(SaveFile::Load("Turns", file, 0), 3);
+}
+
+TEST_F(SaveFileTest, ANumberInPlaceRefusesAFileNotInSavesForm) {
+  Crate crate;
+  ASSERT_TRUE(SaveFile::Save("Crate", crate, file));
+  ASSERT_TRUE(SaveFile::Save("Tally.Mark", Tally{7}, file));
+  const std::string saved = TestKit::ReadFile(file);
+  const struct {
+    const char* key;
+    const char* text;  // nullptr: the file as saved
+    double value;
+  } cases[] = {
+      {"Tally", nullptr, 1},                                                             // only "Tally.Mark" is there
+      {"Crate", nullptr, 1},                                                             // a record of several members
+      {"Tally.Mark", nullptr, NAN},                                                      // no number to write
+      {"Tally.Mark", "{\n  \"Tally.Mark\": {\n    \"Count\": 7.0\n  }\n", 1},            // cut short
+      {"Tally.Mark", "{\n  \"Tally.Mark\": {\n    \"Count\": 7x\n  }\n}\n", 1},          // not a number
+      {"Mark", "{\n  \"Tally\": {\n    \"Mark\": {\n    \"Count\": 7.0\n  }}\n}\n", 1},  // not at the top
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.text ? c.text : saved;
+    TestKit::WriteFile(file, text);
+    EXPECT_FALSE(SaveFile::SaveNumberInPlace(c.key, "Count", c.value, file)) << c.key;
+    EXPECT_EQ(TestKit::ReadFile(file), text) << c.key;
+  }
+  EXPECT_FALSE(SaveFile::SaveNumberInPlace("Tally.Mark", "Count", 1, dir + "/data/Absent.json"));
+  EXPECT_FALSE(FileSystem::FileExists(dir + "/data/Absent.json"));
 }
 
 TEST(JsonTextTest, WritesMembersInOrderAndReadsOnlyWhatIsPresent) {
