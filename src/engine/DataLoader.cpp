@@ -312,7 +312,7 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
       return;
     case TypeKind::String:
       if (!v.is_string()) ctx.Fail("expected a string, got " + JsonTypeName(v));
-      *static_cast<std::string*>(target) = v.get<std::string>();
+      *static_cast<std::string*>(target) = v.get_ref<const std::string&>();
       return;
     case TypeKind::Vec2: Floats<2>(v, &static_cast<Vec2*>(target)->x, ctx, "a vector2"); return;
     case TypeKind::Vec3: Floats<3>(v, &static_cast<Vec3*>(target)->x, ctx, "a vector3"); return;
@@ -335,7 +335,7 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
     case TypeKind::Enum: {
       int value = 0;
       if (v.is_string()) {
-        if (!type->enumInfo->Parse(v.get<std::string>(), value)) {
+        if (!type->enumInfo->Parse(v.get_ref<const std::string&>(), value)) {
           std::string names;
           for (const auto& [n, x] : type->enumInfo->values) names += (names.empty() ? "" : ", ") + n;
           ctx.Fail("\"" + v.get<std::string>() + "\" is not a " + type->name + " (one of: " + names + ")");
@@ -385,13 +385,13 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
       return;
     }
     case TypeKind::ResourceRef: {
-      if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) {
+      if (v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty())) {
         if (!ctx.refMayBeEmpty) FailEmpty(ctx, "the name of an asset (" + type->name + ")");
         type->resourceSet(target, nullptr);
         return;
       }
       if (!v.is_string()) ctx.Fail("expected the name of a " + type->name + " asset, got " + JsonTypeName(v));
-      std::string name = v.get<std::string>();
+      const std::string& name = v.get_ref<const std::string&>();
       Resource* r = nullptr;
       try {
         r = Assets::GetResource(type->resourceFolder(), name);
@@ -402,13 +402,13 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
       return;
     }
     case TypeKind::TemplateRef: {
-      if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) {
+      if (v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty())) {
         if (!ctx.refMayBeEmpty) FailEmpty(ctx, "the name of a template");
         *static_cast<TemplateRef*>(target) = TemplateRef();
         return;
       }
       if (!v.is_string()) ctx.Fail("expected the name of a template, got " + JsonTypeName(v));
-      std::string name = v.get<std::string>();
+      const std::string& name = v.get_ref<const std::string&>();
       if (!Assets::IsValidName(name))
         ctx.Fail("\"" + name + "\" is not a valid template name (" + Assets::NameRule() + ")");
       const Template* t = nullptr;
@@ -452,7 +452,7 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
       mask->value = 0;
       for (const Json& n : v) {
         if (!n.is_string()) ctx.Fail("expected layer names");
-        int layer = Layers::NameToLayer(n.get<std::string>());
+        int layer = Layers::NameToLayer(n.get_ref<const std::string&>());
         if (layer < 0) ctx.Fail("no layer named \"" + n.get<std::string>() + "\"");
         mask->value |= 1u << layer;
       }
