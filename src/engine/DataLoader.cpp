@@ -381,7 +381,12 @@ void LoadValue(const TypeDesc* type, const Json& v, void* target, LoadContext& c
       }
       if (!v.is_string()) ctx.Fail("expected a path to an object (a string) or null, got " + JsonTypeName(v));
       if (!ctx.allowObjectRefs) ctx.Fail("an asset cannot refer to scene objects");
-      ctx.refs.push_back({target, type, v.get_ref<const std::string&>(), ctx.objectPath, ctx.fieldPath});
+      PendingRef& ref = ctx.AddRef();
+      ref.field = target;
+      ref.type = type;
+      ref.path = v.get_ref<const std::string&>();
+      ref.objectPath = ctx.objectPath;
+      ref.fieldPath = ctx.fieldPath;
       return;
     }
     case TypeKind::ResourceRef: {

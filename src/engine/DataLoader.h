@@ -15,8 +15,8 @@ namespace Engine {
 class EventList;
 
 struct PendingRef {
-  void* field;
-  const TypeDesc* type;
+  void* field = nullptr;
+  const TypeDesc* type = nullptr;
   std::string path;
   std::string objectPath;
   std::string fieldPath;
@@ -36,8 +36,26 @@ class LoadContext {
   std::string fieldPath;
   bool allowObjectRefs = true;
   bool refMayBeEmpty = false;  // the field being loaded is marked kMayBeEmpty
+  // The references met so far are the first `refCount` of `refs`; the
+  // slots after them keep their strings' room for a context used again.
   std::vector<PendingRef> refs;
+  size_t refCount = 0;
   std::vector<PendingCall> calls;
+
+  PendingRef& AddRef() {
+    if (refCount == refs.size()) refs.emplace_back();
+    return refs[refCount++];
+  }
+  // As a new context, keeping the room of its lists and paths.
+  void Reset() {
+    file.clear();
+    objectPath.clear();
+    fieldPath.clear();
+    allowObjectRefs = true;
+    refMayBeEmpty = false;
+    refCount = 0;
+    calls.clear();
+  }
 
   [[noreturn]] void Fail(const std::string& problem) const;
 };

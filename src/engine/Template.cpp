@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <set>
 
 #include "engine/Assets.h"
@@ -313,14 +314,40 @@ static void LoadComponentFields(const CompiledComponent& cc, Component* c, LoadC
   LoadFieldsOf(cc.cls, c, *cc.fields, ctx, {"type", "enabled"});
 }
 
+namespace {
+// The contexts of instantiation, one per depth of nesting, kept between
+// calls so that their paths and lists keep their room: a level rebuild loads
+// thousands of fields, and a fresh context grew every string again.
+class PooledContext {
+ public:
+  PooledContext() {
+    if (t_depth == t_pool.size()) t_pool.push_back(std::make_unique<LoadContext>());
+    _ctx = t_pool[t_depth++].get();
+    _ctx->Reset();
+  }
+  ~PooledContext() { --t_depth; }
+  PooledContext(const PooledContext&) = delete;
+  PooledContext& operator=(const PooledContext&) = delete;
+  LoadContext& operator*() const { return *_ctx; }
+  LoadContext* operator->() const { return _ctx; }
+
+ private:
+  LoadContext* _ctx;
+  static thread_local std::vector<std::unique_ptr<LoadContext>> t_pool;
+  static thread_local size_t t_depth;
+};
+thread_local std::vector<std::unique_ptr<LoadContext>> PooledContext::t_pool;
+thread_local size_t PooledContext::t_depth = 0;
+}  // namespace
+
 GameObject* TemplateBuilder::Build(Scene& scene, const CompiledNode& node, Transform* parent, LoadContext& ctx) {
   GameObject* go;
   if (node.nested) {
-    LoadContext inner;
-    inner.file = node.nested->file();
-    go = Build(scene, node.nested->root(), parent, inner);
+    PooledContext inner;
+    inner->file = node.nested->file();
+    go = Build(scene, node.nested->root(), parent, *inner);
     try {
-      ResolveInTree(inner, go);
+      ResolveInTree(*inner, go);
     } catch (...) {
       scene.DestroyImmediate(go);
       throw;
@@ -369,7 +396,8 @@ GameObject* TemplateBuilder::Build(Scene& scene, const CompiledNode& node, Trans
 }
 
 void TemplateBuilder::ResolveAgainst(LoadContext& ctx, const std::function<GameObject*(const std::string&)>& find) {
-  for (const PendingRef& r : ctx.refs) {
+  for (size_t i = 0; i < ctx.refCount; ++i) {
+    const PendingRef& r = ctx.refs[i];
     GameObject* target = find(r.path);
     if (!target) throw DataError(ctx.file, r.objectPath, r.fieldPath, "no object at path \"" + r.path + "\"");
     if (!r.type->refSet(r.field, target))
@@ -419,7 +447,7 @@ void TemplateBuilder::ResolveAgainst(LoadContext& ctx, const std::function<GameO
                                                           : "an \"arg\" of type " + detail::Builtin(m->argKind)->name));
     c.list->AddPersistent(comp, cls, m, arg);
   }
-  ctx.refs.clear();
+  ctx.refCount = 0;
   ctx.calls.clear();
 }
 
@@ -486,11 +514,11 @@ static GameObject* InstantiateImpl(const TemplateRef& t, Transform* parent, cons
   if (!t) throw DataError("Instantiate was given an empty template");
   Scene* scene = Scene::Current();
   if (!scene) throw DataError("Instantiate needs a scene");
-  LoadContext ctx;
-  ctx.file = t.get()->file();
-  GameObject* go = TemplateBuilder::Build(*scene, t.get()->root(), parent, ctx);
+  PooledContext ctx;
+  ctx->file = t.get()->file();
+  GameObject* go = TemplateBuilder::Build(*scene, t.get()->root(), parent, *ctx);
   try {
-    TemplateBuilder::ResolveInTree(ctx, go);
+    TemplateBuilder::ResolveInTree(*ctx, go);
   } catch (...) {
     scene->DestroyImmediate(go);
     throw;
