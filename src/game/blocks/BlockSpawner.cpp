@@ -76,9 +76,10 @@ void CellsX(const Engine::Template& t, const char* field, std::vector<float>& ou
   out.clear();
   const nlohmann::json* cells = t.RootComponentField(field);
   if (!cells || !cells->is_array()) return;
+  out.reserve(cells->size());
   for (const auto& c : *cells) {
     Engine::Vec3 at(0.0f);
-    if (c.is_string() && t.ChildPosition(c.get<std::string>(), at)) out.push_back(at.x);
+    if (c.is_string() && t.ChildPosition(c.get_ref<const std::string&>(), at)) out.push_back(at.x);
   }
 }
 
@@ -227,7 +228,12 @@ void BlockSpawner::Awake() {
 }
 
 void BlockSpawner::ReadShapes() {
-  _shapes.assign(static_cast<size_t>(kRowKinds), RowShape{});
+  // Cleared in place: a spawner started again keeps its lists' room.
+  _shapes.resize(static_cast<size_t>(kRowKinds));
+  for (RowShape& shape : _shapes) {
+    shape.cellsX.clear();
+    shape.canMirror = false;
+  }
   for (int kind = 0; kind < kRowKinds && kind < static_cast<int>(_blockLineTemplates.size()); ++kind) {
     const Engine::Template* t = _blockLineTemplates[static_cast<size_t>(kind)].get();
     if (!t) continue;
