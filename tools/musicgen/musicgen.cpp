@@ -32,7 +32,13 @@
 #include <string>
 #include <vector>
 
+#include "../audiogen/AudioGen.h"
+
 namespace {
+
+using AudioGen::Noise;
+using AudioGen::Put16;
+using AudioGen::Put32;
 
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
@@ -40,20 +46,6 @@ constexpr double kTargetLufs = -16.0;
 constexpr double kMaxPeak = 0.7079;  // -3 dBFS
 
 // --- small DSP pieces -------------------------------------------------------
-
-class Noise {  // xorshift32, white in -1..1
- public:
-  explicit Noise(uint32_t seed) : _s(seed ? seed : 1) {}
-  double Next() {
-    _s ^= _s << 13;
-    _s ^= _s >> 17;
-    _s ^= _s << 5;
-    return static_cast<double>(_s) / 2147483648.0 - 1.0;
-  }
-
- private:
-  uint32_t _s;
-};
 
 // Band-limited step correction (polyBLEP) for saw and pulse waves.
 double Blep(double t, double dt) {
@@ -707,14 +699,6 @@ constexpr int kBlockAlign = 2048;  // bytes per block, stereo
 constexpr int kChannels = 2;
 constexpr int kSamplesPerBlock = (kBlockAlign - 4 * kChannels) * 8 / (4 * kChannels) + 1;  // 2041
 
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, static_cast<uint16_t>(v & 0xFFFF));
-  Put16(out, static_cast<uint16_t>(v >> 16));
-}
 void Tag(std::vector<uint8_t>& out, const char* t) { out.insert(out.end(), t, t + 4); }
 
 std::vector<int16_t> ToPcm(const Stereo& s) {

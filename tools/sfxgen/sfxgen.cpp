@@ -26,7 +26,13 @@
 #include <string>
 #include <vector>
 
+#include "../audiogen/AudioGen.h"
+
 namespace {
+
+using AudioGen::Noise;
+using AudioGen::Put16;
+using AudioGen::Put32;
 
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
@@ -35,21 +41,6 @@ constexpr double kPeak = 0.749894;  // -2.5 dBFS
 using Buffer = std::vector<double>;
 
 int Samples(double seconds) { return static_cast<int>(std::lround(seconds * kRate)); }
-
-// Small deterministic noise source (xorshift32), white in -1..1.
-class Noise {
- public:
-  explicit Noise(uint32_t seed) : _s(seed ? seed : 1) {}
-  double Next() {
-    _s ^= _s << 13;
-    _s ^= _s >> 17;
-    _s ^= _s << 5;
-    return static_cast<double>(_s) / 2147483648.0 - 1.0;
-  }
-
- private:
-  uint32_t _s;
-};
 
 // One-pole low-pass; cutoff in Hz may change every sample.
 class LowPass {
@@ -622,15 +613,6 @@ const std::vector<Clip>& Clips() {
       {"Denied", Denied},
   };
   return clips;
-}
-
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, static_cast<uint16_t>(v & 0xFFFF));
-  Put16(out, static_cast<uint16_t>(v >> 16));
 }
 
 std::vector<uint8_t> EncodeWav(const Buffer& b) {
